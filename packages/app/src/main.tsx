@@ -1,0 +1,21 @@
+import { StrictMode } from 'react';
+import { createRoot } from 'react-dom/client';
+import { invoke } from './host/bridge';
+
+function Boot() {
+  return (
+    <main className="pa-boot">
+      <h1>ПЕРНОКА</h1>
+    </main>
+  );
+}
+
+const root = createRoot(document.getElementById('root')!);
+root.render(
+  <StrictMode>
+    <Boot />
+  </StrictMode>,
+);
+
+// Two animation frames after the first render the page tells the host it has drawn.
+requestAnimationFrame(() => requestAnimationFrame(() => void invoke('shell_ready').catch(() => undefined)));
