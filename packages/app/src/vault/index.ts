@@ -1,0 +1,1 @@
+export type { VaultEntry, VaultStat, VaultStorage } from './storage';

@@ -1,0 +1,41 @@
+/**
+ * The page's only view of the vault: an asynchronous file interface on
+ * vault-relative paths ("/"-separated, never empty, never absolute).
+ * Every operation may reject with an error whose message is a text.
+ */
+
+/** One entry of a folder listing. */
+export interface VaultEntry {
+  /** The folder's path, "/", and the name; the name alone at the root. */
+  path: string;
+  /** The entry's own name. */
+  name: string;
+  isDirectory: boolean;
+}
+
+export interface VaultStat {
+  /** Size in bytes (0 for a folder). */
+  size: number;
+  /** Milliseconds since the Unix epoch; 0 when the storage knows none. */
+  mtime: number;
+}
+
+export interface VaultStorage {
+  /** The file's bytes; null when the file does not exist. Any other failure rejects. */
+  read(path: string): Promise<Uint8Array | null>;
+  /** Replaces the file's whole content; missing folders above it are created. */
+  write(path: string, data: Uint8Array): Promise<void>;
+  /**
+   * Moves a file or a folder with everything in it. The target's folder is
+   * created first; an existing target file is replaced; a missing source rejects.
+   */
+  rename(from: string, to: string): Promise<void>;
+  /** Removes a file, or a folder with everything in it; a missing path is no error. */
+  remove(path: string): Promise<void>;
+  /** The folder's direct children ("" for the root); a missing folder lists as empty. */
+  list(folder: string): Promise<VaultEntry[]>;
+  /** Null when nothing exists at the path; a folder has a stat too. */
+  stat(path: string): Promise<VaultStat | null>;
+  /** Creates the folder and its missing ancestors; an existing folder is no error. */
+  mkdir(path: string): Promise<void>;
+}
