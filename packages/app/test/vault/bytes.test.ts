@@ -27,7 +27,7 @@ describe('byte helpers', () => {
     for (let n = 0; n < 12; n++) {
       const bytes = Uint8Array.from({ length: n }, (_, i) => (i * 73 + 11) & 255);
       const text = toBase64(bytes);
-      expect(text).toBe(Buffer.from(bytes).toString('base64'));
+      expect(text).toBe(btoa(String.fromCharCode(...bytes)));
       expect(bytesEqual(fromBase64(text), bytes)).toBe(true);
     }
     expect(toBase64(new Uint8Array([1]))).toMatch(/==$/);
