@@ -1,0 +1,47 @@
+// The page's own commands of the host: one table from name to run mode and body.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+
+#include "host.h"
+#include "request.h"
+
+namespace pernoka {
+
+enum class RunMode {
+  Main, // synchronously on the main thread
+  Task, // as a task of the async pool, answering when the body ends
+};
+
+// A body answers a value or its error text; an ArgumentError it throws while reading its
+// arguments becomes the argument error of the request (the body did not run past it).
+using CommandBody = std::function<Answer(const Request &, Host &)>;
+
+struct CommandSpec {
+  RunMode mode;
+  CommandBody body;
+};
+
+class Dispatcher {
+ public:
+  explicit Dispatcher(Host &host) : host_(host) {}
+
+  void add(const std::string &name, RunMode mode, CommandBody body);
+  bool has(const std::string &name) const { return table_.count(name) > 0; }
+  const CommandSpec *find(const std::string &name) const;
+
+  // true when the name is one of the table's (exact, case-sensitive), after answering or after
+  // starting the task that will answer; false leaves the request to the framework.
+  bool dispatch(Request request, Responder respond) const;
+
+  // Runs a body and turns argument errors and exceptions into the one error answer.
+  static Answer run(const CommandBody &body, const Request &request, Host &host);
+
+ private:
+  Host &host_;
+  std::map<std::string, CommandSpec> table_;
+};
+
+} // namespace pernoka

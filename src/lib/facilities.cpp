@@ -1,0 +1,35 @@
+#include "facilities.h"
+
+#include <memory>
+
+#include "task_pool.h"
+
+namespace pernoka {
+
+void Facilities::add(const std::string &key, RunMode mode, CommandBody body) {
+  table_[key] = CommandSpec{mode, std::move(body)};
+}
+
+void Facilities::dispatch(Request request, const Caller &caller, Responder respond) const {
+  if (!grants_.allows(request.command, caller.window_label, caller.local)) {
+    respond(Answer::fail(refusal(request.command)));
+    return;
+  }
+  auto it = table_.find(request.command);
+  if (it == table_.end()) {
+    respond(Answer::fail("команда " + request.command + " недоступна в этой сборке"));
+    return;
+  }
+  const CommandSpec &spec = it->second;
+  if (spec.mode == RunMode::Main) {
+    respond(Dispatcher::run(spec.body, request, host_));
+    return;
+  }
+  auto shared = std::make_shared<Request>(std::move(request));
+  Host &host = host_;
+  host_.pool.spawn([shared, body = spec.body, respond = std::move(respond), &host] {
+    respond(Dispatcher::run(body, *shared, host));
+  });
+}
+
+} // namespace pernoka
