@@ -1,0 +1,103 @@
+#include "gtk_window.h"
+
+namespace pernoka {
+
+GtkWindow *GtkMainWindow::create(GtkApplication *app, const WindowConfig &c, const WindowStateFile &state) {
+  window_ = GTK_WINDOW(gtk_application_window_new(app));
+  gtk_window_set_title(window_, c.title.c_str());
+  gtk_window_set_default_size(window_, c.width, c.height);
+  GdkGeometry geometry{};
+  geometry.min_width = c.min_width;
+  geometry.min_height = c.min_height;
+  gtk_window_set_geometry_hints(window_, nullptr, &geometry, GDK_HINT_MIN_SIZE);
+  gtk_window_set_resizable(window_, c.resizable);
+  gtk_window_set_deletable(window_, c.closable);
+  gtk_window_set_decorated(window_, c.decorations);
+  if (c.center) gtk_window_set_position(window_, GTK_WIN_POS_CENTER);
+
+  if (auto saved = state.restore(c.label)) {
+    if (saved->has_size) gtk_window_set_default_size(window_, std::max(saved->width, c.min_width),
+                                                     std::max(saved->height, c.min_height));
+    if (saved->has_position) {
+      gtk_window_set_position(window_, GTK_WIN_POS_NONE);
+      gtk_window_move(window_, saved->x, saved->y);
+    }
+    if (saved->maximized) gtk_window_maximize(window_);
+    if (saved->fullscreen) gtk_window_fullscreen(window_);
+  }
+  g_object_add_weak_pointer(G_OBJECT(window_), reinterpret_cast<gpointer *>(&window_));
+  return window_;
+}
+
+void GtkMainWindow::unminimize() {
+  if (window_) gtk_window_deiconify(window_);
+}
+
+void GtkMainWindow::show() {
+  if (window_) gtk_widget_show(GTK_WIDGET(window_));
+}
+
+void GtkMainWindow::focus() {
+  if (window_) gtk_window_present(window_);
+}
+
+void GtkMainWindow::hide() {
+  if (window_) gtk_widget_hide(GTK_WIDGET(window_));
+}
+
+void GtkMainWindow::minimize() {
+  if (window_) gtk_window_iconify(window_);
+}
+
+void GtkMainWindow::toggle_maximize() {
+  if (!window_) return;
+  if (gtk_window_is_maximized(window_)) {
+    gtk_window_unmaximize(window_);
+  } else {
+    gtk_window_maximize(window_);
+  }
+}
+
+bool GtkMainWindow::is_maximized() const { return window_ && gtk_window_is_maximized(window_); }
+
+void GtkMainWindow::close() {
+  if (window_) gtk_window_close(window_); // goes through the close policy (delete-event)
+}
+
+void GtkMainWindow::start_dragging() {
+  if (!window_) return;
+  GdkWindow *gdk = gtk_widget_get_window(GTK_WIDGET(window_));
+  if (!gdk) return;
+  GdkSeat *seat = gdk_display_get_default_seat(gdk_window_get_display(gdk));
+  GdkDevice *pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+  if (!pointer) return;
+  int x = 0, y = 0;
+  gdk_device_get_position(pointer, nullptr, &x, &y);
+  gdk_window_begin_move_drag_for_device(gdk, pointer, 1, x, y, GDK_CURRENT_TIME);
+}
+
+void GtkMainWindow::set_frameless() {
+  if (!window_) return;
+  // Client-side decorations with an empty title bar: no system frame or title, but the window
+  // keeps its resize edges and shadow. The page draws its own title bar.
+  GtkWidget *bar = gtk_event_box_new();
+  gtk_widget_set_size_request(bar, -1, 0);
+  gtk_widget_set_no_show_all(bar, TRUE);
+  gtk_window_set_titlebar(window_, bar);
+}
+
+WindowState GtkMainWindow::current_state() const {
+  WindowState s;
+  if (!window_) return s;
+  gtk_window_get_size(window_, &s.width, &s.height);
+  gtk_window_get_position(window_, &s.x, &s.y);
+  s.has_size = s.has_position = true;
+  s.maximized = gtk_window_is_maximized(window_);
+  GdkWindow *gdk = gtk_widget_get_window(GTK_WIDGET(window_));
+  s.fullscreen = gdk && (gdk_window_get_state(gdk) & GDK_WINDOW_STATE_FULLSCREEN);
+  s.visible = gtk_widget_get_visible(GTK_WIDGET(window_));
+  s.decorated = gtk_window_get_decorated(window_);
+  return s;
+}
+
+} // namespace pernoka

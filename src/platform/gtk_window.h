@@ -1,0 +1,38 @@
+// The main window (a GtkWindow holding the web view) as the host's MainWindow.
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include "lib/app_context.h"
+#include "lib/host.h"
+#include "lib/window_state.h"
+
+namespace pernoka {
+
+class GtkMainWindow final : public MainWindow {
+ public:
+  // Creates the window from its configuration, hidden, with the saved size and position.
+  GtkWindow *create(GtkApplication *app, const WindowConfig &config, const WindowStateFile &state);
+  GtkWindow *gtk() const { return window_; }
+
+  bool exists() const override { return window_ != nullptr; }
+  void unminimize() override;
+  void show() override;
+  void focus() override;
+  void hide() override;
+  void minimize() override;
+  void toggle_maximize() override;
+  bool is_maximized() const override;
+  void close() override;
+  void start_dragging() override;
+  void set_frameless() override;
+
+  // The state the window-state service keeps.
+  WindowState current_state() const;
+  void forget() { window_ = nullptr; }
+
+ private:
+  GtkWindow *window_ = nullptr;
+};
+
+} // namespace pernoka
