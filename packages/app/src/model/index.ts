@@ -1,0 +1,32 @@
+export type { NoteRecord, NoteSummary, WikiLinkRef, LinkRef, WordToken } from './types';
+export {
+  normalizeTerm,
+  wordTokens,
+  forEachWord,
+  countWords,
+  truncateAtWord,
+  isoDate,
+  escapeRegExp,
+  ownerKeyOf,
+  markdownLinkTarget,
+  imageExtensions,
+  isImagePath,
+  hasUrlScheme,
+} from './text';
+export { Frontmatter, splitFrontmatter, joinFrontmatter } from './frontmatter';
+export type { FrontmatterEntry, FrontmatterValue, SplitNote } from './frontmatter';
+export { splitTitle, applyTitle, displayTitle } from './title';
+export type { SplitTitle } from './title';
+export { stripMarkdown, plainText, snippetOf } from './plain';
+export {
+  codeRanges,
+  isFenceLineAt,
+  extractTags,
+  extractWikiLinks,
+  extractLinks,
+  hasTasks,
+  localImagePaths,
+  linkFlags,
+} from './links';
+export { summarizeNote } from './summary';
+export { RangeSet } from './scan';

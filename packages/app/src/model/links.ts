@@ -1,0 +1,240 @@
+/** Code ranges, tags, wiki links, Markdown links and task lines of a note text. */
+import { readWikiLinkAt } from './plain';
+import { ForwardClassFinder, ForwardFinder, RangeSet, isWhitespaceCode } from './scan';
+import { hasUrlScheme, isImagePath } from './text';
+import type { LinkRef, WikiLinkRef } from './types';
+
+/** A line that begins, after blanks or tabs, with three backticks or three tildes. */
+export function isFenceLineAt(text: string, start: number, end: number): boolean {
+  let i = start;
+  while (i < end && (text.charCodeAt(i) === 0x20 || text.charCodeAt(i) === 0x09)) i++;
+  return i + 3 <= end && (text.startsWith('```', i) || text.startsWith('~~~', i));
+}
+
+/**
+ * The code of a text: each fenced block from its opening line to the end of
+ * the next fence line (or the end of the text), and each inline code span.
+ */
+export function codeRanges(text: string): RangeSet {
+  const ranges: [number, number][] = [];
+  let openAt = -1;
+  let start = 0;
+  for (;;) {
+    const nl = text.indexOf('\n', start);
+    const end = nl < 0 ? text.length : nl;
+    if (isFenceLineAt(text, start, end)) {
+      if (openAt < 0) openAt = start;
+      else {
+        ranges.push([openAt, end]);
+        openAt = -1;
+      }
+    }
+    if (nl < 0) break;
+    start = nl + 1;
+  }
+  if (openAt >= 0) ranges.push([openAt, text.length]);
+
+  const newline = new ForwardFinder(text, '\n');
+  for (let i = text.indexOf('`'); i >= 0; ) {
+    const k = text.indexOf('`', i + 1);
+    if (k < 0) break;
+    const nl = newline.next(i + 1);
+    if (k > i + 1 && (nl < 0 || nl > k)) {
+      ranges.push([i, k + 1]);
+      i = text.indexOf('`', k + 1);
+    } else {
+      i = k;
+    }
+  }
+  return new RangeSet(ranges);
+}
+
+const TAG = /(?<![\p{L}\p{N}_/\\#])#(\p{L}[\p{L}\p{N}_-]*(?:\/\p{L}[\p{L}\p{N}_-]*)*)/gu;
+
+/** Inline tags outside code, without "#", in order, unique by lower case (first spelling kept). */
+export function extractTags(text: string, code: RangeSet = codeRanges(text)): string[] {
+  if (!text.includes('#')) return [];
+  const seen = new Set<string>();
+  const out: string[] = [];
+  TAG.lastIndex = 0;
+  for (let m = TAG.exec(text); m !== null; m = TAG.exec(text)) {
+    if (code.size > 0 && code.contains(m.index)) continue;
+    const key = m[1].toLowerCase();
+    if (seen.has(key)) continue;
+    seen.add(key);
+    out.push(m[1]);
+  }
+  return out;
+}
+
+/** Wiki links that do not start in code. */
+export function extractWikiLinks(text: string, code: RangeSet = codeRanges(text)): WikiLinkRef[] {
+  const out: WikiLinkRef[] = [];
+  if (!text.includes('[[')) return out;
+  const close = new ForwardFinder(text, ']');
+  const newline = new ForwardFinder(text, '\n');
+  for (let i = text.indexOf('[['); i >= 0; ) {
+    const link = readWikiLinkAt(text, i, close, newline);
+    if (link === null) {
+      i = text.indexOf('[[', i + 1);
+      continue;
+    }
+    if (!(code.size > 0 && code.contains(i))) {
+      const ref: WikiLinkRef = { target: link.target, start: i, end: link.end };
+      if (link.anchor !== undefined) ref.anchor = link.anchor;
+      if (link.alias !== undefined) ref.alias = link.alias;
+      out.push(ref);
+    }
+    i = text.indexOf('[[', link.end);
+  }
+  return out;
+}
+
+function decodeUrl(destination: string): string {
+  try {
+    return decodeURI(destination);
+  } catch {
+    return destination;
+  }
+}
+
+interface LinkTail {
+  destination: string;
+  end: number;
+}
+
+/**
+ * Reads Markdown links: an optional "!", "[text]", then "(destination)" with
+ * an optional double-quoted title; the destination is either in angle
+ * brackets or a run without whitespace and ")".
+ */
+class LinkScanner {
+  private readonly close: ForwardFinder;
+  private readonly newline: ForwardFinder;
+  private readonly gt: ForwardFinder;
+  private readonly tailNewline: ForwardFinder;
+  private readonly runStop: ForwardClassFinder;
+  /** Title finders, one pair per destination form, so each is only asked forward. */
+  private readonly quotes: [ForwardFinder, ForwardFinder];
+  private readonly nonBlanks: [ForwardClassFinder, ForwardClassFinder];
+  private tailAt = -1;
+  private tail: LinkTail | null = null;
+
+  constructor(private readonly text: string) {
+    this.close = new ForwardFinder(text, ']');
+    this.newline = new ForwardFinder(text, '\n');
+    this.gt = new ForwardFinder(text, '>');
+    this.tailNewline = new ForwardFinder(text, '\n');
+    this.runStop = new ForwardClassFinder(text, (c) => c === 0x29 || isWhitespaceCode(c));
+    this.quotes = [new ForwardFinder(text, '"'), new ForwardFinder(text, '"')];
+    const nonBlank = (c: number) => !isWhitespaceCode(c);
+    this.nonBlanks = [new ForwardClassFinder(text, nonBlank), new ForwardClassFinder(text, nonBlank)];
+  }
+
+  /** The end of ")" after a destination ending at r, with an optional title, or -1. */
+  private finish(r: number, form: 0 | 1): number {
+    const { text } = this;
+    if (text.charCodeAt(r) === 0x29) return r + 1;
+    if (!isWhitespaceCode(text.charCodeAt(r))) return -1;
+    const s = this.nonBlanks[form].next(r);
+    if (text.charCodeAt(s) !== 0x22) return -1;
+    const t = this.quotes[form].next(s + 1);
+    if (t < 0 || text.charCodeAt(t + 1) !== 0x29) return -1;
+    return t + 2;
+  }
+
+  /** The destination part after "](" at p; depends only on p, so it is kept for the next bracket. */
+  private readTail(p: number): LinkTail | null {
+    if (p === this.tailAt) return this.tail;
+    const { text } = this;
+    let result: LinkTail | null = null;
+    if (text.charCodeAt(p) === 0x3c) {
+      const q = this.gt.next(p + 1);
+      const nl = this.tailNewline.next(p + 1);
+      if (q >= 0 && (nl < 0 || nl > q)) {
+        const end = this.finish(q + 1, 0);
+        if (end >= 0) result = { destination: text.slice(p + 1, q), end };
+      }
+    }
+    if (result === null) {
+      const runEnd = this.runStop.next(p);
+      const end = this.finish(runEnd, 1);
+      if (end >= 0) result = { destination: text.slice(p, runEnd), end };
+    }
+    this.tailAt = p;
+    this.tail = result;
+    return result;
+  }
+
+  scan(visit: (link: LinkRef) => void): void {
+    const { text } = this;
+    let lastEnd = 0;
+    for (let i = text.indexOf('['); i >= 0; ) {
+      const j = this.close.next(i + 1);
+      if (j < 0) return;
+      const nl = this.newline.next(i + 1);
+      const tail = text.charCodeAt(j + 1) === 0x28 && (nl < 0 || nl > j) ? this.readTail(j + 2) : null;
+      if (tail === null) {
+        i = text.indexOf('[', i + 1);
+        continue;
+      }
+      const image = i > lastEnd && text.charCodeAt(i - 1) === 0x21;
+      const start = image ? i - 1 : i;
+      visit({ image, text: text.slice(i + 1, j), url: decodeUrl(tail.destination), start, end: tail.end });
+      lastEnd = tail.end;
+      i = text.indexOf('[', tail.end);
+    }
+  }
+}
+
+/** Markdown links and images that do not start in code. */
+export function extractLinks(text: string, code: RangeSet = codeRanges(text)): LinkRef[] {
+  const out: LinkRef[] = [];
+  if (!text.includes('](')) return out;
+  new LinkScanner(text).scan((link) => {
+    if (!(code.size > 0 && code.contains(link.start))) out.push(link);
+  });
+  return out;
+}
+
+const TASK_LINE = /^[ \t]*[-*+][ \t]+\[[ xX]\]/m;
+
+/** Some line is a task item (code included). */
+export function hasTasks(text: string): boolean {
+  return TASK_LINE.test(text);
+}
+
+const REMOTE = /^(?:[A-Za-z][A-Za-z0-9+.-]*:)?\/\//;
+
+/** The distinct local image paths of image links, in order, at most max. */
+export function localImagePaths(text: string, max = 10): string[] {
+  const out: string[] = [];
+  if (max <= 0) return out;
+  for (const link of extractLinks(text)) {
+    if (!link.image) continue;
+    let url = link.url;
+    const cut = Math.min(...[url.indexOf('#'), url.indexOf('?')].map((n) => (n < 0 ? url.length : n)));
+    url = url.slice(0, cut).trim();
+    if (url === '' || REMOTE.test(url) || url.toLowerCase().startsWith('data:') || !isImagePath(url)) continue;
+    if (out.includes(url)) continue;
+    out.push(url);
+    if (out.length >= max) break;
+  }
+  return out;
+}
+
+/** The content flags of a note's links. */
+export function linkFlags(links: LinkRef[], wikiLinkCount: number): { hasImage: boolean; hasFile: boolean; hasLink: boolean } {
+  let hasImage = false;
+  let hasFile = false;
+  let hasLink = wikiLinkCount > 0;
+  for (const link of links) {
+    const imageUrl = isImagePath(link.url);
+    if (link.image || imageUrl) hasImage = true;
+    if (!link.image && !imageUrl) {
+      hasLink = true;
+      if (!hasUrlScheme(link.url)) hasFile = true;
+    }
+  }
+  return { hasImage, hasFile, hasLink };
+}

@@ -1,0 +1,294 @@
+/** Markdown to plain text, for the index, the snippet and the title. */
+import { ForwardFinder, isWhitespaceCode } from './scan';
+import { truncateAtWord } from './text';
+
+/**
+ * The wiki link at a position ("[[" already seen there), as the regular form
+ * "[[target(#anchor)?(|alias)?]]" reads it, or null. `close` finds "]" and
+ * `newline` finds "\n", both forward only.
+ */
+export function readWikiLinkAt(
+  text: string,
+  at: number,
+  close: ForwardFinder,
+  newline: ForwardFinder,
+): { target: string; anchor?: string; alias?: string; end: number } | null {
+  const first = text.charCodeAt(at + 2);
+  if (first === 0x7c || first === 0x23 || first === 0x5d || first === 0x0a) return null;
+  const j = close.next(at + 2);
+  if (j < 0 || text.charCodeAt(j + 1) !== 0x5d) return null;
+  const nl = newline.next(at + 2);
+  if (nl >= 0 && nl < j) return null;
+  // Only a link that matches is read further, and the scan then resumes after it.
+  const content = text.slice(at + 2, j);
+  let targetEnd = 0;
+  while (targetEnd < content.length && content[targetEnd] !== '|' && content[targetEnd] !== '#') targetEnd++;
+  const result: { target: string; anchor?: string; alias?: string; end: number } = {
+    target: content.slice(0, targetEnd).trim(),
+    end: j + 2,
+  };
+  let p = targetEnd;
+  if (content[p] === '#') {
+    const bar = content.indexOf('|', p + 1);
+    const anchorEnd = bar < 0 ? content.length : bar;
+    result.anchor = content.slice(p + 1, anchorEnd).trim();
+    p = anchorEnd;
+  }
+  if (content[p] === '|') result.alias = content.slice(p + 1).trim();
+  return result;
+}
+
+/** Replaces each "![alt](...)" by its alt text. */
+function stripImages(line: string): string {
+  if (!line.includes('![')) return line;
+  const close = new ForwardFinder(line, ']');
+  const paren = new ForwardFinder(line, ')');
+  let out = '';
+  let last = 0;
+  for (let i = line.indexOf('![', 0); i >= 0; i = line.indexOf('![', i)) {
+    const j = close.next(i + 2);
+    if (j < 0) break;
+    if (line.charCodeAt(j + 1) === 0x28) {
+      const k = paren.next(j + 2);
+      if (k < 0) break;
+      out += line.slice(last, i) + line.slice(i + 2, j);
+      last = k + 1;
+      i = k + 1;
+    } else {
+      i += 1;
+    }
+  }
+  return out + line.slice(last);
+}
+
+function stripWikiLinks(line: string): string {
+  if (!line.includes('[[')) return line;
+  const close = new ForwardFinder(line, ']');
+  const newline = new ForwardFinder(line, '\n');
+  let out = '';
+  let last = 0;
+  for (let i = line.indexOf('[[', 0); i >= 0; i = line.indexOf('[[', i)) {
+    const link = readWikiLinkAt(line, i, close, newline);
+    if (link === null) {
+      i += 1;
+      continue;
+    }
+    out += line.slice(last, i) + (link.alias ? link.alias : link.target);
+    last = link.end;
+    i = link.end;
+  }
+  return out + line.slice(last);
+}
+
+/** Replaces each "[text](...)" by its text and removes each "[^label]". */
+function stripLinksAndFootnotes(line: string): string {
+  if (!line.includes('[')) return line;
+  const close = new ForwardFinder(line, ']');
+  const paren = new ForwardFinder(line, ')');
+  let out = '';
+  let last = 0;
+  for (let i = line.indexOf('[', 0); i >= 0; i = line.indexOf('[', i)) {
+    const j = close.next(i + 1);
+    if (j < 0) break;
+    if (line.charCodeAt(j + 1) === 0x28) {
+      const k = paren.next(j + 2);
+      if (k < 0) break;
+      out += line.slice(last, i) + line.slice(i + 1, j);
+      last = k + 1;
+      i = k + 1;
+    } else {
+      i += 1;
+    }
+  }
+  out += line.slice(last);
+  if (!out.includes('[^')) return out;
+  const close2 = new ForwardFinder(out, ']');
+  let result = '';
+  last = 0;
+  for (let i = out.indexOf('[^', 0); i >= 0; i = out.indexOf('[^', i)) {
+    const j = close2.next(i + 2);
+    if (j < 0) break;
+    if (j > i + 2) {
+      result += out.slice(last, i);
+      last = j + 1;
+      i = j + 1;
+    } else {
+      i += 1;
+    }
+  }
+  return result + out.slice(last);
+}
+
+/**
+ * Removes the markers of each pair of one of the markers around the shortest
+ * non-empty text without a line break, tried in order at each position.
+ */
+export function stripMarkerPairs(line: string, markers: readonly string[]): string {
+  const present = markers.filter((marker) => line.includes(marker));
+  if (present.length === 0) return line;
+  const finders = present.map((marker) => new ForwardFinder(line, marker));
+  const newline = new ForwardFinder(line, '\n');
+  const first0 = present[0].charCodeAt(0);
+  const first1 = present.length > 1 ? present[1].charCodeAt(0) : first0;
+  let out = '';
+  let last = 0;
+  let i = 0;
+  while (i < line.length) {
+    const c = line.charCodeAt(i);
+    if (c !== first0 && c !== first1) {
+      i++;
+      continue;
+    }
+    let matched = false;
+    for (let m = 0; m < present.length; m++) {
+      const marker = present[m];
+      if (!line.startsWith(marker, i)) continue;
+      const k = finders[m].next(i + marker.length + 1);
+      if (k < 0) continue;
+      const nl = newline.next(i + marker.length);
+      if (nl >= 0 && nl < k) continue;
+      out += line.slice(last, i) + line.slice(i + marker.length, k);
+      last = k + marker.length;
+      i = last;
+      matched = true;
+      break;
+    }
+    if (!matched) i++;
+  }
+  return last === 0 ? line : out + line.slice(last);
+}
+
+/** Removes "<x...>" tags: "<", a character that is neither ">" nor whitespace, up to the next ">". */
+function stripTags(line: string): string {
+  if (!line.includes('<')) return line;
+  const gt = new ForwardFinder(line, '>');
+  let out = '';
+  let last = 0;
+  for (let i = line.indexOf('<', 0); i >= 0; i = line.indexOf('<', i)) {
+    const next = line.charCodeAt(i + 1);
+    if (Number.isNaN(next) || next === 0x3e || isWhitespaceCode(next)) {
+      i += 1;
+      continue;
+    }
+    const k = gt.next(i + 2);
+    if (k < 0) break;
+    out += line.slice(last, i);
+    last = k + 1;
+    i = k + 1;
+  }
+  return out + line.slice(last);
+}
+
+const STRONG_EM_3 = ['***', '___'];
+const STRONG_2 = ['**', '__'];
+const EM_1 = ['*', '_'];
+const OTHER_PAIRS = ['~~', '==', '`'];
+
+/** Inline Markdown of one line reduced to its text. */
+export function stripMarkdown(line: string): string {
+  let text = stripImages(line);
+  text = stripWikiLinks(text);
+  text = stripLinksAndFootnotes(text);
+  text = stripMarkerPairs(text, STRONG_EM_3);
+  text = stripMarkerPairs(text, STRONG_2);
+  text = stripMarkerPairs(text, EM_1);
+  for (const marker of OTHER_PAIRS) text = stripMarkerPairs(text, [marker]);
+  return stripTags(text);
+}
+
+/** A line that begins, after whitespace, with three backticks or three tildes. */
+function isFenceLine(line: string): boolean {
+  let i = 0;
+  while (i < line.length && isWhitespaceCode(line.charCodeAt(i))) i++;
+  return line.startsWith('```', i) || line.startsWith('~~~', i);
+}
+const THEMATIC_BREAK = /^\s*(?:-{3,}|\*{3,}|_{3,})\s*$/;
+const HEADING_MARKER = /^ {0,3}#{1,6}\s+/;
+const QUOTE_MARKER = /^\s*> ?/;
+const TASK_MARKER = /^\s*[-*+]\s+\[[ xX]\]\s+/;
+const BULLET_MARKER = /^\s*[-*+]\s+/;
+const ORDERED_MARKER = /^\s*\d+[.)]\s+/;
+const LEADING_BAR = /^\s*\|/;
+
+function isSeparatorRow(line: string): boolean {
+  const trimmed = line.trim();
+  if (trimmed.length < 2 || trimmed[0] !== '|' || trimmed[trimmed.length - 1] !== '|') return false;
+  for (let i = 1; i < trimmed.length - 1; i++) {
+    const c = trimmed.charCodeAt(i);
+    if (c !== 0x7c && c !== 0x3a && c !== 0x2d && !isWhitespaceCode(c)) return false;
+  }
+  return true;
+}
+
+/** Removes one trailing "|" and the whitespace after it. */
+function stripTrailingBar(line: string): string {
+  let end = line.length;
+  while (end > 0 && isWhitespaceCode(line.charCodeAt(end - 1))) end--;
+  return end > 0 && line[end - 1] === '|' ? line.slice(0, end - 1) : line;
+}
+
+/** Characters that can start any marker or inline construct this module removes. */
+const MARKUP_CHARACTER = /[#>*+\-|\d[!_~=`<]/;
+
+function plainLine(line: string): string {
+  if (!MARKUP_CHARACTER.test(line)) return line;
+  let text = line.replace(HEADING_MARKER, '');
+  text = text.replace(QUOTE_MARKER, '');
+  text = text.replace(TASK_MARKER, '');
+  text = text.replace(BULLET_MARKER, '');
+  text = text.replace(ORDERED_MARKER, '');
+  text = stripTrailingBar(text.replace(LEADING_BAR, ''));
+  return stripMarkdown(text);
+}
+
+/** Plain text of a body, line by line; fenced code stays as written without its fence lines. */
+export function plainText(body: string): string {
+  // Lines that stay as they are are taken over in runs of the original text.
+  const parts: string[] = [];
+  let runStart = -1;
+  let runEnd = -1;
+  const flush = () => {
+    if (runStart >= 0) parts.push(body.slice(runStart, runEnd));
+    runStart = -1;
+  };
+  const keep = (start: number, end: number) => {
+    if (runStart < 0) runStart = start;
+    runEnd = end;
+  };
+  let inFence = false;
+  let start = 0;
+  for (;;) {
+    const nl = body.indexOf('\n', start);
+    const end = nl < 0 ? body.length : nl;
+    if (start === end) keep(start, end);
+    else {
+      const line = body.slice(start, end);
+      if (line.length >= 3 && isFenceLine(line)) {
+        inFence = !inFence;
+        flush();
+      } else if (inFence) keep(start, end);
+      else if (THEMATIC_BREAK.test(line) || isSeparatorRow(line)) flush();
+      else {
+        const plain = plainLine(line);
+        if (plain === line) keep(start, end);
+        else {
+          flush();
+          parts.push(plain);
+        }
+      }
+    }
+    if (nl < 0) break;
+    start = nl + 1;
+  }
+  flush();
+  return parts.join('\n');
+}
+
+const SNIPPET_SOURCE = 4000;
+const SNIPPET_LENGTH = 200;
+
+/** The snippet of a body whose title is already removed. */
+export function snippetOf(bodyWithoutTitle: string): string {
+  const plain = plainText(bodyWithoutTitle.slice(0, SNIPPET_SOURCE));
+  return truncateAtWord(plain.replace(/\s+/g, ' ').trim(), SNIPPET_LENGTH);
+}

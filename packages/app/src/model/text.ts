@@ -1,0 +1,98 @@
+/** Small text helpers of the note model. */
+import type { WordToken } from './types';
+
+/** The one normal form of tags, search terms and link keys: lower case, "ё" read as "е". */
+export function normalizeTerm(text: string): string {
+  return text.toLowerCase().replace(/ё/g, 'е');
+}
+
+const WORD_RUN = /[\p{L}\p{N}_]+/gu;
+
+/** Every maximal run of letters, digits and "_", normalised, with its offsets. */
+export function wordTokens(text: string): WordToken[] {
+  const out: WordToken[] = [];
+  WORD_RUN.lastIndex = 0;
+  for (let m = WORD_RUN.exec(text); m !== null; m = WORD_RUN.exec(text)) {
+    out.push({ term: normalizeTerm(m[0]), start: m.index, end: m.index + m[0].length });
+  }
+  return out;
+}
+
+/** Calls back with every word run of a text, without building tokens. */
+export function forEachWord(text: string, visit: (word: string, start: number) => void): void {
+  WORD_RUN.lastIndex = 0;
+  for (let m = WORD_RUN.exec(text); m !== null; m = WORD_RUN.exec(text)) visit(m[0], m.index);
+}
+
+function isCountedWordCode(code: number): boolean {
+  return (
+    (code >= 0x30 && code <= 0x39) ||
+    (code >= 0x41 && code <= 0x5a) ||
+    (code >= 0x61 && code <= 0x7a) ||
+    code === 0x5f ||
+    code >= 0xc0
+  );
+}
+
+/**
+ * Words: maximal runs of ASCII letters and digits, "_", and every code unit
+ * from U+00C0 up (so Cyrillic words, a free-standing long dash and an emoji count).
+ */
+export function countWords(text: string): number {
+  let count = 0;
+  let inWord = false;
+  for (let i = 0; i < text.length; i++) {
+    const word = isCountedWordCode(text.charCodeAt(i));
+    if (word && !inWord) count++;
+    inWord = word;
+  }
+  return count;
+}
+
+/** The text cut to max characters, back to the last blank when it lies past 60 %, with "…". */
+export function truncateAtWord(text: string, max: number): string {
+  if (text.length <= max) return text;
+  let cut = text.slice(0, max);
+  const blank = cut.lastIndexOf(' ');
+  if (blank > max * 0.6) cut = cut.slice(0, blank);
+  return `${cut.trimEnd()}…`;
+}
+
+/** The UTC calendar date of a timestamp, year-month-day. */
+export function isoDate(ms: number): string {
+  const date = new Date(ms);
+  return Number.isNaN(date.getTime()) ? '' : date.toISOString().slice(0, 10);
+}
+
+export function escapeRegExp(text: string): string {
+  return text.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
+}
+
+/** The owner key of a vault: the account e-mail trimmed and lower-cased, "local" without one. */
+export function ownerKeyOf(email: string | null | undefined): string {
+  const key = (email ?? '').trim().toLowerCase();
+  return key === '' ? 'local' : key;
+}
+
+/** A link destination: in angle brackets when it holds whitespace or one of ( ) < >. */
+export function markdownLinkTarget(path: string): string {
+  return /[\s()<>]/.test(path) ? `<${path}>` : path;
+}
+
+/** Extensions of images, compared in any letter case. */
+export const imageExtensions: readonly string[] = Object.freeze([
+  'png', 'jpg', 'jpeg', 'gif', 'webp', 'svg', 'bmp', 'avif', 'heic',
+]);
+
+const IMAGE_SUFFIX = new RegExp(`\\.(?:${imageExtensions.join('|')})$`, 'i');
+
+/** The part before the first "?" ends with an image extension. */
+export function isImagePath(target: string): boolean {
+  const q = target.indexOf('?');
+  return IMAGE_SUFFIX.test(q < 0 ? target : target.slice(0, q));
+}
+
+/** The target begins with a URL scheme and ":". */
+export function hasUrlScheme(target: string): boolean {
+  return /^[A-Za-z][A-Za-z0-9+.-]*:/.test(target);
+}
