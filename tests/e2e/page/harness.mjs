@@ -1,0 +1,132 @@
+// Shared pieces of the page's browser tests: building the bundles, a static server, and pages in
+// /usr/bin/chromium with the fake host injected before the page's own scripts.
+import { createServer } from 'node:http';
+import { mkdtemp, readFile, rm, stat, writeFile } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import { extname, join, normalize, resolve, sep } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { build } from 'vite';
+import { chromium } from 'playwright-core';
+
+export const repo = resolve(fileURLToPath(new URL('../../..', import.meta.url)));
+
+const CHROMIUM = '/usr/bin/chromium';
+const CHROMIUM_ARGS = [
+  '--headless',
+  '--no-sandbox',
+  '--disable-gpu',
+  '--disable-quic',
+  '--no-first-run',
+  '--disable-background-networking',
+  '--disable-component-update',
+  '--disable-sync',
+];
+
+/** A browser-script bundle (one IIFE file) of a TypeScript entry of the test tree. */
+async function bundle(entry, outDir, fileName) {
+  await build({
+    configFile: false,
+    logLevel: 'warn',
+    root: repo,
+    build: {
+      outDir,
+      emptyOutDir: false,
+      minify: false,
+      target: 'es2022',
+      lib: { entry: join(repo, entry), formats: ['iife'], name: fileName.replace(/\W/g, '_'), fileName: () => fileName },
+    },
+  });
+}
+
+/** Builds the page (as `npx vite build` does, into a folder of its own) and the test scripts. */
+export async function buildAll() {
+  const work = await mkdtemp(join(tmpdir(), 'pernoka-e2e-'));
+  const page = join(work, 'page');
+  const scripts = join(work, 'scripts');
+  await build({ root: repo, logLevel: 'warn', build: { outDir: page, emptyOutDir: true } });
+  await bundle('packages/app/test/fake-host/browser-entry.ts', scripts, 'fake-host.js');
+  await bundle('packages/app/test/fake-host/contract-page.ts', scripts, 'vault-contract.js');
+  await bundle('packages/app/test/fake-host/adapters-page.ts', scripts, 'host-adapters.js');
+  for (const name of ['vault-contract', 'host-adapters']) {
+    await writeFile(
+      join(scripts, `${name}.html`),
+      `<!doctype html><html lang="ru"><meta charset="utf-8"><title>${name}</title><link rel="icon" href="data:,"><script src="/__test/${name}.js"></script></html>`,
+    );
+  }
+  return { work, page, scripts };
+}
+
+const TYPES = {
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'text/javascript; charset=utf-8',
+  '.css': 'text/css; charset=utf-8',
+  '.svg': 'image/svg+xml',
+  '.json': 'application/json',
+  '.woff2': 'font/woff2',
+  '.woff': 'font/woff',
+  '.png': 'image/png',
+};
+
+/** Serves the built page at "/" and the test scripts under "/__test/"; answers its base URL and a stop. */
+export async function serve({ page, scripts }) {
+  const server = createServer(async (req, res) => {
+    const url = new URL(req.url ?? '/', 'http://localhost');
+    const [base, rest] = url.pathname.startsWith('/__test/') ? [scripts, url.pathname.slice(8)] : [page, url.pathname.slice(1)];
+    let file = normalize(join(base, decodeURIComponent(rest) || 'index.html'));
+    if (file !== base && !file.startsWith(base + sep)) {
+      res.writeHead(403).end();
+      return;
+    }
+    try {
+      if ((await stat(file)).isDirectory()) file = join(file, 'index.html');
+      const body = await readFile(file);
+      res.writeHead(200, { 'content-type': TYPES[extname(file)] ?? 'application/octet-stream' }).end(body);
+    } catch {
+      res.writeHead(404).end();
+    }
+  });
+  await new Promise((done) => server.listen(0, '127.0.0.1', done));
+  const { port } = server.address();
+  return { baseUrl: `http://127.0.0.1:${port}`, stop: () => new Promise((done) => server.close(done)) };
+}
+
+/**
+ * A page in a fresh browser profile with the fake host injected (`window.__fakeHost`); `seed` runs in
+ * the page right after the fake host exists, before the page's scripts, with `seedArg`. Console errors
+ * and uncaught page errors are collected in `errors`.
+ */
+export async function openPage(env, { seed, seedArg } = {}) {
+  const profile = await mkdtemp(join(tmpdir(), 'pernoka-chromium-'));
+  const context = await chromium.launchPersistentContext(profile, {
+    executablePath: CHROMIUM,
+    headless: true,
+    args: CHROMIUM_ARGS,
+  });
+  const page = context.pages()[0] ?? (await context.newPage());
+  const errors = [];
+  page.on('pageerror', (err) => errors.push(`pageerror: ${err.message}`));
+  page.on('console', (msg) => {
+    if (msg.type() === 'error') errors.push(`console: ${msg.text()}`);
+  });
+  await page.addInitScript({ path: join(env.scripts, 'fake-host.js') });
+  if (seed) await page.addInitScript(seed, seedArg);
+  const close = async () => {
+    await context.close();
+    await rm(profile, { recursive: true, force: true });
+  };
+  return { page, errors, close };
+}
+
+/** Runs `body` with a page from `openPage` and always closes it. */
+export async function withPage(env, options, body) {
+  const opened = await openPage(env, options);
+  try {
+    return await body(opened);
+  } finally {
+    await opened.close();
+  }
+}
+
+export function check(condition, message) {
+  if (!condition) throw new Error(message);
+}

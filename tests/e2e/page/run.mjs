@@ -1,0 +1,57 @@
+// The page's browser tests: the built page and the test scripts in /usr/bin/chromium against the fake
+// host. Usage: node tests/e2e/page/run.mjs [name filter]. Ends with "N passed, N failed".
+import { access, readdir, rm } from 'node:fs/promises';
+import { join } from 'node:path';
+import { fileURLToPath, pathToFileURL } from 'node:url';
+import { buildAll, serve } from './harness.mjs';
+
+const here = fileURLToPath(new URL('.', import.meta.url));
+const filter = process.argv[2] ?? '';
+
+async function waitForChromium() {
+  for (let i = 0; i < 120; i++) {
+    try {
+      await access('/usr/bin/chromium');
+      return;
+    } catch {
+      if (i === 0) console.log('waiting for /usr/bin/chromium …');
+      await new Promise((done) => setTimeout(done, 1000));
+    }
+  }
+  throw new Error('/usr/bin/chromium is not installed');
+}
+
+let passed = 0;
+let failed = 0;
+let built;
+let server;
+try {
+  await waitForChromium();
+  built = await buildAll();
+  server = await serve(built);
+  const env = { ...built, baseUrl: server.baseUrl };
+  const files = (await readdir(here)).filter((name) => name.endsWith('.e2e.mjs')).sort();
+  for (const file of files) {
+    const { tests } = await import(pathToFileURL(join(here, file)).href);
+    for (const test of tests) {
+      const name = `${file.replace('.e2e.mjs', '')}: ${test.name}`;
+      if (!name.includes(filter)) continue;
+      try {
+        await test.run(env);
+        passed++;
+        console.log(`  ok    ${name}`);
+      } catch (err) {
+        failed++;
+        console.log(`  FAIL  ${name}\n        ${String(err?.stack ?? err).split('\n').join('\n        ')}`);
+      }
+    }
+  }
+} catch (err) {
+  failed++;
+  console.log(`  FAIL  setting up the browser tests\n        ${err?.stack ?? err}`);
+} finally {
+  await server?.stop();
+  if (built) await rm(built.work, { recursive: true, force: true });
+}
+console.log(`${passed} passed, ${failed} failed`);
+process.exit(failed === 0 ? 0 : 1);
