@@ -1,0 +1,106 @@
+import type { CountText } from './common';
+
+// ---------------------------------------------------------------------------------------------------------
+// Error and status table: six groups.
+// ---------------------------------------------------------------------------------------------------------
+
+export interface ErrorGroup {
+  readonly offline: string;
+  readonly syncFailed: string;
+  readonly cloudUnreachable: string;
+  readonly noSpace: string;
+  readonly folderUnavailable: string;
+  readonly browserStorageUnavailable: string;
+  readonly vaultLooksEmpty: string;
+  readonly cloudSignInAgain: string;
+  readonly cloudSyncDisabled: string;
+  readonly syncNoBackend: string;
+  readonly settingNotSaved: string;
+  readonly webdavAuth: string;
+  readonly webdavUnreachable: string;
+  readonly yandexTokenExpired: string;
+  readonly magicLinkExpired: string;
+  readonly mailFailed: string;
+  readonly mailNotDelivered: (email: string) => string;
+  readonly wrongPassword: string;
+  readonly tryLater: string;
+  readonly fileCorrupted: string;
+  readonly conflictMerged: string;
+  readonly conflictEncrypted: string;
+  readonly imageInsertFailed: string;
+  readonly encryptFailed: string;
+  readonly vaultLocked: string;
+  readonly deletedElsewhereKept: string;
+  readonly importPartial: (imported: number, skipped: number) => string;
+  readonly linksUpdated: CountText;
+  readonly renamedTags: CountText;
+  readonly noteArchived: string;
+  readonly noteTrashed: string;
+  /**
+   * Added for the controller: the preference file could not be read at boot, so the application
+   * started with the default preferences instead of staying on an empty window.
+   */
+  readonly prefsUnreadable: string;
+}
+
+export interface ActionGroup {
+  readonly undo: string;
+  readonly retry: string;
+  readonly history: string;
+  readonly show: string;
+  readonly open: string;
+}
+
+export interface GeneratedNoteGroup {
+  readonly untitled: string;
+  readonly encryptedPlaceholder: string;
+  /** The empty device name gives the short form; any other name, blanks included, the long form. */
+  readonly conflictSuffix: (device: string) => string;
+  readonly conflictPlaceSuffix: (place: string) => string;
+}
+
+export interface EmptyGroup {
+  readonly list: string;
+  readonly folder: string;
+  readonly search: string;
+  readonly library: string;
+  readonly archive: string;
+  readonly trash: string;
+}
+
+export interface SyncStateGroup {
+  readonly synced: string;
+  readonly syncing: string;
+  readonly offline: string;
+  readonly error: string;
+}
+
+export interface StorageGroup {
+  readonly title: string;
+  readonly appFolder: string;
+  readonly appFolderNote: string;
+  readonly chooseFolder: string;
+  readonly useAppFolder: string;
+  readonly userFolder: string;
+  readonly warningTitle: string;
+  readonly stagedNote: string;
+  readonly directNote: string;
+  readonly why: string;
+  readonly chosen: (name: string) => string;
+  readonly returned: string;
+  /**
+   * Added for the controller: a note or service file could not be written. `mapWriteError` used the
+   * read message `errors.fileCorrupted` for unknown write failures; this is the text it uses instead.
+   */
+  readonly writeFailed: string;
+}
+
+/** The table `errorTextsFor` answers. */
+export interface ErrorTexts {
+  readonly errors: ErrorGroup;
+  readonly actions: ActionGroup;
+  readonly notes: GeneratedNoteGroup;
+  readonly empty: EmptyGroup;
+  readonly sync: SyncStateGroup;
+  readonly storage: StorageGroup;
+}

@@ -1,0 +1,81 @@
+import { errorTextsFor, stringsFor, uiTableFor } from '../../src/i18n';
+import { countTexts } from './tree';
+
+// Texts per group as the design states them, plus the deliberate additions below. A screen text that
+// was missed (or one added by accident) changes a count and fails here.
+const additions = {
+  'onboarding': 1, // step2.options.cloud.badge: the cloud option's "нужен вход", beside the stated 30
+  'errors': 1, // prefsUnreadable: a failed preference read at boot
+  'storage': 1, // writeFailed: the write-failure text that replaces a read message
+} as Record<string, number>;
+
+const uiGroups: [string, number][] = [
+  ['app', 16],
+  ['onboarding', 30],
+  ['signIn', 29],
+  ['list', 30],
+  ['note', 29],
+  ['window', 4],
+  ['attachments', 32],
+  ['feedback', 51],
+  ['quickNote', 12],
+  ['help', 108],
+  ['library', 27],
+  ['search', 28],
+  ['notePane', 2],
+  ['archive', 2],
+  ['trash', 8],
+  ['crypto', 40],
+  ['settings', 178],
+  ['importer', 23],
+  ['versions', 9],
+  ['palette', 9],
+  ['commands', 33],
+  ['share', 7],
+  ['sync', 6],
+  ['debug', 29],
+  ['months', 12],
+  ['dayMonth', 1], // a function
+  ['dayMonthYear', 1], // a function
+  ['relative', 4],
+  ['units', 4],
+];
+
+const errorGroups: [string, number][] = [
+  ['errors', 31],
+  ['actions', 5],
+  ['notes', 4],
+  ['empty', 6],
+  ['sync', 4],
+  ['storage', 12],
+];
+
+describe.each(['ru', 'en'] as const)('counts, %s', (locale) => {
+  it('the UI table has the 29 groups in order, each with its count of texts', () => {
+    const table = uiTableFor(locale) as unknown as Record<string, unknown>;
+    expect(Object.keys(table)).toEqual(uiGroups.map(([group]) => group));
+    const counts = uiGroups.map(([group]) => [group, countTexts(table[group])]);
+    expect(counts).toEqual(uiGroups.map(([group, n]) => [group, n + (additions[group] ?? 0)]));
+  });
+
+  it('the error table has its six groups, 62 texts plus the additions', () => {
+    const table = errorTextsFor(locale) as unknown as Record<string, unknown>;
+    expect(Object.keys(table)).toEqual(errorGroups.map(([group]) => group));
+    const counts = errorGroups.map(([group]) => [group, countTexts(table[group])]);
+    expect(counts).toEqual(errorGroups.map(([group, n]) => [group, n + (additions[group] ?? 0)]));
+    expect(errorGroups.reduce((sum, [, n]) => sum + n, 0)).toBe(62);
+  });
+
+  it('stringsFor carries five error groups, the sync states as syncState', () => {
+    const strings = stringsFor(locale);
+    const errors = errorTextsFor(locale);
+    expect(Object.keys(strings)).toEqual([...uiGroups.map(([group]) => group), 'errors', 'actions', 'notes', 'empty', 'syncState']);
+    expect(strings.errors).toBe(errors.errors);
+    expect(strings.actions).toBe(errors.actions);
+    expect(strings.notes).toBe(errors.notes);
+    expect(strings.empty).toBe(errors.empty);
+    expect(strings.syncState).toBe(errors.sync);
+    expect(strings.sync).toBe(uiTableFor(locale).sync);
+    expect('storage' in strings).toBe(false);
+  });
+});
