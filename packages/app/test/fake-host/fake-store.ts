@@ -30,13 +30,13 @@ export class FakeStores {
 
   private byRid(rid: number): [string, Map<string, string>] {
     const path = this.rids.get(rid);
-    if (path === undefined) throw new HostFailure(`нет хранилища с идентификатором ${rid}`);
+    if (path === undefined) throw new HostFailure('хранилище не загружено');
     return [path, this.file(path)];
   }
 
-  /** A file name below the app data folder; a path that leaves it is refused. */
+  /** A plain file name in the app data folder; anything with a folder in it is refused. */
   load(path: string): number {
-    if (path === '' || path.startsWith('/') || path.split(/[\\/]/).includes('..')) {
+    if (path === '' || path === '.' || path === '..' || path.includes('/') || path.includes('\0')) {
       throw new HostFailure(`недопустимое имя хранилища: ${path}`);
     }
     for (const [rid, known] of this.rids) if (known === path) return rid;
