@@ -27,6 +27,10 @@ export {
   hasTasks,
   localImagePaths,
   linkFlags,
+  MarkdownLinkReader,
 } from './links';
+export type { LinkAt } from './links';
+export { readWikiLinkAt } from './plain';
+export { ForwardFinder, ForwardClassFinder, isWhitespaceCode } from './scan';
 export { summarizeNote } from './summary';
 export { RangeSet } from './scan';

@@ -103,12 +103,20 @@ interface LinkTail {
   end: number;
 }
 
+/** A link read at a "[": the end of its bracketed text, its destination as written, and its end. */
+export interface LinkAt {
+  textEnd: number;
+  destination: string;
+  end: number;
+}
+
 /**
- * Reads Markdown links: an optional "!", "[text]", then "(destination)" with
- * an optional double-quoted title; the destination is either in angle
- * brackets or a run without whitespace and ")".
+ * Reads Markdown links: "[text]", then "(destination)" with an optional
+ * double-quoted title; the destination is either in angle brackets or a run
+ * without whitespace and ")". Ask `at` for positions that never decrease:
+ * every part of the text is then looked at a bounded number of times.
  */
-class LinkScanner {
+export class MarkdownLinkReader {
   private readonly close: ForwardFinder;
   private readonly newline: ForwardFinder;
   private readonly gt: ForwardFinder;
@@ -166,23 +174,32 @@ class LinkScanner {
     return result;
   }
 
+  /** The link whose "[" is at the position, or null. */
+  at(bracket: number): LinkAt | null {
+    const { text } = this;
+    const j = this.close.next(bracket + 1);
+    if (j < 0 || text.charCodeAt(j + 1) !== 0x28) return null;
+    const nl = this.newline.next(bracket + 1);
+    if (nl >= 0 && nl < j) return null;
+    const tail = this.readTail(j + 2);
+    return tail === null ? null : { textEnd: j, destination: tail.destination, end: tail.end };
+  }
+
+  /** Every link of the text, left to right, each "!" before its "[" making it an image. */
   scan(visit: (link: LinkRef) => void): void {
     const { text } = this;
     let lastEnd = 0;
     for (let i = text.indexOf('['); i >= 0; ) {
-      const j = this.close.next(i + 1);
-      if (j < 0) return;
-      const nl = this.newline.next(i + 1);
-      const tail = text.charCodeAt(j + 1) === 0x28 && (nl < 0 || nl > j) ? this.readTail(j + 2) : null;
-      if (tail === null) {
+      const link = this.at(i);
+      if (link === null) {
         i = text.indexOf('[', i + 1);
         continue;
       }
       const image = i > lastEnd && text.charCodeAt(i - 1) === 0x21;
       const start = image ? i - 1 : i;
-      visit({ image, text: text.slice(i + 1, j), url: decodeUrl(tail.destination), start, end: tail.end });
-      lastEnd = tail.end;
-      i = text.indexOf('[', tail.end);
+      visit({ image, text: text.slice(i + 1, link.textEnd), url: decodeUrl(link.destination), start, end: link.end });
+      lastEnd = link.end;
+      i = text.indexOf('[', link.end);
     }
   }
 }
@@ -191,7 +208,7 @@ class LinkScanner {
 export function extractLinks(text: string, code: RangeSet = codeRanges(text)): LinkRef[] {
   const out: LinkRef[] = [];
   if (!text.includes('](')) return out;
-  new LinkScanner(text).scan((link) => {
+  new MarkdownLinkReader(text).scan((link) => {
     if (!(code.size > 0 && code.contains(link.start))) out.push(link);
   });
   return out;
