@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 packages=(
   build-essential cmake pkg-config
   libgtk-3-dev libwebkit2gtk-4.1-dev webkit2gtk-driver
-  libbrotli-dev libssl-dev nlohmann-json3-dev libgtest-dev libsecret-1-dev libkeybinder-3.0-dev libcurl4-openssl-dev gnome-keyring
+  libbrotli-dev libssl-dev nlohmann-json3-dev libgtest-dev libsecret-1-dev libkeybinder-3.0-dev libdbusmenu-glib-dev libcurl4-openssl-dev gnome-keyring
   xvfb xauth dbus-x11 xdotool
   chromium poppler-utils
   nodejs npm
