@@ -2,6 +2,11 @@
 
 #include "../platform/window_gate.h"
 #include "args.h"
+#include "file_args.h"
+#include "hotkeys.h"
+#include "pending_links.h"
+#include "tray_menu.h"
+#include "vault_commands.h"
 
 namespace pernoka {
 namespace {
@@ -18,6 +23,22 @@ Answer shell_ready(const Request &, Host &host) {
   return Answer::null();
 }
 
+Answer read_opened_file_command(const Request &r, Host &) {
+  return read_opened_file(opened_files(), arg_text(r, "path"));
+}
+
+Answer hotkey_register_command(const Request &r, Host &host) {
+  if (auto error = register_hotkey(host, global_shortcuts(), arg_text(r, "accelerator"))) return Answer::fail(*error);
+  return Answer::null();
+}
+
+Answer hotkey_unregister_command(const Request &r, Host &) {
+  if (auto error = unregister_hotkey(global_shortcuts(), arg_text(r, "accelerator"))) return Answer::fail(*error);
+  return Answer::null();
+}
+
+Answer auth_take(const Request &, Host &) { return Answer::of(pending_links().take()); }
+
 } // namespace
 
 void apply_reveal_rule(Host &host) {
@@ -28,20 +49,35 @@ void install_host_commands(Dispatcher &d) {
   using M = RunMode;
   d.add("host_os", M::Main, host_os);
   d.add("shell_ready", M::Main, shell_ready);
-  d.add("tray_init", M::Main, unavailable("tray_init"));
+  d.add("tray_init", M::Main, tray_init);
   d.add("hello_available", M::Main, [](const Request &, Host &) { return Answer::of(false); });
   d.add("hello_enroll", M::Main, unavailable("hello_enroll"));
   d.add("hello_unlock", M::Main, unavailable("hello_unlock"));
   d.add("hello_remove", M::Main, unavailable("hello_remove"));
-  d.add("read_opened_file", M::Main, unavailable("read_opened_file"));
-  d.add("vault_open", M::Task, unavailable("vault_open"));
-  d.add("vault_root", M::Task, [](const Request &, Host &) { return Answer::null(); });
-  d.add("vault_write_atomic", M::Task, unavailable("vault_write_atomic"));
-  d.add("hotkey_register", M::Task, unavailable("hotkey_register"));
-  d.add("hotkey_unregister", M::Task, unavailable("hotkey_unregister"));
+  // Off the main thread: a file of up to 200 MB must not stall the window.
+  d.add("read_opened_file", M::Task, read_opened_file_command);
+  d.add("vault_open", M::Task, vault_open_command);
+  d.add("vault_root", M::Task, vault_root_command);
+  d.add("vault_write_atomic", M::Task, vault_write_atomic_command);
+  d.add("vault_grant_root", M::Task, vault_grant_root_command); // the sync copy's second root
+  d.add("hotkey_register", M::Task, hotkey_register_command);
+  d.add("hotkey_unregister", M::Task, hotkey_unregister_command);
   d.add("save_file", M::Task, unavailable("save_file"));
   d.add("pdf_render", M::Task, unavailable("pdf_render"));
-  d.add("auth_take", M::Task, [](const Request &, Host &) { return Answer::of(Json::array()); });
+  d.add("auth_take", M::Task, auth_take);
+
+  // Page arguments of the table, checked before any body runs (raw-body commands check their
+  // header and body themselves, in their own order).
+  using A = ArgType;
+  d.require_args("tray_init", {{"labels", A::Present}});
+  d.require_args("hello_enroll", {{"keyId", A::Text}, {"secret", A::ByteList}});
+  d.require_args("hello_unlock", {{"keyId", A::Text}});
+  d.require_args("hello_remove", {{"keyId", A::Text}});
+  d.require_args("read_opened_file", {{"path", A::Text}});
+  d.require_args("vault_open", {{"path", A::Text}});
+  d.require_args("hotkey_register", {{"accelerator", A::Text}});
+  d.require_args("hotkey_unregister", {{"accelerator", A::Text}});
+  d.require_args("pdf_render", {{"html", A::Text}});
 }
 
 } // namespace pernoka

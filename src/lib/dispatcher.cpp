@@ -9,7 +9,12 @@
 namespace pernoka {
 
 void Dispatcher::add(const std::string &name, RunMode mode, CommandBody body) {
-  table_[name] = CommandSpec{mode, std::move(body)};
+  table_[name] = CommandSpec{mode, std::move(body), {}};
+}
+
+void Dispatcher::require_args(const std::string &name, std::vector<ArgSpec> args) {
+  auto it = table_.find(name);
+  if (it != table_.end()) it->second.args = std::move(args);
 }
 
 const CommandSpec *Dispatcher::find(const std::string &name) const {
@@ -27,18 +32,32 @@ Answer Dispatcher::run(const CommandBody &body, const Request &request, Host &ho
   }
 }
 
+Answer Dispatcher::run(const CommandSpec &spec, const Request &request, Host &host) {
+  try {
+    for (const ArgSpec &a : spec.args) {
+      switch (a.type) {
+        case ArgType::Text: (void)arg_text(request, a.key); break;
+        case ArgType::ByteList: (void)arg_bytes(request, a.key); break;
+        case ArgType::Present: (void)arg_value(request, a.key); break;
+      }
+    }
+  } catch (const ArgumentError &e) {
+    return Answer::fail(e.what());
+  }
+  return run(spec.body, request, host);
+}
+
 bool Dispatcher::dispatch(Request request, Responder respond) const {
   const CommandSpec *spec = find(request.command);
   if (!spec) return false;
   if (spec->mode == RunMode::Main) {
-    respond(run(spec->body, request, host_));
+    respond(run(*spec, request, host_));
     return true;
   }
   auto shared = std::make_shared<Request>(std::move(request));
-  CommandBody body = spec->body;
   Host &host = host_;
-  host_.pool.spawn([shared, body = std::move(body), respond = std::move(respond), &host] {
-    respond(run(body, *shared, host));
+  host_.pool.spawn([shared, spec = *spec, respond = std::move(respond), &host] {
+    respond(run(spec, *shared, host));
   });
   return true;
 }

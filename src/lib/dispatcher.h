@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "host.h"
 #include "request.h"
@@ -19,9 +20,18 @@ enum class RunMode {
 // arguments becomes the argument error of the request (the body did not run past it).
 using CommandBody = std::function<Answer(const Request &, Host &)>;
 
+// The type of one page argument, checked before the body runs.
+enum class ArgType { Text, ByteList, Present };
+
+struct ArgSpec {
+  const char *key;
+  ArgType type;
+};
+
 struct CommandSpec {
   RunMode mode;
   CommandBody body;
+  std::vector<ArgSpec> args; // JSON arguments the command requires
 };
 
 class Dispatcher {
@@ -29,6 +39,9 @@ class Dispatcher {
   explicit Dispatcher(Host &host) : host_(host) {}
 
   void add(const std::string &name, RunMode mode, CommandBody body);
+  // The JSON arguments a command requires: a request without them, or with a value of another
+  // type, gets the argument error and its body never runs.
+  void require_args(const std::string &name, std::vector<ArgSpec> args);
   bool has(const std::string &name) const { return table_.count(name) > 0; }
   const CommandSpec *find(const std::string &name) const;
 
@@ -38,6 +51,7 @@ class Dispatcher {
 
   // Runs a body and turns argument errors and exceptions into the one error answer.
   static Answer run(const CommandBody &body, const Request &request, Host &host);
+  static Answer run(const CommandSpec &spec, const Request &request, Host &host);
 
  private:
   Host &host_;

@@ -7,7 +7,7 @@
 namespace pernoka {
 
 void Facilities::add(const std::string &key, RunMode mode, CommandBody body) {
-  table_[key] = CommandSpec{mode, std::move(body)};
+  table_[key] = CommandSpec{mode, std::move(body), {}};
 }
 
 void Facilities::dispatch(Request request, const Caller &caller, Responder respond) const {
@@ -22,13 +22,13 @@ void Facilities::dispatch(Request request, const Caller &caller, Responder respo
   }
   const CommandSpec &spec = it->second;
   if (spec.mode == RunMode::Main) {
-    respond(Dispatcher::run(spec.body, request, host_));
+    respond(Dispatcher::run(spec, request, host_));
     return;
   }
   auto shared = std::make_shared<Request>(std::move(request));
   Host &host = host_;
-  host_.pool.spawn([shared, body = spec.body, respond = std::move(respond), &host] {
-    respond(Dispatcher::run(body, *shared, host));
+  host_.pool.spawn([shared, spec, respond = std::move(respond), &host] {
+    respond(Dispatcher::run(spec, *shared, host));
   });
 }
 

@@ -2,15 +2,13 @@
 
 #include <cstring>
 
+#include "lib/bridge_trust.h"
 #include "lib/event_hub.h"
 #include "page_events.h"
 
 namespace pernoka {
 
-bool is_app_uri(const char *uri) {
-  static const std::string prefix = std::string(kAppOrigin) + "/";
-  return uri && std::strncmp(uri, prefix.c_str(), prefix.size()) == 0;
-}
+bool is_app_uri(const char *uri) { return uri && is_app_page(uri); }
 
 namespace {
 
@@ -122,11 +120,11 @@ WebKitWebView *WebShell::create_main_view(GtkWindow *window, const WindowConfig 
 }
 
 bool WebShell::trusted(WebKitURISchemeRequest *request) const {
-  if (!main_view_ || webkit_uri_scheme_request_get_web_view(request) != main_view_) return false;
-  if (!is_app_uri(webkit_web_view_get_uri(main_view_))) return false;
+  bool from_main = main_view_ && webkit_uri_scheme_request_get_web_view(request) == main_view_;
+  const char *uri = main_view_ ? webkit_web_view_get_uri(main_view_) : nullptr;
   SoupMessageHeaders *headers = webkit_uri_scheme_request_get_http_headers(request);
   const char *origin = headers ? soup_message_headers_get_one(headers, "Origin") : nullptr;
-  return origin && std::strcmp(origin, kAppOrigin) == 0;
+  return bridge_caller_trusted(from_main, uri ? uri : "", origin ? origin : "");
 }
 
 } // namespace pernoka

@@ -1,0 +1,121 @@
+// Launching the real app (the test build) under WebKitWebDriver, each launch with its own folders.
+import { mkdtempSync, rmSync, mkdirSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { spawn } from 'node:child_process';
+import { Driver } from './webdriver.mjs';
+
+const root = resolve(dirname(fileURLToPath(import.meta.url)), '../../..');
+export const appBinary = process.env.PERNOKA_TEST_BINARY ?? join(root, 'build/src/pernoka-desktop-test');
+export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// Fresh XDG folders for one launch.
+export function freshHome() {
+  const dir = mkdtempSync(join(tmpdir(), 'pernoka-fn-'));
+  const env = {
+    ...process.env,
+    XDG_DATA_HOME: join(dir, 'data'),
+    XDG_CONFIG_HOME: join(dir, 'config'),
+    XDG_CACHE_HOME: join(dir, 'cache'),
+  };
+  for (const k of ['XDG_DATA_HOME', 'XDG_CONFIG_HOME', 'XDG_CACHE_HOME']) mkdirSync(env[k], { recursive: true });
+  return { dir, env, remove: () => rmSync(dir, { recursive: true, force: true }) };
+}
+
+export class App {
+  constructor(driver, session, home) {
+    this.driver = driver;
+    this.session = session;
+    this.home = home;
+  }
+
+  // Starts the app with --automation (and --console: page console lines reach `output`).
+  static async launch({ args = [], home = freshHome(), env = {} } = {}) {
+    const driver = await Driver.start({ ...home.env, ...env });
+    try {
+      const session = await driver.newSession(appBinary, ['--automation', '--console', ...args]);
+      await session.setTimeouts(30_000);
+      const app = new App(driver, session, home);
+      await app.waitFor(() => document.readyState === 'complete' && !!document.getElementById('root'));
+      return app;
+    } catch (err) {
+      await driver.stop();
+      throw new Error(`${err.message}\n${driver.output}`);
+    }
+  }
+
+  get output() {
+    return this.driver.output;
+  }
+
+  // Runs fn (a function, serialised) in the page with the given arguments.
+  run(fn, ...args) {
+    return this.session.execute(`return (${fn}).apply(null, arguments)`, args);
+  }
+
+  // Awaits an async fn in the page; a rejection comes back as {error}.
+  runAsync(fn, ...args) {
+    return this.session.executeAsync(
+      `const done = arguments[arguments.length - 1];
+       Promise.resolve().then(() => (${fn}).apply(null, Array.prototype.slice.call(arguments, 0, -1)))
+         .then((value) => done({ value }), (e) => done({ error: String(e && e.message || e) }));`,
+      args,
+    );
+  }
+
+  // Invokes a host command over the bridge from the page, as the page does.
+  invoke(command, args = {}) {
+    return this.runAsync(
+      async (cmd, a) => {
+        const r = await fetch('ipc://localhost/' + encodeURIComponent(cmd), {
+          method: 'POST',
+          headers: { 'content-type': 'application/json' },
+          body: JSON.stringify(a),
+        });
+        const text = await r.text();
+        if (!r.ok) throw new Error(JSON.parse(text));
+        return text === '' ? null : JSON.parse(text);
+      },
+      command,
+      args,
+    );
+  }
+
+  async waitFor(fn, timeoutMs = 15_000) {
+    const end = Date.now() + timeoutMs;
+    let last;
+    while (Date.now() < end) {
+      try {
+        last = await this.run(fn);
+        if (last) return last;
+      } catch (e) {
+        last = e;
+      }
+      await sleep(100);
+    }
+    throw new Error(`timed out waiting for ${fn}: ${last}`);
+  }
+
+  async close() {
+    await this.session.delete();
+    await this.driver.stop();
+    this.home.remove();
+  }
+}
+
+// Runs the binary directly (not under the driver) and answers its exit code and output.
+export function runBinary(args, { env = process.env, timeoutMs = 20_000 } = {}) {
+  return new Promise((resolvePromise) => {
+    const proc = spawn(appBinary, args, { env, stdio: ['ignore', 'pipe', 'pipe'] });
+    let stdout = '',
+      stderr = '';
+    proc.stdout.on('data', (d) => (stdout += d));
+    proc.stderr.on('data', (d) => (stderr += d));
+    const timer = setTimeout(() => proc.kill('SIGKILL'), timeoutMs);
+    proc.on('exit', (code, signal) => {
+      clearTimeout(timer);
+      resolvePromise({ code, signal, stdout, stderr });
+    });
+  });
+}
