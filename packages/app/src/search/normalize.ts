@@ -1,0 +1,69 @@
+/** Search normalisation that keeps every offset: lower case and "ё" as "е", length unchanged. */
+
+/**
+ * Lower-cases the text and folds "ё" into "е" without changing its length,
+ * so an offset in the result is the same offset in the text. Code points
+ * whose lower case has another length stay as they are.
+ */
+export function normalizeSearchText(text: string): string {
+  const lower = text.toLowerCase();
+  if (lower.length === text.length) return lower.includes('ё') ? lower.replace(/ё/g, 'е') : lower;
+  let out = '';
+  for (const ch of text) {
+    const low = ch.toLowerCase();
+    out += low.length === ch.length ? low : ch;
+  }
+  return out.replace(/ё/g, 'е');
+}
+
+const WORD_CHARACTER = /[\p{L}\p{N}_]/u;
+const wordTable = new Uint8Array(65536);
+let wordTableReady = false;
+
+function buildWordTable(): void {
+  for (let c = 0; c < 65536; c++) {
+    if (c >= 0xd800 && c <= 0xdfff) continue;
+    if (WORD_CHARACTER.test(String.fromCharCode(c))) wordTable[c] = 1;
+  }
+  wordTableReady = true;
+}
+
+/** Whether the code point starting at a position is a letter, a digit or "_". */
+export function isWordCharAt(text: string, index: number): boolean {
+  if (!wordTableReady) buildWordTable();
+  const code = text.charCodeAt(index);
+  if (Number.isNaN(code)) return false;
+  if (code < 0xd800 || code > 0xdfff) return wordTable[code] === 1;
+  const point = text.codePointAt(index);
+  if (point === undefined || point === code) {
+    // A low surrogate: judge the pair it ends.
+    const before = text.codePointAt(index - 1);
+    return before !== undefined && before > 0xffff && WORD_CHARACTER.test(String.fromCodePoint(before));
+  }
+  return WORD_CHARACTER.test(String.fromCodePoint(point));
+}
+
+/** Calls back with each maximal run of letters, digits and "_": its start and end. */
+export function forEachWordRun(text: string, visit: (start: number, end: number) => void): void {
+  if (!wordTableReady) buildWordTable();
+  const n = text.length;
+  let i = 0;
+  while (i < n) {
+    let code = text.charCodeAt(i);
+    if (code < 0xd800 || code > 0xdfff ? wordTable[code] === 0 : !isWordCharAt(text, i)) {
+      i++;
+      continue;
+    }
+    const start = i;
+    while (i < n) {
+      code = text.charCodeAt(i);
+      if (code < 0xd800 || code > 0xdfff) {
+        if (wordTable[code] === 0) break;
+        i++;
+      } else if (isWordCharAt(text, i)) {
+        i += code <= 0xdbff && i + 1 < n ? 2 : 1;
+      } else break;
+    }
+    visit(start, i);
+  }
+}

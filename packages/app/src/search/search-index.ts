@@ -1,0 +1,511 @@
+/**
+ * The in-memory full-text index of the open vault. It is also the store's
+ * table of notes by id and by path, the source of tag counts and backlinks.
+ */
+import type { NoteRecord } from '../model';
+import { normalizeTerm, plainText, splitFrontmatter, wordTokens } from '../model';
+import { noteStemOf, normalizeVaultPath } from '../vault';
+import { buildFragments, type SearchFragment } from './fragments';
+import { noteMatchesFilters } from './filters';
+import { forEachWordRun, normalizeSearchText } from './normalize';
+import type { SearchQuery } from './query';
+import { outRefsOf, refKeysOf } from './refs';
+import { TermTable } from './terms';
+import type { IndexedNote, SearchHit, SearchMode, SearchSnapshot, TagCount, TermCandidates } from './types';
+
+/** The index's own bookkeeping of one note: its slot and its terms, so removal touches only them. */
+interface Slot {
+  entry: IndexedNote;
+  titleTerms: Int32Array;
+  bodyTerms: Int32Array;
+  tags: string[];
+}
+
+export const DEFAULT_SEARCH_LIMIT = 200;
+const PREFIX_LIMIT = 64;
+const ruCollator = new Intl.Collator('ru');
+
+/** Terms of a text with their counts: word runs of the normalised text when it kept its length. */
+function countTerms(text: string, lower: string | null, into: Map<string, number>): void {
+  if (lower !== null && lower.length === text.length) {
+    forEachWordRun(lower, (start, end) => {
+      const term = lower.slice(start, end);
+      into.set(term, (into.get(term) ?? 0) + 1);
+    });
+    return;
+  }
+  for (const token of wordTokens(text)) into.set(token.term, (into.get(token.term) ?? 0) + 1);
+}
+
+function sortedIds(ids: Iterable<number>): Int32Array {
+  const out = Int32Array.from(ids);
+  out.sort();
+  return out;
+}
+
+function hasSorted(list: Int32Array, value: number): boolean {
+  let lo = 0;
+  let hi = list.length - 1;
+  while (lo <= hi) {
+    const mid = (lo + hi) >> 1;
+    if (list[mid] === value) return true;
+    if (list[mid] < value) lo = mid + 1;
+    else hi = mid - 1;
+  }
+  return false;
+}
+
+function round2(score: number): number {
+  return Math.floor(score * 100 + 0.5 + 1e-9) / 100;
+}
+
+function makeHit(note: NoteRecord, score: number, fragments: () => SearchFragment[]): SearchHit {
+  let built: SearchFragment[] | null = null;
+  return {
+    note,
+    score,
+    encryptedPlaceholder: false,
+    get fragments(): SearchFragment[] {
+      if (built === null) built = fragments();
+      return built;
+    },
+  };
+}
+
+export class SearchIndex {
+  /** Every indexed note by id, in index order (a note added again moves to the end). */
+  readonly notes = new Map<string, IndexedNote>();
+  private readonly byPath = new Map<string, string>();
+  private readonly slotOfId = new Map<string, number>();
+  private slots: (Slot | null)[] = [];
+  private readonly terms_ = new TermTable();
+  private readonly tagPostings = new Map<string, Set<string>>();
+  private readonly refIndex = new Map<string, Set<string>>();
+  private encryptedCount = 0;
+  private mode: SearchMode = 'speed';
+  private readonly isLive = (slot: number) => this.slots[slot] !== null;
+
+  constructor(mode: SearchMode = 'speed') {
+    this.mode = mode;
+  }
+
+  get indexMode(): SearchMode {
+    return this.mode;
+  }
+
+  setMode(mode: SearchMode): void {
+    if (mode === this.mode) return;
+    this.mode = mode;
+    for (const entry of this.notes.values()) {
+      entry.normalized = mode === 'speed' && !entry.meta.encrypted ? normalizeSearchText(entry.plain) : null;
+    }
+  }
+
+  normalizedOf(entry: IndexedNote): string {
+    return entry.normalized ?? normalizeSearchText(entry.plain);
+  }
+
+  // ---- contents ----
+
+  add(record: NoteRecord): void {
+    this.terms_.beginChange();
+    const plain = record.encrypted ? '' : plainText(splitFrontmatter(record.body).body);
+    const outRefs = record.encrypted ? [] : outRefsOf(record.path, record.body);
+    this.insert({ ...record }, plain, outRefs);
+  }
+
+  update(record: NoteRecord): void {
+    this.add(record);
+  }
+
+  remove(id: string): void {
+    const slotNo = this.slotOfId.get(id);
+    const entry = this.notes.get(id);
+    if (slotNo === undefined || entry === undefined) return;
+    const slot = this.slots[slotNo]!;
+    this.notes.delete(id);
+    this.slotOfId.delete(id);
+    const pathKey = normalizeVaultPath(entry.meta.path);
+    if (this.byPath.get(pathKey) === id) this.byPath.delete(pathKey);
+    this.slots[slotNo] = null;
+    if (entry.meta.encrypted) this.encryptedCount--;
+    for (const term of slot.titleTerms) this.terms_.removeTitle(term, this.isLive);
+    for (const term of slot.bodyTerms) this.terms_.removeBody(term, this.isLive);
+    for (const tag of slot.tags) this.dropFrom(this.tagPostings, tag, id);
+    for (const key of entry.outRefs) this.dropFrom(this.refIndex, key, id);
+  }
+
+  rebuild(records: Iterable<NoteRecord>): void {
+    this.clear();
+    this.terms_.dropSorted();
+    for (const record of records) {
+      this.terms_.beginChange();
+      const plain = record.encrypted ? '' : plainText(splitFrontmatter(record.body).body);
+      const outRefs = record.encrypted ? [] : outRefsOf(record.path, record.body);
+      this.insert({ ...record }, plain, outRefs);
+    }
+    this.terms_.dropSorted();
+    this.terms_.trim();
+  }
+
+  private clear(): void {
+    this.notes.clear();
+    this.byPath.clear();
+    this.slotOfId.clear();
+    this.slots = [];
+    this.terms_.clear();
+    this.tagPostings.clear();
+    this.refIndex.clear();
+    this.encryptedCount = 0;
+  }
+
+  private dropFrom(map: Map<string, Set<string>>, key: string, id: string): void {
+    const set = map.get(key);
+    if (set === undefined) return;
+    set.delete(id);
+    if (set.size === 0) map.delete(key);
+  }
+
+  private insert(meta: NoteRecord, plain: string, outRefs: string[]): void {
+    this.remove(meta.id);
+    const pathKey = normalizeVaultPath(meta.path);
+    // A note whose id changed while its path stayed leaves no entry of the old id behind.
+    const holder = this.byPath.get(pathKey);
+    if (holder !== undefined && holder !== meta.id) this.remove(holder);
+
+    const encrypted = meta.encrypted === true;
+    const normalizedTitle = encrypted ? '' : normalizeSearchText(meta.title);
+    const lower = encrypted ? '' : normalizeSearchText(plain);
+    const entry: IndexedNote = {
+      meta,
+      plain,
+      normalized: this.mode === 'speed' && !encrypted ? lower : null,
+      normalizedTitle,
+      refKeys: refKeysOf(meta),
+      outRefs: encrypted ? [] : outRefs,
+    };
+    const slotNo = this.slots.length;
+    const slot: Slot = { entry, titleTerms: new Int32Array(0), bodyTerms: new Int32Array(0), tags: [] };
+    this.slots.push(slot);
+    this.notes.set(meta.id, entry);
+    this.slotOfId.set(meta.id, slotNo);
+    this.byPath.set(pathKey, meta.id);
+    if (encrypted) {
+      this.encryptedCount++;
+      return;
+    }
+
+    const titleIds = new Set<number>();
+    for (const token of wordTokens(meta.title)) titleIds.add(this.terms_.addTitle(token.term, slotNo));
+    slot.titleTerms = sortedIds(titleIds);
+
+    const counts = new Map<string, number>();
+    countTerms(plain, lower, counts);
+    const bodyIds = new Int32Array(counts.size);
+    let n = 0;
+    for (const [term, count] of counts) bodyIds[n++] = this.terms_.addBody(term, slotNo, count);
+    bodyIds.sort();
+    slot.bodyTerms = bodyIds;
+
+    const tags = new Set<string>();
+    for (const tag of meta.tags ?? []) tags.add(normalizeTerm(tag));
+    slot.tags = [...tags];
+    for (const tag of slot.tags) this.addTo(this.tagPostings, tag, meta.id);
+    for (const key of entry.outRefs) this.addTo(this.refIndex, key, meta.id);
+  }
+
+  private addTo(map: Map<string, Set<string>>, key: string, id: string): void {
+    let set = map.get(key);
+    if (set === undefined) map.set(key, (set = new Set()));
+    set.add(id);
+  }
+
+  // ---- lookups ----
+
+  /** The records in index order. */
+  get all(): NoteRecord[] {
+    return [...this.notes.values()].map((entry) => entry.meta);
+  }
+
+  get size(): number {
+    return this.notes.size;
+  }
+
+  get(id: string): NoteRecord | undefined {
+    return this.notes.get(id)?.meta;
+  }
+
+  byPathLookup(path: string): NoteRecord | undefined {
+    const id = this.byPath.get(normalizeVaultPath(path));
+    return id === undefined ? undefined : this.notes.get(id)?.meta;
+  }
+
+  /** The records that carry the tag or a tag nested under it. */
+  byTag(tag: string): NoteRecord[] {
+    const wanted = normalizeTerm(tag.startsWith('#') ? tag.slice(1) : tag);
+    const ids = new Set<string>();
+    for (const [key, set] of this.tagPostings) {
+      if (key === wanted || key.startsWith(`${wanted}/`)) for (const id of set) ids.add(id);
+    }
+    return this.all.filter((record) => ids.has(record.id));
+  }
+
+  /** The records whose path lies under the folder; every record for the root. */
+  byFolder(folder: string): NoteRecord[] {
+    const normal = normalizeVaultPath(folder);
+    if (normal === '') return this.all;
+    const prefix = `${normal}/`;
+    return this.all.filter((record) => normalizeVaultPath(record.path).startsWith(prefix));
+  }
+
+  /** The notes that link to the note, newest change first. */
+  backlinks(id: string): NoteRecord[] {
+    const entry = this.notes.get(id);
+    if (entry === undefined) return [];
+    const ids = new Set<string>();
+    for (const key of entry.refKeys) for (const other of this.refIndex.get(key) ?? []) if (other !== id) ids.add(other);
+    const records: NoteRecord[] = [];
+    for (const other of ids) {
+      const record = this.notes.get(other)?.meta;
+      if (record) records.push(record);
+    }
+    return records.sort((a, b) => b.updatedAt - a.updatedAt);
+  }
+
+  /** Every tag with its number of notes, most frequent first, ties in Russian collation. */
+  tagFrequencies(): TagCount[] {
+    return [...this.tagPostings]
+      .map(([tag, ids]) => ({ tag, count: ids.size }))
+      .sort((a, b) => b.count - a.count || ruCollator.compare(a.tag, b.tag));
+  }
+
+  terms(): string[] {
+    return [...this.terms_.sortedTerms()];
+  }
+
+  prefixTerms(prefix: string, limit = PREFIX_LIMIT): string[] {
+    return this.terms_.prefixTerms(prefix, limit);
+  }
+
+  candidatesForTerm(term: string): TermCandidates {
+    const title = new Set<string>();
+    const body = new Map<string, number>();
+    const matched = this.expandTerm(term, (slotNo, inTitle, weight) => {
+      const id = this.slots[slotNo]!.entry.meta.id;
+      if (inTitle) title.add(id);
+      if (weight > 0) body.set(id, (body.get(id) ?? 0) + weight);
+    });
+    return { title, body, matched };
+  }
+
+  /**
+   * Walks the postings of a term and of the other terms it starts (at half
+   * weight), calling back per live posting; answers the matched terms.
+   */
+  private expandTerm(term: string, visit: (slot: number, inTitle: boolean, weight: number) => void): string[] {
+    const matched: string[] = [];
+    const walk = (id: number, weight: number) => {
+      const title = this.terms_.title[id];
+      if (title) for (let i = 0; i < title.length; i++) if (this.slots[title.slots[i]] !== null) visit(title.slots[i], true, 0);
+      const body = this.terms_.body[id];
+      if (body) {
+        for (let i = 0; i < body.length; i++) {
+          if (this.slots[body.slots[i]] !== null) visit(body.slots[i], false, body.counts![i] * weight);
+        }
+      }
+    };
+    const exact = this.terms_.idOf(term);
+    if (exact !== undefined) {
+      matched.push(term);
+      walk(exact, 1);
+    }
+    for (const other of this.terms_.prefixTerms(term, PREFIX_LIMIT)) {
+      if (other === term) continue;
+      matched.push(other);
+      walk(this.terms_.idOf(other)!, 0.5);
+    }
+    return matched;
+  }
+
+  // ---- search ----
+
+  search(query: SearchQuery, limit = DEFAULT_SEARCH_LIMIT): SearchHit[] {
+    const filters = query.filters ?? {};
+    const terms = wordTokens(query.text ?? '').map((token) => token.term);
+    const phrases = (filters.phrases ?? []).map(normalizeTerm).filter((phrase) => phrase !== '');
+    const exclusions = (filters.exclude ?? []).map(normalizeTerm).filter((word) => word !== '');
+
+    const slotCount = this.slots.length;
+    let candidates: number[];
+    let termScore: Float64Array | null = null;
+    const needles: string[] = [...phrases];
+
+    if (terms.length > 0) {
+      // Per term: the union of its title and body postings; kept are the slots matched by every term so far.
+      const matchedTerms = new Int32Array(slotCount);
+      termScore = new Float64Array(slotCount);
+      const inTitle = new Uint8Array(slotCount);
+      const weight = new Float64Array(slotCount);
+      let current: number[] = [];
+      for (let t = 0; t < terms.length; t++) {
+        const touched: number[] = [];
+        const matched = this.expandTerm(terms[t], (slot, title, w) => {
+          if (matchedTerms[slot] !== t) return;
+          if (inTitle[slot] === 0 && weight[slot] === 0) touched.push(slot);
+          if (title) inTitle[slot] = 1;
+          else weight[slot] += w;
+        });
+        needles.push(...matched);
+        const next: number[] = [];
+        for (const slot of touched) {
+          const w = weight[slot];
+          termScore[slot] += (inTitle[slot] ? 10 : 0) + (w > 0 ? 2 + Math.min(w, 10) * 0.2 : 0);
+          matchedTerms[slot] = t + 1;
+          inTitle[slot] = 0;
+          weight[slot] = 0;
+          next.push(slot);
+        }
+        current = next;
+        if (current.length === 0) break;
+      }
+      candidates = current;
+    } else {
+      candidates = [];
+      for (let slot = 0; slot < slotCount; slot++) if (this.slots[slot] !== null) candidates.push(slot);
+    }
+
+    const scored: { entry: IndexedNote; score: number }[] = [];
+    for (const slotNo of candidates) {
+      const slot = this.slots[slotNo];
+      if (slot === null) continue;
+      const { entry } = slot;
+      if (entry.meta.encrypted || !noteMatchesFilters(entry.meta, filters)) continue;
+      let score = termScore ? termScore[slotNo] : 0;
+      let normalized: string | null = null;
+      let keep = true;
+      for (const phrase of phrases) {
+        if (entry.normalizedTitle.includes(phrase)) score += 20;
+        else if ((normalized ??= this.normalizedOf(entry)).includes(phrase)) score += 6;
+        else {
+          keep = false;
+          break;
+        }
+      }
+      if (!keep) continue;
+      for (const word of exclusions) {
+        const id = this.terms_.idOf(word);
+        if (
+          (id !== undefined && (hasSorted(slot.bodyTerms, id) || hasSorted(slot.titleTerms, id))) ||
+          entry.normalizedTitle.includes(word) ||
+          (normalized ??= this.normalizedOf(entry)).includes(word)
+        ) {
+          keep = false;
+          break;
+        }
+      }
+      if (!keep) continue;
+      if (terms.length === 0 && phrases.length === 0) score = 1;
+      scored.push({ entry, score });
+    }
+
+    const top = topHits(scored, limit);
+    const hits: SearchHit[] = top.map(({ entry, score }) =>
+      makeHit(entry.meta, round2(score), () => buildFragments(entry.plain, this.normalizedOf(entry), needles)),
+    );
+
+    if ((terms.length > 0 || phrases.length > 0) && this.encryptedCount > 0 && hits.length < limit) {
+      const words = [...terms, ...phrases];
+      for (const entry of this.notes.values()) {
+        if (hits.length >= limit) break;
+        if (!entry.meta.encrypted || !noteMatchesFilters(entry.meta, filters)) continue;
+        const stem = normalizeTerm(noteStemOf(entry.meta.path));
+        if (!words.some((word) => stem.includes(word))) continue;
+        hits.push({ note: entry.meta, score: 0, fragments: [], encryptedPlaceholder: true });
+      }
+    }
+    return hits;
+  }
+
+  // ---- snapshot ----
+
+  toJSON(): SearchSnapshot {
+    const notes = [];
+    for (const entry of this.notes.values()) notes.push({ meta: entry.meta, plain: entry.plain, refs: entry.outRefs });
+    return { version: 1, notes };
+  }
+
+  /**
+   * Loads a snapshot; true only when every element was taken. A snapshot of
+   * another version or shape is refused and leaves the index as it was.
+   */
+  loadSnapshot(data: unknown): boolean {
+    if (typeof data !== 'object' || data === null || Array.isArray(data)) return false;
+    const snapshot = data as { version?: unknown; notes?: unknown };
+    if (snapshot.version !== 1 || !Array.isArray(snapshot.notes)) return false;
+    try {
+      this.clear();
+      this.terms_.dropSorted();
+      for (const element of snapshot.notes as unknown[]) {
+        if (typeof element !== 'object' || element === null) return false;
+        const { meta, plain, refs } = element as { meta?: unknown; plain?: unknown; refs?: unknown };
+        if (typeof meta !== 'object' || meta === null || Array.isArray(meta) || typeof plain !== 'string') return false;
+        const record = meta as NoteRecord;
+        if (typeof record.id !== 'string' || typeof record.path !== 'string') return false;
+        if (typeof record.title !== 'string') record.title = '';
+        if (!Array.isArray(record.tags)) record.tags = [];
+        const outRefs = Array.isArray(refs) ? refs.filter((ref): ref is string => typeof ref === 'string') : [];
+        this.terms_.beginChange();
+        this.insert({ ...record }, record.encrypted ? '' : plain, outRefs);
+      }
+      this.terms_.dropSorted();
+      this.terms_.trim();
+      return this.notes.size === snapshot.notes.length;
+    } catch {
+      this.clear();
+      return false;
+    } finally {
+      this.terms_.dropSorted();
+    }
+  }
+}
+
+/** The best hits by score, then newest change, at most limit of them. */
+function topHits<T extends { entry: IndexedNote; score: number }>(scored: T[], limit: number): T[] {
+  const better = (a: T, b: T) => b.score - a.score || b.entry.meta.updatedAt - a.entry.meta.updatedAt;
+  if (scored.length <= limit * 4 || limit <= 0) return scored.sort(better).slice(0, Math.max(0, limit));
+  // A bounded heap keeps the work near linear for large candidate sets.
+  const heap: T[] = [];
+  const worseFirst = (i: number, j: number) => better(heap[i], heap[j]) > 0;
+  const swap = (i: number, j: number) => {
+    const t = heap[i];
+    heap[i] = heap[j];
+    heap[j] = t;
+  };
+  const down = (i: number) => {
+    for (;;) {
+      const l = 2 * i + 1;
+      const r = l + 1;
+      let m = i;
+      if (l < heap.length && worseFirst(l, m)) m = l;
+      if (r < heap.length && worseFirst(r, m)) m = r;
+      if (m === i) return;
+      swap(i, m);
+      i = m;
+    }
+  };
+  for (const item of scored) {
+    if (heap.length < limit) {
+      heap.push(item);
+      for (let i = heap.length - 1; i > 0; ) {
+        const p = (i - 1) >> 1;
+        if (!worseFirst(i, p)) break;
+        swap(i, p);
+        i = p;
+      }
+    } else if (better(item, heap[0]) < 0) {
+      heap[0] = item;
+      down(0);
+    }
+  }
+  return heap.sort(better);
+}

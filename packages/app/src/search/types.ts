@@ -1,0 +1,54 @@
+/** Records of the search index. */
+import type { NoteRecord } from '../model';
+import type { SearchFragment } from './fragments';
+
+export type SearchMode = 'speed' | 'memory';
+
+/** One note in the index. */
+export interface IndexedNote {
+  /** A shallow copy of the record as added. */
+  meta: NoteRecord;
+  /** Plain text of the note's body; empty for an encrypted note. */
+  plain: string;
+  /** The normalised plain text in "speed" mode; null in "memory" mode. */
+  normalized: string | null;
+  /** The normalised title; empty for an encrypted note. */
+  normalizedTitle: string;
+  /** The keys by which other notes can link to this one. */
+  refKeys: string[];
+  /** The keys this note links to; empty for an encrypted note. */
+  outRefs: string[];
+}
+
+export interface SearchHit {
+  note: NoteRecord;
+  /** Rounded to two decimals. */
+  score: number;
+  /** Built when first read. */
+  readonly fragments: SearchFragment[];
+  /** An encrypted note matched by its file name. */
+  encryptedPlaceholder: boolean;
+}
+
+export interface TagCount {
+  /** The normalised tag. */
+  tag: string;
+  count: number;
+}
+
+export interface SearchSnapshotNote {
+  meta: NoteRecord;
+  plain: string;
+  refs: string[];
+}
+
+export interface SearchSnapshot {
+  version: 1;
+  notes: SearchSnapshotNote[];
+}
+
+export interface TermCandidates {
+  title: Set<string>;
+  body: Map<string, number>;
+  matched: string[];
+}
