@@ -54,9 +54,10 @@ TEST_F(DispatcherTest, KnowsExactlyTheSixteenNamesCaseSensitive) {
 }
 
 TEST_F(DispatcherTest, RunModesFollowTheTable) {
+  // read_opened_file reads off the main thread: a large file must not freeze the window.
   const std::map<std::string, RunMode> modes = {
       {"host_os", RunMode::Main},        {"shell_ready", RunMode::Main},       {"tray_init", RunMode::Main},
-      {"read_opened_file", RunMode::Main}, {"vault_open", RunMode::Task},      {"vault_root", RunMode::Task},
+      {"read_opened_file", RunMode::Task}, {"vault_open", RunMode::Task},      {"vault_root", RunMode::Task},
       {"vault_write_atomic", RunMode::Task}, {"hotkey_register", RunMode::Task}, {"hotkey_unregister", RunMode::Task},
       {"save_file", RunMode::Task},      {"pdf_render", RunMode::Task},        {"auth_take", RunMode::Task},
   };
