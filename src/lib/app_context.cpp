@@ -1,7 +1,6 @@
 #include "app_context.h"
 
 #include <algorithm>
-#include <cstring>
 #include <stdexcept>
 
 #include <brotli/decode.h>
@@ -86,21 +85,10 @@ void parse_version(PackageInfo &p) {
   }
 }
 
-// The default window icon: 16 × 16 RGBA, the brand's green square with a light mark.
+// The default window icon: 16 × 16 RGBA, the brand mark rendered at build time.
 WindowIcon default_icon() {
-  WindowIcon icon{16, 16, std::vector<std::uint8_t>(16 * 16 * 4)};
-  for (std::uint32_t y = 0; y < 16; ++y) {
-    for (std::uint32_t x = 0; x < 16; ++x) {
-      std::uint8_t *px = &icon.rgba[(y * 16 + x) * 4];
-      bool corner = (x == 0 || x == 15) && (y == 0 || y == 15);
-      bool mark = (x >= 4 && x <= 5 && y >= 3 && y <= 12) || (y >= 3 && y <= 4 && x >= 4 && x <= 10) ||
-                  (y >= 8 && y <= 9 && x >= 4 && x <= 10) || (x >= 10 && x <= 11 && y >= 3 && y <= 9);
-      std::uint8_t rgba[4] = {0x2F, 0x5D, 0x50, 0xFF};
-      if (mark) std::memcpy(rgba, "\xFB\xFA\xF7\xFF", 4);
-      if (corner) rgba[3] = 0;
-      std::memcpy(px, rgba, 4);
-    }
-  }
+  WindowIcon icon{16, 16, std::vector<std::uint8_t>(g::kDefaultIcon, g::kDefaultIcon + g::kDefaultIconSize)};
+  if (icon.rgba.size() != 16u * 16u * 4u) throw std::runtime_error("the default window icon is not 16 × 16 RGBA");
   return icon;
 }
 

@@ -35,6 +35,8 @@ extern const GenPage kPages[];
 extern const std::size_t kPageCount;
 extern const GenGrant kGrants[];
 extern const std::size_t kGrantCount;
+extern const unsigned char kDefaultIcon[];
+extern const std::size_t kDefaultIconSize;
 extern const char *const kOpenerScope[];
 extern const std::size_t kOpenerScopeCount;
 

@@ -122,7 +122,7 @@ std::vector<std::string> opener_scope(const nlohmann::json &capability, const nl
 
 std::string render_source(const nlohmann::json &config, const std::vector<Asset> &assets,
                           const std::map<std::string, int> &grants, const std::vector<std::string> &scope,
-                          const std::string &blob_symbol) {
+                          const std::string &blob_symbol, const Bytes &default_icon) {
   std::ostringstream s;
   s << "// Generated at build time from the configuration, the capability and the built page.\n"
     << "#include \"generated_context.h\"\n\n"
@@ -160,6 +160,10 @@ std::string render_source(const nlohmann::json &config, const std::vector<Asset>
   for (const auto &p : scope) s << "  " << literal(p) << ",\n";
   if (scope.empty()) s << "  \"\",\n";
   s << "};\nconst std::size_t kOpenerScopeCount = " << scope.size() << ";\n\n";
+  s << "const unsigned char kDefaultIcon[] = {";
+  for (std::size_t i = 0; i < default_icon.size(); ++i) s << (i % 32 == 0 ? "\n  " : "") << int(default_icon[i]) << ",";
+  if (default_icon.empty()) s << "0";
+  s << "\n};\nconst std::size_t kDefaultIconSize = " << default_icon.size() << ";\n\n";
   s << "} // namespace pernoka::generated\n";
   return s.str();
 }

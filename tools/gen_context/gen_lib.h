@@ -39,6 +39,6 @@ std::vector<std::string> opener_scope(const nlohmann::json &capability, const nl
 // The C++ source of the generated context (asset bytes live in a separate blob file).
 std::string render_source(const nlohmann::json &config, const std::vector<Asset> &assets,
                           const std::map<std::string, int> &grants, const std::vector<std::string> &scope,
-                          const std::string &blob_symbol);
+                          const std::string &blob_symbol, const Bytes &default_icon);
 
 } // namespace pernoka::gen

@@ -1,4 +1,4 @@
-// pernoka_gen_context CONFIG CAPABILITY PERMISSIONS DIST OUT_DIR
+// pernoka_gen_context CONFIG CAPABILITY PERMISSIONS DIST OUT_DIR ICON_RGBA
 // Writes generated_context.cpp, assets.bin and assets_blob.S into OUT_DIR (files are rewritten
 // only when their content changes, so an unchanged page rebuilds nothing).
 #include <cstdio>
@@ -18,6 +18,12 @@ nlohmann::json read_json(const fs::path &p) {
   return nlohmann::json::parse(in);
 }
 
+Bytes read_bytes(const fs::path &p) {
+  std::ifstream in(p, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + p.string());
+  return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
 void write_if_changed(const fs::path &p, const std::string &content) {
   {
     std::ifstream in(p, std::ios::binary);
@@ -35,8 +41,8 @@ void write_if_changed(const fs::path &p, const std::string &content) {
 } // namespace
 
 int main(int argc, char **argv) {
-  if (argc != 6) {
-    std::fprintf(stderr, "usage: %s CONFIG CAPABILITY PERMISSIONS DIST OUT_DIR\n", argv[0]);
+  if (argc != 7) {
+    std::fprintf(stderr, "usage: %s CONFIG CAPABILITY PERMISSIONS DIST OUT_DIR ICON_RGBA\n", argv[0]);
     return 2;
   }
   try {
@@ -56,7 +62,7 @@ int main(int argc, char **argv) {
     auto grants = pernoka::gen::resolve_grants(capability, permissions);
     auto scope = pernoka::gen::opener_scope(capability, permissions);
     write_if_changed(out_dir / "generated_context.cpp",
-                     pernoka::gen::render_source(config, assets, grants, scope, symbol));
+                     pernoka::gen::render_source(config, assets, grants, scope, symbol, read_bytes(argv[6])));
   } catch (const std::exception &e) {
     std::fprintf(stderr, "pernoka_gen_context: %s\n", e.what());
     return 1;
