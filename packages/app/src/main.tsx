@@ -1,6 +1,6 @@
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
-import { invoke } from './host/bridge';
+import { shellReady } from './host/commands';
 
 function Boot() {
   return (
@@ -18,4 +18,4 @@ root.render(
 );
 
 // Two animation frames after the first render the page tells the host it has drawn.
-requestAnimationFrame(() => requestAnimationFrame(() => void invoke('shell_ready').catch(() => undefined)));
+requestAnimationFrame(() => requestAnimationFrame(() => void shellReady().catch(() => undefined)));
