@@ -12,13 +12,20 @@
 #include <gtk/gtk.h>
 
 #include "app_services.h"
+#include "autostart_xdg.h"
 #include "gtk_main_thread.h"
 #include "gtk_window.h"
+#include "hotkeys_x11.h"
 #include "lib/command_table.h"
+#include "lib/autostart.h"
 #include "lib/event_hub.h"
+#include "lib/links.h"
 #include "lib/task_pool.h"
 #include "page_events.h"
+#include "single_instance_gapp.h"
 #include "vault/vault_root.h"
+#include "tray_flush.h"
+#include "tray_sni.h"
 #include "web_shell.h"
 #include "window_gate.h"
 
@@ -100,17 +107,20 @@ gboolean on_window_close_request(GtkWidget *widget, GdkEvent *, gpointer) {
   App &app = *g_app;
   if (GTK_WINDOW(widget) != app.window.gtk()) return FALSE;
   app.save_window_state(kStateKept);
-  bool autostart = false;
-  try {
-    autostart = app.host.autostart_enabled();
-  } catch (...) {
-    autostart = false;
-  }
-  if (autostart) {
+  // Hidden into the tray only while launch at login is on and a tray host shows the icon: with no
+  // tray there would be no way back to the window.
+  if (main_window_hides_on_close()) {
     app.window.hide();
     return TRUE;
   }
-  return FALSE;
+  // The page saves what it holds first (bounded); then the window closes for real.
+  static bool flushed = false;
+  if (flushed) return FALSE;
+  after_page_flush(app.host, [&app] {
+    flushed = true;
+    if (app.window.exists()) gtk_window_close(app.window.gtk());
+  });
+  return TRUE;
 }
 
 void window_gate_fallback(Host *host) {
@@ -127,8 +137,9 @@ void setup_hook(App &app) {
   } else {
     std::thread(window_gate_fallback, &app.host).detach(); // a failure to start throws: fatal
   }
-  // File arguments, own-scheme links and the deep-link service's hand-offs join here with the
-  // launch-arguments service.
+  // The launch's files (held until the page listens), its own-scheme links, the deep-link
+  // facility's links, and the deep-link listener.
+  hand_off_launch(app.host, args);
 }
 
 void build_application(App &app) {
@@ -137,6 +148,11 @@ void build_application(App &app) {
   install_host_commands(app.dispatcher);
   app.services = std::make_unique<Services>(Services{app.host, app.context, app.facilities, app.stores, app.gtk_app});
   install_facilities(*app.services);
+  // Deep links, global shortcuts and launch at login, in their registration order.
+  deep_links().set_launch(app.args);
+  install_global_shortcuts(make_key_grabber(app.main));
+  install_xdg_autostart(app.host.paths);
+  app.host.autostart_enabled = [] { return autostart_enabled(); };
   app.shell = std::make_unique<WebShell>(*app.services, app.dispatcher,
                                          WebShellOptions{app.options.automation, app.options.console_to_stdout});
   app.shell->create_context();
@@ -146,6 +162,8 @@ void build_application(App &app) {
   WebKitWebView *view = app.shell->create_main_view(window, *config);
   app.page_events = std::make_unique<WebViewEvents>(view);
   app.events.attach(app.page_events.get());
+  // The tray icon is built by the page's tray_init; both live as long as the process.
+  install_tray(new SniTray(app.host, app.context.config.product_name, app.context.default_icon), new WebViewFlush(view));
   setup_hook(app);
   app.built = true;
 }
@@ -161,10 +179,8 @@ void on_startup(GApplication *, gpointer) {
 }
 
 int on_command_line(GApplication *, GApplicationCommandLine *cmdline, gpointer) {
-  if (g_application_command_line_get_is_remote(cmdline)) {
-    // A second launch: its arguments and folder reach the running instance here.
-    g_app->host.show_main_window();
-  }
+  // A second launch: its arguments and working folder reach the running instance here.
+  if (g_application_command_line_get_is_remote(cmdline)) receive_second_launch(g_app->host, cmdline);
   return 0;
 }
 
@@ -203,7 +219,7 @@ int run(LaunchArgs args, StartupOptions options) {
   app = new App(std::move(args), options, std::move(*job.context)); // lives until the process ends
   g_app = app;
   auto flags = static_cast<GApplicationFlags>(G_APPLICATION_HANDLES_COMMAND_LINE |
-                                              (options.automation ? G_APPLICATION_NON_UNIQUE : 0));
+                                              (options.automation && !single_instance_requested() ? G_APPLICATION_NON_UNIQUE : 0));
   app->gtk_app = gtk_application_new(kIdentifier, flags);
   g_signal_connect(app->gtk_app, "startup", G_CALLBACK(on_startup), nullptr);
   g_signal_connect(app->gtk_app, "command-line", G_CALLBACK(on_command_line), nullptr);
