@@ -2,7 +2,9 @@
 
 #include "../platform/window_gate.h"
 #include "args.h"
+#include "credentials.h"
 #include "file_args.h"
+#include "hello/hello_commands.h"
 #include "hotkeys.h"
 #include "pending_links.h"
 #include "tray_menu.h"
@@ -50,10 +52,11 @@ void install_host_commands(Dispatcher &d) {
   d.add("host_os", M::Main, host_os);
   d.add("shell_ready", M::Main, shell_ready);
   d.add("tray_init", M::Main, tray_init);
-  d.add("hello_available", M::Main, [](const Request &, Host &) { return Answer::of(false); });
-  d.add("hello_enroll", M::Main, unavailable("hello_enroll"));
-  d.add("hello_unlock", M::Main, unavailable("hello_unlock"));
-  d.add("hello_remove", M::Main, unavailable("hello_remove"));
+  // On the pool: the keyring and the user's confirmation may take their time.
+  d.add("hello_available", M::Task, hello_available_command);
+  d.add("hello_enroll", M::Task, hello_enroll_command);
+  d.add("hello_unlock", M::Task, hello_unlock_command);
+  d.add("hello_remove", M::Task, hello_remove_command);
   // Off the main thread: a file of up to 200 MB must not stall the window.
   d.add("read_opened_file", M::Task, read_opened_file_command);
   d.add("vault_open", M::Task, vault_open_command);
@@ -65,6 +68,7 @@ void install_host_commands(Dispatcher &d) {
   d.add("save_file", M::Task, unavailable("save_file"));
   d.add("pdf_render", M::Task, unavailable("pdf_render"));
   d.add("auth_take", M::Task, auth_take);
+  install_credential_commands(d);
 
   // Page arguments of the table, checked before any body runs (raw-body commands check their
   // header and body themselves, in their own order).
