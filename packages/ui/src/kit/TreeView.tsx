@@ -1,5 +1,7 @@
 import {
+  memo,
   useMemo,
+  useRef,
   useState,
   type ButtonHTMLAttributes,
   type CSSProperties,
@@ -41,7 +43,6 @@ export interface TreeViewProps {
 interface TreeActions {
   toggle(id: string, expanded: boolean): void;
   select(id: string): void;
-  nodeProps?: TreeNodeProps;
 }
 
 interface BranchProps {
@@ -49,10 +50,27 @@ interface BranchProps {
   depth: number;
   expanded: ReadonlySet<string>;
   selectedId: string | undefined;
-  actions: TreeActions;
+  /** The latest callbacks; stable, so that it never forces a branch to render. */
+  actions: { readonly current: TreeActions };
+  nodeProps: TreeNodeProps | undefined;
 }
 
-function TreeBranch({ node, depth, expanded, selectedId, actions }: BranchProps) {
+/** Whether a change of selection or expansion touches this branch or anything below it. */
+function touches(node: TreeNode, a: BranchProps, b: BranchProps): boolean {
+  if ((node.id === a.selectedId) !== (node.id === b.selectedId)) return true;
+  if (!node.children || node.children.length === 0) return false;
+  if (a.expanded.has(node.id) !== b.expanded.has(node.id)) return true;
+  return node.children.some((child) => touches(child, a, b));
+}
+
+// A large tree re-renders only the branches whose selection or expansion changed.
+function sameBranch(a: BranchProps, b: BranchProps): boolean {
+  if (a.node !== b.node || a.depth !== b.depth || a.actions !== b.actions || a.nodeProps !== b.nodeProps) return false;
+  if (a.selectedId === b.selectedId && a.expanded === b.expanded) return true;
+  return !touches(a.node, a, b);
+}
+
+const TreeBranch = memo(function TreeBranch({ node, depth, expanded, selectedId, actions, nodeProps }: BranchProps) {
   const hasChildren = node.children !== undefined && node.children.length > 0;
   const open = hasChildren && expanded.has(node.id);
   const selected = selectedId === node.id;
@@ -61,28 +79,28 @@ function TreeBranch({ node, depth, expanded, selectedId, actions }: BranchProps)
   const onClick = (event: MouseEvent<HTMLButtonElement>) => {
     const chevron = event.currentTarget.querySelector('.p-tree__chevron');
     if (hasChildren && chevron && event.target instanceof Node && chevron.contains(event.target)) {
-      actions.toggle(node.id, !open);
+      actions.current.toggle(node.id, !open);
       return;
     }
-    if (hasChildren && !open) actions.toggle(node.id, true);
-    if (!disabled) actions.select(node.id);
+    if (hasChildren && !open) actions.current.toggle(node.id, true);
+    if (!disabled) actions.current.select(node.id);
   };
 
   const onKeyDown = (event: KeyboardEvent<HTMLButtonElement>) => {
     if (!hasChildren) return;
     if (event.key === 'ArrowRight' && !open) {
       event.preventDefault();
-      actions.toggle(node.id, true);
+      actions.current.toggle(node.id, true);
     } else if (event.key === 'ArrowLeft' && open) {
       event.preventDefault();
-      actions.toggle(node.id, false);
+      actions.current.toggle(node.id, false);
     }
   };
 
   return (
     <div className="p-tree__group" role="none">
       <button
-        {...actions.nodeProps?.(node.id)}
+        {...nodeProps?.(node.id)}
         type="button"
         role="treeitem"
         aria-level={depth + 1}
@@ -116,13 +134,14 @@ function TreeBranch({ node, depth, expanded, selectedId, actions }: BranchProps)
               expanded={expanded}
               selectedId={selectedId}
               actions={actions}
+              nodeProps={nodeProps}
             />
           ))}
         </div>
       )}
     </div>
   );
-}
+}, sameBranch);
 
 /** A tree of selectable items with expandable branches. */
 export function TreeView({
@@ -143,7 +162,7 @@ export function TreeView({
     [controlled, expandedIds, internal],
   );
 
-  const actions: TreeActions = {
+  const latest: TreeActions = {
     toggle(id, next) {
       if (!controlled) {
         setInternal((set) => {
@@ -156,8 +175,9 @@ export function TreeView({
       onToggle?.(id, next);
     },
     select: (id) => onSelect?.(id),
-    nodeProps,
   };
+  const actions = useRef(latest);
+  actions.current = latest;
 
   return (
     <div className={joinClasses('p-tree', className)} role="tree" aria-label={label}>
@@ -169,6 +189,7 @@ export function TreeView({
           expanded={expanded}
           selectedId={selectedId}
           actions={actions}
+          nodeProps={nodeProps}
         />
       ))}
     </div>
