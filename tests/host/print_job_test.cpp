@@ -1,0 +1,137 @@
+// The print job over a scripted print engine; the test thread plays the main thread.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <future>
+#include <sys/stat.h>
+
+#include "fakes.h"
+#include "lib/print.h"
+
+namespace pernoka {
+namespace {
+
+namespace fs = std::filesystem;
+
+enum class Behaviour { Prints, NeverLoads, EngineFails, NeverPrints, CannotOpen };
+
+struct ScriptedEngine : PrintEngine {
+  explicit ScriptedEngine(test::FakeMainThread &m) : main(m) {}
+  std::optional<std::string> open(const std::string &label, const std::string &uri, std::function<void()> loaded) override {
+    opened.push_back(label);
+    this->uri = uri;
+    if (behaviour == Behaviour::CannotOpen) return std::string("нет дисплея");
+    if (behaviour != Behaviour::NeverLoads) {
+      main.post(loaded);
+      main.post(loaded); // a page may report its end more than once
+    }
+    return std::nullopt;
+  }
+  void print(const std::string &label, const fs::path &pdf, std::function<void(std::optional<std::string>)> done) override {
+    printed.push_back(label);
+    page_text = read(pdf.parent_path() / (label.substr(6) + ".html"));
+    if (behaviour == Behaviour::EngineFails) return done(std::string("движок печати вернул ошибку: нет бумаги"));
+    if (behaviour == Behaviour::NeverPrints) return;
+    std::ofstream(pdf, std::ios::binary) << "%PDF-1.4 test";
+    done(std::nullopt);
+  }
+  void close(const std::string &label) override { closed.push_back(label); }
+
+  static std::string read(const fs::path &p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
+
+  test::FakeMainThread &main;
+  Behaviour behaviour = Behaviour::Prints;
+  std::vector<std::string> opened, printed, closed;
+  std::string uri, page_text;
+};
+
+struct PrintFixture : ::testing::Test {
+  test::TempDir dir;
+  test::FakeHost fake{dir.path};
+  ScriptedEngine engine{fake.main};
+
+  std::variant<Bytes, std::string> run(const std::string &html, PrintLimits limits = {2000, 2000}) {
+    auto job = std::async(std::launch::async, [&] { return render_html_to_pdf(fake.host, engine, html, limits); });
+    while (job.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready) fake.main.drain();
+    fake.main.drain();
+    return job.get();
+  }
+  std::vector<std::string> leftovers() const {
+    std::vector<std::string> names;
+    for (auto &e : fs::directory_iterator(dir.path / "cache" / "print")) names.push_back(e.path().filename());
+    return names;
+  }
+};
+
+TEST_F(PrintFixture, PrintsAndLeavesNothing) {
+  auto result = run("<!doctype html><p>Привет</p>");
+  ASSERT_TRUE(std::holds_alternative<Bytes>(result)) << std::get<std::string>(result);
+  const Bytes &pdf = std::get<Bytes>(result);
+  EXPECT_EQ(std::string(pdf.begin(), pdf.end()), "%PDF-1.4 test");
+  ASSERT_EQ(engine.opened.size(), 1u);
+  EXPECT_EQ(engine.opened[0].rfind("print-", 0), 0u);
+  EXPECT_EQ(engine.printed, engine.opened);
+  EXPECT_EQ(engine.closed, engine.opened);
+  EXPECT_EQ(engine.page_text, "<!doctype html><p>Привет</p>");
+  EXPECT_EQ(engine.uri, "file://" + (dir.path / "cache" / "print").string() + "/" + engine.opened[0].substr(6) + ".html");
+  EXPECT_TRUE(leftovers().empty());
+  struct stat st;
+  ASSERT_EQ(::stat((dir.path / "cache" / "print").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+TEST_F(PrintFixture, FailuresCloseTheWindowAndRemoveTheFiles) {
+  struct Case {
+    Behaviour behaviour;
+    std::string error;
+    bool window;
+  } cases[] = {
+      {Behaviour::NeverLoads, "печатный документ не успел загрузиться", true},
+      {Behaviour::EngineFails, "движок печати вернул ошибку: нет бумаги", true},
+      {Behaviour::NeverPrints, "печать не завершилась за отведённое время", true},
+      {Behaviour::CannotOpen, "не удалось открыть окно печати: нет дисплея", false},
+  };
+  for (const auto &c : cases) {
+    engine.opened.clear();
+    engine.printed.clear();
+    engine.closed.clear();
+    engine.behaviour = c.behaviour;
+    auto result = run("<p>x</p>", {50, 50});
+    ASSERT_TRUE(std::holds_alternative<std::string>(result));
+    EXPECT_EQ(std::get<std::string>(result), c.error);
+    EXPECT_EQ(engine.closed.size(), c.window ? 1u : 0u) << c.error;
+    EXPECT_TRUE(leftovers().empty()) << c.error;
+  }
+}
+
+TEST_F(PrintFixture, FolderThatCannotBeMadeFailsBeforeAnyWindow) {
+  fs::create_directories(dir.path / "cache");
+  std::ofstream(dir.path / "cache" / "print") << "in the way";
+  auto result = run("<p>x</p>");
+  ASSERT_TRUE(std::holds_alternative<std::string>(result));
+  EXPECT_EQ(std::get<std::string>(result), (dir.path / "cache" / "print").string() + ": Not a directory (os error 20)");
+  EXPECT_TRUE(engine.opened.empty());
+}
+
+TEST_F(PrintFixture, StartEmptiesThePrintFolder) {
+  fs::create_directories(dir.path / "cache" / "print" / "old");
+  std::ofstream(dir.path / "cache" / "print" / "1700000000000000000.html") << "<p>a note left behind</p>";
+  ::chmod((dir.path / "cache" / "print").c_str(), 0755);
+  clear_print_folder(fake.host.paths);
+  EXPECT_TRUE(leftovers().empty());
+  struct stat st;
+  ASSERT_EQ(::stat((dir.path / "cache" / "print").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+TEST(FileUrl, EncodesEveryByteButUnreserved) {
+  EXPECT_EQ(file_url("/home/ann/.cache/print/1.html"), "file:///home/ann/.cache/print/1.html");
+  EXPECT_EQ(file_url("/tmp/Мои заметки/#1?.html"), "file:///tmp/%D0%9C%D0%BE%D0%B8%20%D0%B7%D0%B0%D0%BC%D0%B5%D1%82%D0%BA%D0%B8/%231%3F.html");
+  EXPECT_EQ(file_url("relative/1.html"), std::nullopt);
+}
+
+} // namespace
+} // namespace pernoka
