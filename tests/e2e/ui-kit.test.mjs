@@ -173,12 +173,18 @@ test('reduced motion shortens every duration and stops the press scale', async (
 
 test('a theme switch crossfades every colour for 200 ms', async () => {
   const { page, close } = await openPage('theme=paper', { reducedMotion: 'no-preference' });
-  await page.getByRole('radio', { name: 'ink' }).click();
-  const during = await page.evaluate(() => ({
-    flag: document.documentElement.hasAttribute('data-theme-crossfade'),
-    row: getComputedStyle(document.querySelector('.p-tree__chevron')).transitionProperty,
-    duration: getComputedStyle(document.querySelector('.p-tree__chevron')).transitionDuration,
-  }));
+  // Click and read in one go: the attribute lives for 200 ms only.
+  const during = await page.evaluate(async () => {
+    const ink = [...document.querySelectorAll('[role="radio"]')].find((el) => el.textContent === 'ink');
+    ink.click();
+    await new Promise((resolve) => requestAnimationFrame(resolve));
+    const chevron = getComputedStyle(document.querySelector('.p-tree__chevron'));
+    return {
+      flag: document.documentElement.hasAttribute('data-theme-crossfade'),
+      row: chevron.transitionProperty,
+      duration: chevron.transitionDuration,
+    };
+  });
   assert.equal(during.flag, true);
   assert.equal(during.row, 'background-color, border-color, color, fill, stroke, box-shadow');
   assert.match(during.duration, /^0\.2s/);
