@@ -1,5 +1,8 @@
+import '@pernoka/ui/tokens.css';
+import '@pernoka/ui/kit.css';
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
+import { ThemeProvider, ToastProvider } from '@pernoka/ui';
 import { shellReady } from './host/commands';
 
 function Boot() {
@@ -13,7 +16,11 @@ function Boot() {
 const root = createRoot(document.getElementById('root')!);
 root.render(
   <StrictMode>
-    <Boot />
+    <ThemeProvider>
+      <ToastProvider>
+        <Boot />
+      </ToastProvider>
+    </ThemeProvider>
   </StrictMode>,
 );
 
