@@ -1,8 +1,8 @@
 #include "atomic_file.h"
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -14,23 +14,28 @@ std::string nanos_since_epoch() {
   return std::to_string(ns < 0 ? 0 : ns);
 }
 
-std::filesystem::path temp_path_for(const std::filesystem::path &target) {
-  std::string name = target.filename().string();
-  if (name.empty()) name = "file";
-  return target.parent_path() / ("." + name + "." + nanos_since_epoch() + ".tmp");
+std::string temp_name_for(const std::string &name) {
+  static std::atomic<std::uint64_t> counter{0};
+  const std::string base = name.empty() ? "file" : name;
+  return "." + base + "." + nanos_since_epoch() + "." + std::to_string(::getpid()) + "." +
+         std::to_string(++counter) + ".tmp";
 }
 
-std::error_code write_atomically(const std::filesystem::path &target, std::string_view bytes) {
-  const auto temp = temp_path_for(target);
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+std::filesystem::path temp_path_for(const std::filesystem::path &target) {
+  return target.parent_path() / temp_name_for(target.filename().string());
+}
+
+std::error_code write_atomically_at(int dir_fd, const std::string &name, const void *data, std::size_t size) {
+  const std::string temp = temp_name_for(name);
+  int fd = ::openat(dir_fd, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0) return {errno, std::generic_category()};
   auto fail = [&](int err) {
     if (fd >= 0) ::close(fd);
-    ::unlink(temp.c_str());
+    ::unlinkat(dir_fd, temp.c_str(), 0);
     return std::error_code(err, std::generic_category());
   };
-  const char *p = bytes.data();
-  std::size_t left = bytes.size();
+  const char *p = static_cast<const char *>(data);
+  std::size_t left = size;
   while (left > 0) {
     ssize_t n = ::write(fd, p, left);
     if (n < 0) {
@@ -44,8 +49,20 @@ std::error_code write_atomically(const std::filesystem::path &target, std::strin
   int closed = ::close(fd);
   fd = -1;
   if (closed != 0) return fail(errno);
-  if (::rename(temp.c_str(), target.c_str()) != 0) return fail(errno);
+  if (::renameat(dir_fd, temp.c_str(), dir_fd, name.c_str()) != 0) return fail(errno);
+  // The new content is in place; a folder that cannot be flushed still says the write is not safe.
+  if (::fsync(dir_fd) != 0 && errno != EINVAL) return {errno, std::generic_category()};
   return {};
+}
+
+std::error_code write_atomically(const std::filesystem::path &target, std::string_view bytes) {
+  std::filesystem::path folder = target.parent_path();
+  if (folder.empty()) folder = ".";
+  int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return {errno, std::generic_category()};
+  std::error_code ec = write_atomically_at(dir, target.filename().string(), bytes.data(), bytes.size());
+  ::close(dir);
+  return ec;
 }
 
 } // namespace pernoka

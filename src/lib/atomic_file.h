@@ -1,7 +1,9 @@
 // Writing a whole file so that a reader sees either the old file or the whole new one: a
-// temporary file beside the target, created new, written, flushed to the disk, renamed over it.
+// temporary file beside the target, created new, written, flushed to the disk, renamed over it,
+// and the folder flushed so that the rename itself survives a power cut.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -12,11 +14,19 @@ namespace pernoka {
 
 // Nanoseconds since the Unix epoch (0 when the clock reads earlier), as decimal text.
 std::string nanos_since_epoch();
-// ".{name}.{nanos}.tmp" in the target's folder ("file" stands in for a missing name).
+// ".{name}.{nanos}.{pid}.{counter}.tmp" ("file" stands in for a missing name): the process id and
+// a per-process counter keep two writes of one target in the same clock tick apart.
+std::string temp_name_for(const std::string &name);
+// temp_name_for the target's name, in the target's folder.
 std::filesystem::path temp_path_for(const std::filesystem::path &target);
 
-// Writes bytes to target through a temporary file in the same (existing) folder. On failure the
-// temporary file is removed and the error of the failed step is answered; the target is untouched.
+// Writes the bytes to the entry `name` of the open folder dir_fd: the temporary file is created
+// there (never through a link), renamed over `name` within the same folder, then the folder is
+// flushed. On failure the temporary file is removed and the error of the failed step is answered;
+// before the rename the target is untouched.
+std::error_code write_atomically_at(int dir_fd, const std::string &name, const void *data, std::size_t size);
+
+// The same for a path whose folder exists.
 std::error_code write_atomically(const std::filesystem::path &target, std::string_view bytes);
 
 } // namespace pernoka

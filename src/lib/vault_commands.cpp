@@ -1,0 +1,96 @@
+#include "vault_commands.h"
+
+#include <sys/stat.h>
+
+#include "args.h"
+#include "os_error.h"
+#include "vault/path_header.h"
+#include "vault/path_rules.h"
+#include "vault/utf8.h"
+#include "vault/vault_write.h"
+
+namespace pernoka {
+namespace fs = std::filesystem;
+namespace {
+
+// Texts that reach the page are UTF-8; disk paths are any bytes.
+Answer refuse(const std::string &text) { return Answer::fail(lossy_utf8(text)); }
+
+// The canonical form of a folder the page names, with the texts of vault_open.
+Outcome<fs::path> canonical_folder(const std::string &folder) {
+  int err = 0;
+  auto canonical = canonical_path(folder, &err);
+  if (!canonical) return Outcome<fs::path>::fail("не удалось открыть каталог " + folder + ": " + os_error_text(err));
+  struct stat st {};
+  if (::stat(canonical->c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    return Outcome<fs::path>::fail(canonical->string() + " — не каталог");
+  }
+  return Outcome<fs::path>::ok(std::move(*canonical));
+}
+
+} // namespace
+
+Outcome<std::string> open_vault_root(VaultRoot &state, const std::string &folder) {
+  auto root = canonical_folder(folder);
+  if (!root) return Outcome<std::string>::fail(root.error);
+  state.set(*root.value);
+  return Outcome<std::string>::ok(lossy_utf8(root.value->string()));
+}
+
+std::optional<fs::path> vault_root_path(const VaultRoot &state) { return state.get(); }
+
+std::optional<std::string> current_vault_root(const VaultRoot &state) {
+  auto root = vault_root_path(state);
+  if (!root) return std::nullopt;
+  return lossy_utf8(root->string());
+}
+
+Answer vault_open_command(const Request &r, Host &host) {
+  auto opened = open_vault_root(host.vault, arg_text(r, "path"));
+  if (!opened) return refuse(opened.error);
+  return Answer::of(*opened.value);
+}
+
+Answer vault_root_command(const Request &, Host &host) {
+  auto root = current_vault_root(host.vault);
+  return root ? Answer::of(*root) : Answer::null();
+}
+
+Answer vault_write_atomic_command(const Request &r, Host &host) {
+  auto relative = path_header(r, kVaultPathHeader);
+  if (!relative) return refuse(relative.error);
+  if (!r.raw) return refuse("тело запроса должно быть бинарным");
+
+  std::optional<fs::path> root;
+  if (r.header(kVaultRootHeader)) {
+    auto named = path_header(r, kVaultRootHeader);
+    if (!named) return refuse(named.error);
+    root = host.vault.root_named(*named.value);
+    if (!root) return refuse("каталог не открыт для записи: " + *named.value);
+  } else {
+    root = host.vault.get();
+    if (!root) return refuse("vault не открыт");
+  }
+
+  auto target = resolve_in_vault(*root, *relative.value);
+  if (!target) return refuse(target.error);
+  if (auto failed = write_file_atomically(*target.value, *root, r.body)) {
+    return refuse(target.value->string() + ": " + failed->text);
+  }
+  return Answer::null();
+}
+
+Answer vault_grant_root_command(const Request &r, Host &host) {
+  auto folder = arg_optional_text(r, "path");
+  if (!folder) {
+    arg_value(r, "path"); // a missing key is an argument error; null ends the role
+    host.vault.set_copy_root(std::nullopt);
+    return Answer::null();
+  }
+  auto root = canonical_folder(*folder);
+  if (!root) return refuse(root.error);
+  host.vault.set_copy_root(*root.value);
+  return Answer::of(lossy_utf8(root.value->string()));
+}
+
+} // namespace pernoka

@@ -1,0 +1,27 @@
+// The page's vault commands: vault_open, vault_root, vault_write_atomic, and vault_grant_root, which
+// grants the folder of the vault's sync copy as a second root without moving the vault.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "dispatcher.h"
+#include "vault/outcome.h"
+#include "vault/vault_root.h"
+
+namespace pernoka {
+
+// The work of vault_open: canonicalises the folder, requires a directory, makes it the vault's
+// root (grants follow the root), answers the root as text.
+Outcome<std::string> open_vault_root(VaultRoot &state, const std::string &folder);
+std::optional<std::filesystem::path> vault_root_path(const VaultRoot &state);
+std::optional<std::string> current_vault_root(const VaultRoot &state);
+
+Answer vault_open_command(const Request &request, Host &host);
+Answer vault_root_command(const Request &request, Host &host);
+Answer vault_write_atomic_command(const Request &request, Host &host);
+// {path}: the copy's folder, made the second root (answers it as text); null ends the copy's role.
+Answer vault_grant_root_command(const Request &request, Host &host);
+
+} // namespace pernoka

@@ -1,0 +1,95 @@
+#include "dialogs_gtk.h"
+
+#include <sys/stat.h>
+
+namespace pernoka {
+namespace {
+
+struct OpenState {
+  GtkFileChooserNative *chooser;
+  std::function<void(std::vector<std::string>)> done;
+};
+
+void on_open_response(GtkNativeDialog *, gint response, gpointer data) {
+  auto *state = static_cast<OpenState *>(data);
+  std::vector<std::string> paths;
+  if (response == GTK_RESPONSE_ACCEPT) {
+    GSList *names = gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(state->chooser));
+    for (GSList *n = names; n; n = n->next) {
+      paths.emplace_back(static_cast<char *>(n->data));
+      g_free(n->data);
+    }
+    g_slist_free(names);
+  }
+  auto done = std::move(state->done);
+  g_object_unref(state->chooser);
+  delete state;
+  done(std::move(paths));
+}
+
+struct MessageState {
+  std::function<void(std::optional<std::size_t>)> done;
+  std::size_t buttons;
+};
+
+void on_message_response(GtkDialog *dialog, gint response, gpointer data) {
+  auto *state = static_cast<MessageState *>(data);
+  std::optional<std::size_t> pressed;
+  if (response >= 0 && static_cast<std::size_t>(response) < state->buttons) pressed = static_cast<std::size_t>(response);
+  auto done = std::move(state->done);
+  delete state;
+  gtk_widget_destroy(GTK_WIDGET(dialog));
+  done(pressed);
+}
+
+GtkMessageType message_type(MessageKind kind) {
+  switch (kind) {
+    case MessageKind::Warning: return GTK_MESSAGE_WARNING;
+    case MessageKind::Error: return GTK_MESSAGE_ERROR;
+    default: return GTK_MESSAGE_INFO;
+  }
+}
+
+} // namespace
+
+GtkWindow *GtkDialogs::parent() const {
+  if (!app_) return nullptr;
+  if (GtkWindow *active = gtk_application_get_active_window(app_)) return active;
+  GList *windows = gtk_application_get_windows(app_);
+  return windows ? GTK_WINDOW(windows->data) : nullptr;
+}
+
+void GtkDialogs::open(const OpenDialogOptions &o, std::function<void(std::vector<std::string>)> done) {
+  GtkFileChooserAction action = o.directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN;
+  GtkFileChooserNative *chooser =
+      gtk_file_chooser_native_new(o.title ? o.title->c_str() : nullptr, parent(), action, nullptr, nullptr);
+  GtkFileChooser *fc = GTK_FILE_CHOOSER(chooser);
+  gtk_file_chooser_set_select_multiple(fc, o.multiple);
+  gtk_file_chooser_set_local_only(fc, TRUE);
+  if (o.default_path && !o.default_path->empty()) {
+    struct stat st {};
+    bool folder = ::stat(o.default_path->c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    if (folder || o.directory) gtk_file_chooser_set_current_folder(fc, o.default_path->c_str());
+    else gtk_file_chooser_set_filename(fc, o.default_path->c_str());
+  }
+  gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser), TRUE);
+  auto *state = new OpenState{chooser, std::move(done)};
+  g_signal_connect(chooser, "response", G_CALLBACK(on_open_response), state);
+  gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
+}
+
+void GtkDialogs::message(const MessageDialogOptions &o, std::function<void(std::optional<std::size_t>)> done) {
+  GtkWidget *dialog = gtk_message_dialog_new(parent(), static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+                                             message_type(o.kind), GTK_BUTTONS_NONE, "%s", o.message.c_str());
+  if (o.title) gtk_window_set_title(GTK_WINDOW(dialog), o.title->c_str());
+  // The confirming button (the first label) goes last, where the desktop puts the affirmative one.
+  for (std::size_t i = o.buttons.size(); i-- > 0;) {
+    gtk_dialog_add_button(GTK_DIALOG(dialog), o.buttons[i].c_str(), static_cast<gint>(i));
+  }
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog), 0);
+  auto *state = new MessageState{std::move(done), o.buttons.size()};
+  g_signal_connect(dialog, "response", G_CALLBACK(on_message_response), state);
+  gtk_window_present(GTK_WINDOW(dialog));
+}
+
+} // namespace pernoka

@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+
+#include "lib/command_table.h"
+#include "lib/fs_facility.h"
+#include "vault_test_support.h"
+
+namespace pernoka {
+namespace {
+
+namespace fs = std::filesystem;
+using test::call;
+using test::error_of;
+using test::json_request;
+using test::raw_request;
+
+struct VaultCommandsTest : ::testing::Test {
+  test::TempDir dir;
+  test::FakeHost fake{dir.path};
+  Dispatcher d{fake.host};
+  GrantTable grants;
+  Facilities f{fake.host, grants};
+  fs::path vault = dir.path / "Vault";
+
+  void SetUp() override {
+    install_host_commands(d);
+    install_fs_facility(f);
+    fs::create_directories(vault);
+  }
+  Answer run(Request r) { return call(d, fake.main, std::move(r)); }
+  Answer open(const fs::path &folder) { return run(json_request("vault_open", {{"path", folder.string()}})); }
+  Answer grant_copy(const Json &path) { return run(json_request("vault_grant_root", {{"path", path}})); }
+  Answer write(const std::string &relative, const std::string &body, std::map<std::string, std::string> extra = {}) {
+    extra["x-vault-path"] = relative;
+    return run(raw_request("vault_write_atomic", std::move(extra), body));
+  }
+  Answer read_file(const fs::path &p) { return call(f, fake.main, json_request("plugin:fs|read_file", {{"path", p.string()}})); }
+};
+
+TEST_F(VaultCommandsTest, WriteChecksComeInTheirOrder) {
+  struct Case {
+    const char *what;
+    Request request;
+    std::string error;
+  } cases[] = {
+      {"JSON body with a valid header, no vault", make_request("vault_write_atomic", {{"x-vault-path", "a.md"}, {"Content-Type", "application/json"}}, {}),
+       "тело запроса должно быть бинарным"},
+      {"raw body without the header, no vault", raw_request("vault_write_atomic", {}, "x"), "в запросе нет заголовка x-vault-path"},
+      {"undecodable header before the body check", make_request("vault_write_atomic", {{"x-vault-path", "a%4"}, {"Content-Type", "application/json"}}, {}),
+       "обрезанная последовательность в пути: a%4"},
+      {"a good write before vault_open", raw_request("vault_write_atomic", {{"x-vault-path", "a.md"}}, "x"), "vault не открыт"},
+      {"a rule refusal waits for the vault", raw_request("vault_write_atomic", {{"x-vault-path", ""}}, "x"), "vault не открыт"},
+  };
+  for (auto &c : cases) EXPECT_EQ(error_of(run(std::move(c.request))), c.error) << c.what;
+
+  ASSERT_TRUE(open(vault).ok());
+  EXPECT_EQ(error_of(write("", "x")), "пустой путь");
+  EXPECT_EQ(error_of(write("a//b", "x")), "пустой сегмент пути: a//b");
+  EXPECT_EQ(error_of(write("a%00b", "x")), "недопустимый сегмент пути: " + std::string("a\0b", 3));
+  EXPECT_TRUE(fs::is_empty(vault));
+}
+
+TEST_F(VaultCommandsTest, OpenAnswersTheCanonicalRootAndRootFollows) {
+  EXPECT_TRUE(run(json_request("vault_root", Json::object())).value.is_null());
+  fs::create_symlink(vault, dir.path / "link");
+  Answer opened = open(dir.path / "link" / ".");
+  ASSERT_TRUE(opened.ok()) << opened.error;
+  const std::string canonical = fs::canonical(vault).string();
+  EXPECT_EQ(opened.value, canonical);
+  EXPECT_EQ(run(json_request("vault_root", Json::object())).value, canonical);
+}
+
+TEST_F(VaultCommandsTest, FailedOpensKeepThePreviousRoot) {
+  ASSERT_TRUE(open(vault).ok());
+  const std::string root = fs::canonical(vault).string();
+  const std::string missing = (dir.path / "missing").string();
+  EXPECT_EQ(error_of(open(missing)), "не удалось открыть каталог " + missing + ": No such file or directory (os error 2)");
+  test::write_text(dir.path / "note.md", "x");
+  EXPECT_EQ(error_of(open(dir.path / "note.md")), fs::canonical(dir.path / "note.md").string() + " — не каталог");
+  EXPECT_EQ(run(json_request("vault_root", Json::object())).value, root);
+  EXPECT_EQ(error_of(run(json_request("vault_open", Json::object()))), "command vault_open missing required key path");
+}
+
+TEST_F(VaultCommandsTest, RawWriteThenReadBackThroughTheFileSystem) {
+  ASSERT_TRUE(open(vault).ok());
+  // The page encodes the path with encodeURIComponent.
+  Answer w = write("Notes%2F%D0%9D%D0%BE%D0%B2%D0%B0%D1%8F%2Fa+b.md", "# Привет\n");
+  ASSERT_TRUE(w.ok()) << w.error;
+  EXPECT_TRUE(w.value.is_null());
+  const fs::path file = fs::canonical(vault) / "Notes" / "Новая" / "a+b.md";
+  Answer r = read_file(file);
+  ASSERT_TRUE(r.ok()) << r.error;
+  EXPECT_EQ(r.kind, Answer::Kind::Raw);
+  EXPECT_EQ(test::bytes_text(r.bytes), "# Привет\n");
+  EXPECT_TRUE(test::temporaries_in(file.parent_path()).empty());
+}
+
+TEST_F(VaultCommandsTest, GrantsFollowTheRolesOfTheRoots) {
+  fs::path other = dir.path / "Other", copy = dir.path / "Copy";
+  fs::create_directories(other);
+  fs::create_directories(copy);
+  test::write_text(vault / "a.md", "A");
+  test::write_text(copy / "c.md", "C");
+  const fs::path a = fs::canonical(vault), c = fs::canonical(copy);
+
+  ASSERT_TRUE(open(vault).ok());
+  EXPECT_TRUE(read_file(a / "a.md").ok());
+  EXPECT_EQ(error_of(read_file(c / "c.md")), (c / "c.md").string() + ": путь вне открытых каталогов");
+
+  // The sync copy: a second root, written by naming it, while the vault stays.
+  Answer granted = grant_copy(copy.string());
+  ASSERT_TRUE(granted.ok()) << granted.error;
+  EXPECT_EQ(granted.value, c.string());
+  EXPECT_EQ(run(json_request("vault_root", Json::object())).value, a.string());
+  ASSERT_TRUE(write("n.md", "copy", {{"x-vault-root", "%2F" + c.relative_path().string()}}).ok());
+  EXPECT_EQ(test::read_text(c / "n.md"), "copy");
+  EXPECT_FALSE(fs::exists(a / "n.md"));
+  EXPECT_EQ(test::bytes_text(read_file(c / "c.md").bytes), "C");
+  EXPECT_EQ(error_of(write("n.md", "x", {{"x-vault-root", (dir.path / "Other").string()}})),
+            "каталог не открыт для записи: " + (dir.path / "Other").string());
+
+  // Switching the vault withdraws the old vault's grants; the copy keeps its own.
+  ASSERT_TRUE(open(other).ok());
+  EXPECT_EQ(error_of(read_file(a / "a.md")), (a / "a.md").string() + ": путь вне открытых каталогов");
+  EXPECT_TRUE(read_file(c / "c.md").ok());
+  Answer remove = call(f, fake.main, json_request("plugin:fs|remove", {{"path", (a / "a.md").string()}}));
+  EXPECT_FALSE(remove.ok());
+  EXPECT_TRUE(fs::exists(a / "a.md"));
+
+  // A root held by the copy stays granted when the vault moves away from it.
+  ASSERT_TRUE(grant_copy(vault.string()).ok());
+  EXPECT_TRUE(read_file(a / "a.md").ok());
+  EXPECT_EQ(error_of(read_file(c / "c.md")), (c / "c.md").string() + ": путь вне открытых каталогов");
+
+  // null ends the copy's role.
+  ASSERT_TRUE(grant_copy(nullptr).ok());
+  EXPECT_FALSE(read_file(a / "a.md").ok());
+  EXPECT_EQ(error_of(write("n.md", "x", {{"x-vault-root", a.string()}})), "каталог не открыт для записи: " + a.string());
+}
+
+} // namespace
+} // namespace pernoka
