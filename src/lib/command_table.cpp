@@ -7,16 +7,13 @@
 #include "hello/hello_commands.h"
 #include "hotkeys.h"
 #include "pending_links.h"
+#include "print.h"
+#include "save/save_file.h"
 #include "tray_menu.h"
 #include "vault_commands.h"
 
 namespace pernoka {
 namespace {
-
-// A command whose feature this build does not have yet answers a clear error.
-CommandBody unavailable(std::string name) {
-  return [name](const Request &, Host &) { return Answer::fail("команда " + name + " недоступна в этой сборке"); };
-}
 
 Answer host_os(const Request &, Host &) { return Answer::of(kHostOs); }
 
@@ -65,8 +62,8 @@ void install_host_commands(Dispatcher &d) {
   d.add("vault_grant_root", M::Task, vault_grant_root_command); // the sync copy's second root
   d.add("hotkey_register", M::Task, hotkey_register_command);
   d.add("hotkey_unregister", M::Task, hotkey_unregister_command);
-  d.add("save_file", M::Task, unavailable("save_file"));
-  d.add("pdf_render", M::Task, unavailable("pdf_render"));
+  d.add("save_file", M::Task, save_file_command);
+  d.add("pdf_render", M::Task, pdf_render_command);
   d.add("auth_take", M::Task, auth_take);
   install_credential_commands(d);
 

@@ -13,6 +13,7 @@
 #include "args.h"
 #include "atomic_file.h"
 #include "os_error.h"
+#include "update_test_settings.h"
 
 namespace pernoka {
 namespace {
@@ -186,6 +187,15 @@ std::variant<Bytes, std::string> render_html_to_pdf(Host &host, PrintEngine &eng
   }
   cleanup();
   return answer;
+}
+
+PrintLimits print_limits_of_this_build() {
+  PrintLimits limits;
+  if (const TestBuildSettings *t = test_build_settings()) {
+    if (t->print_load_ms) limits.load_ms = t->print_load_ms;
+    if (t->print_ms) limits.print_ms = t->print_ms;
+  }
+  return limits;
 }
 
 void install_print_engine(std::shared_ptr<PrintEngine> engine, PrintLimits limits) {

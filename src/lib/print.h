@@ -49,6 +49,9 @@ void clear_print_folder(const Paths &paths);
 std::variant<Bytes, std::string> render_html_to_pdf(Host &host, PrintEngine &engine, const std::string &html,
                                                     PrintLimits limits = {});
 
+// 20 s and 120 s; the test executable may take shorter limits from its environment.
+PrintLimits print_limits_of_this_build();
+
 // The platform's engine and limits, installed once at start-up.
 void install_print_engine(std::shared_ptr<PrintEngine> engine, PrintLimits limits);
 Answer pdf_render_command(const Request &request, Host &host);

@@ -2,11 +2,17 @@
 
 #include "asset_scheme.h"
 #include "dialogs_gtk.h"
+#include "hello/hello_commands.h"
+#include "hello/hello_confirm.h"
 #include "lib/core_facilities.h"
 #include "lib/links.h"
 #include "lib/fs_facility.h"
 #include "opener_gtk.h"
+#include "print_webkit.h"
 #include "process_gtk.h"
+#include "save_dialog_gtk.h"
+#include "secret_service.h"
+#include "updater_facility.h"
 
 namespace pernoka {
 
@@ -23,6 +29,14 @@ void install_facilities(Services &s) {
   StoreRegistry *stores = &s.stores;
   static ExecRestart restart(s.app, [stores] { stores->flush_all(); });
   install_process_facility(s.facilities, restart);
+  // Protected secrets, Hello behind them, print windows, the save dialog, the updater.
+  auto secrets = std::make_shared<SecretServiceStore>();
+  install_secret_store(secrets);
+  install_hello_provider(std::make_shared<KeyringHelloProvider>(secrets, confirm_with_dialog(s.host.main, dialogs)));
+  clear_print_folder(s.host.paths);
+  install_print_engine(std::make_shared<WebKitPrintEngine>(), print_limits_of_this_build());
+  install_save_dialog(std::make_shared<GtkSaveDialog>());
+  install_updater(s);
 }
 
 void register_extra_schemes(WebKitWebContext *context, Services &s) { register_asset_scheme(context, s.host); }

@@ -1,0 +1,51 @@
+#include "save_dialog_gtk.h"
+
+#include <gtk/gtk.h>
+
+namespace pernoka {
+namespace {
+
+struct Pending {
+  std::function<void(std::optional<std::string>)> reply;
+};
+
+void on_response(GtkNativeDialog *dialog, gint response, gpointer data) {
+  auto *pending = static_cast<Pending *>(data);
+  std::optional<std::string> chosen;
+  if (response == GTK_RESPONSE_ACCEPT) {
+    GFile *file = gtk_file_chooser_get_file(GTK_FILE_CHOOSER(dialog));
+    if (file) {
+      gchar *path = g_file_get_path(file);
+      gchar *uri = path ? nullptr : g_file_get_uri(file);
+      chosen = std::string(path ? path : (uri ? uri : ""));
+      g_free(path);
+      g_free(uri);
+      g_object_unref(file);
+    }
+  }
+  auto reply = std::move(pending->reply);
+  delete pending;
+  g_object_unref(dialog);
+  reply(std::move(chosen));
+}
+
+} // namespace
+
+void GtkSaveDialog::ask(const SaveDialogSettings &s, std::function<void(std::optional<std::string>)> reply) {
+  GtkFileChooserNative *chooser =
+      gtk_file_chooser_native_new(nullptr, nullptr, GTK_FILE_CHOOSER_ACTION_SAVE, nullptr, nullptr);
+  GtkFileChooser *fc = GTK_FILE_CHOOSER(chooser);
+  gtk_file_chooser_set_do_overwrite_confirmation(fc, TRUE);
+  if (!s.default_name.empty()) gtk_file_chooser_set_current_name(fc, s.default_name.c_str());
+  if (s.extension) {
+    GtkFileFilter *filter = gtk_file_filter_new();
+    gtk_file_filter_set_name(filter, s.extension->c_str());
+    gtk_file_filter_add_pattern(filter, ("*." + *s.extension).c_str());
+    gtk_file_chooser_add_filter(fc, filter); // the chooser takes the filter
+  }
+  gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser), TRUE);
+  g_signal_connect(chooser, "response", G_CALLBACK(on_response), new Pending{std::move(reply)});
+  gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
+}
+
+} // namespace pernoka

@@ -1,0 +1,131 @@
+// save_file over a scripted dialog; the test thread plays the main thread.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <future>
+#include <sys/stat.h>
+
+#include "fakes.h"
+#include "save/save_file.h"
+
+namespace pernoka {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ScriptedDialog : SaveDialog {
+  void ask(const SaveDialogSettings &s, std::function<void(std::optional<std::string>)> reply) override {
+    asked.push_back(s);
+    reply(choice);
+  }
+  std::optional<std::string> choice;
+  std::vector<SaveDialogSettings> asked;
+};
+
+struct SaveFixture : ::testing::Test {
+  test::TempDir dir;
+  test::FakeHost fake{dir.path};
+  ScriptedDialog dialog;
+
+  Request raw(std::optional<std::string> header, std::string body = "bytes", bool is_raw = true) {
+    Request r;
+    r.command = "save_file";
+    if (header) r.headers[kSaveNameHeader] = *header;
+    r.raw = is_raw;
+    r.body = Bytes(body.begin(), body.end());
+    return r;
+  }
+  Answer run(const Request &r) {
+    auto job = std::async(std::launch::async, [&] { return save_file(r, fake.host, dialog); });
+    while (job.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready) fake.main.drain();
+    return job.get();
+  }
+  static std::string read(const fs::path &p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
+};
+
+TEST_F(SaveFixture, DialogSettingsFromTheHeader) {
+  struct Case {
+    const char *header;
+    std::string name;
+    std::optional<std::string> extension;
+  } cases[] = {
+      {"%D0%9E%D1%82%D1%87%D1%91%D1%82.pdf", "Отчёт.pdf", "pdf"},
+      {"notes", "notes", std::nullopt},
+      {".bashrc", ".bashrc", std::nullopt},
+      {"archive.tar.gz", "archive.tar.gz", "gz"},
+      {"name.", "name.", std::nullopt},
+      {"a+b%20c.md", "a+b c.md", "md"},
+      {"..%2F..%2F.ssh%2Fauthorized_keys", "authorized_keys", std::nullopt},
+      {"folder%2F", "", std::nullopt},
+      {"%2E%2E", "", std::nullopt},
+  };
+  for (const auto &c : cases) {
+    dialog.asked.clear();
+    EXPECT_EQ(run(raw(c.header)).value, false) << c.header;
+    ASSERT_EQ(dialog.asked.size(), 1u) << c.header;
+    EXPECT_EQ(dialog.asked[0].default_name, c.name) << c.header;
+    EXPECT_EQ(dialog.asked[0].extension, c.extension) << c.header;
+  }
+}
+
+TEST_F(SaveFixture, RefusedBeforeAnyDialog) {
+  struct Case {
+    Request request;
+    std::string error;
+  } cases[] = {
+      {raw(std::nullopt), "в запросе нет заголовка x-save-name"},
+      {raw(std::string("Отчёт.pdf")), "в запросе нет заголовка x-save-name"},
+      {raw(std::string("a\x01.pdf")), "в запросе нет заголовка x-save-name"},
+      {raw(std::string("report%2")), "обрезанная последовательность в пути: report%2"},
+      {raw(std::string("report%zz.pdf")), "нечитаемая последовательность в пути: report%zz.pdf"},
+      {raw(std::string("%FF.pdf")), "путь не в UTF-8: %FF.pdf"},
+      {raw(std::string("a.pdf"), "{}", false), "тело запроса должно быть бинарным"},
+  };
+  for (const auto &c : cases) EXPECT_EQ(run(c.request).error, c.error);
+  EXPECT_TRUE(dialog.asked.empty());
+}
+
+TEST_F(SaveFixture, WritesReplacesAndCancels) {
+  const fs::path target = dir.path / "Отчёт.pdf";
+  dialog.choice = std::nullopt;
+  EXPECT_EQ(run(raw("a.pdf")).value, false);
+  EXPECT_FALSE(fs::exists(target));
+
+  dialog.choice = target.string();
+  EXPECT_EQ(run(raw("a.pdf", "first")).value, true);
+  EXPECT_EQ(read(target), "first");
+  ::chmod(target.c_str(), 0600);
+  EXPECT_EQ(run(raw("a.pdf", "second, longer")).value, true);
+  EXPECT_EQ(read(target), "second, longer");
+  struct stat st;
+  ASSERT_EQ(::stat(target.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  // Writing through a link keeps the link and replaces what it points at.
+  const fs::path link = dir.path / "link.pdf";
+  fs::create_symlink(target, link);
+  dialog.choice = link.string();
+  EXPECT_EQ(run(raw("a.pdf", "third")).value, true);
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(read(target), "third");
+  // No temporary file stays behind.
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 2);
+}
+
+TEST_F(SaveFixture, FailedWriteKeepsTheOldFile) {
+  // A name so long that no temporary name fits beside it: the write fails before the rename.
+  const fs::path target = dir.path / (std::string(240, 'n') + ".md");
+  std::ofstream(target) << "the user's file";
+  dialog.choice = target.string();
+  Answer a = run(raw("keep.md", "new"));
+  EXPECT_EQ(a.error, target.string() + ": File name too long (os error 36)");
+  EXPECT_EQ(read(target), "the user's file");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 1);
+  dialog.choice = "sftp://host/file.md";
+  EXPECT_EQ(run(raw("file.md")).error, "некорректный путь: sftp://host/file.md");
+}
+
+} // namespace
+} // namespace pernoka
