@@ -1,0 +1,61 @@
+/** Renaming a tag across every plain note. */
+import { escapeRegExp } from '../model';
+import { readText } from '../vault';
+import { pathKey } from './naming';
+import type { NoteStore } from './store';
+import type { UndoRecord } from './types';
+
+function stripHash(tag: string): string {
+  return tag.startsWith('#') ? tag.slice(1) : tag;
+}
+
+/**
+ * "#" and the tag where it starts a tag: at the start or after a character that
+ * is not a letter, digit, "_", "/", "\" or "#"; and where it ends one: at the end
+ * or before a character that is not a letter, digit, "_" or "-" (so a nested
+ * tag such as #work/plans matches work).
+ */
+function tagPattern(tag: string): RegExp {
+  return new RegExp(`(^|[^\\p{L}\\p{N}_/\\\\#])#${escapeRegExp(tag)}(?![\\p{L}\\p{N}_-])`, 'gu');
+}
+
+export async function replaceTag(store: NoteStore, from: string, to: string): Promise<number> {
+  const old = stripHash(from);
+  const next = stripHash(to).trim();
+  if (old === '' || next === '' || old === next) return 0;
+  const pattern = tagPattern(old);
+  let changed = 0;
+  for (const note of store.notes()) {
+    if (note.encrypted) continue;
+    const path = note.path;
+    // Read, replace and write under the note's lock, so that a save in between is not overwritten.
+    const wrote = await store.locks.run([pathKey(path)], async () => {
+      const text = await readText(store.storage, path);
+      if (text === null) return false;
+      pattern.lastIndex = 0;
+      const replaced = text.replace(pattern, (_match, before: string) => `${before}#${next}`);
+      if (replaced === text) return false;
+      await store.writeLocked(path, replaced, { touch: false, scheduleRename: false });
+      return true;
+    });
+    if (wrote) changed++;
+  }
+  return changed;
+}
+
+export async function renameTag(
+  store: NoteStore,
+  from: string,
+  to: string,
+): Promise<{ changed: number; undo: UndoRecord } | null> {
+  const changed = await replaceTag(store, from, to);
+  if (changed === 0) return null;
+  return {
+    changed,
+    undo: {
+      message: store.strings.errors.renamedTags(changed),
+      actionLabel: store.strings.actions.undo,
+      onAction: () => replaceTag(store, to, from),
+    },
+  };
+}

@@ -1,0 +1,72 @@
+/** The version history: up to 50 earlier texts per note, newest first, one JSON file per note. */
+import { randomHexId, readJson, versionsPathFor, writeJson, type VaultStorage } from '../vault';
+
+export const MAX_VERSIONS = 50;
+
+export interface NoteVersion {
+  id: string;
+  noteId: string;
+  takenAt: number;
+  /** A device name, or "remote" for the other side of a conflict. */
+  source: string;
+  merged: boolean;
+  body: string;
+}
+
+/**
+ * The file name part of a note id. Ids come from front matter, which other
+ * devices write too: anything but letters, digits, "_" and "-" is percent-encoded,
+ * so an id can never name a path outside the versions folder.
+ */
+export function versionFileId(noteId: string): string {
+  if (/^[A-Za-z0-9_-]+$/.test(noteId)) return noteId;
+  let out = '';
+  for (const byte of new TextEncoder().encode(noteId)) {
+    const ch = String.fromCharCode(byte);
+    out += /[A-Za-z0-9_-]/.test(ch) ? ch : `%${byte.toString(16).toUpperCase().padStart(2, '0')}`;
+  }
+  return out;
+}
+
+function isVersion(value: unknown): value is NoteVersion {
+  if (typeof value !== 'object' || value === null) return false;
+  const v = value as Record<string, unknown>;
+  return typeof v.id === 'string' && typeof v.body === 'string' && typeof v.takenAt === 'number';
+}
+
+export class VersionStore {
+  constructor(
+    readonly storage: VaultStorage,
+    readonly now: () => number = () => Date.now(),
+  ) {}
+
+  pathFor(noteId: string): string {
+    return versionsPathFor(versionFileId(noteId));
+  }
+
+  async list(noteId: string): Promise<NoteVersion[]> {
+    const value = await readJson(this.storage, this.pathFor(noteId));
+    if (!Array.isArray(value)) return [];
+    return value.filter(isVersion).sort((a, b) => b.takenAt - a.takenAt);
+  }
+
+  async push(noteId: string, body: string, source: string, merged = false): Promise<NoteVersion> {
+    const history = await this.list(noteId);
+    if (history.length > 0 && history[0].body === body) return history[0];
+    const version: NoteVersion = { id: randomHexId(), noteId, takenAt: this.now(), source, merged, body };
+    await writeJson(this.storage, this.pathFor(noteId), [version, ...history].slice(0, MAX_VERSIONS));
+    return version;
+  }
+
+  async get(noteId: string, versionId: string): Promise<NoteVersion | null> {
+    return (await this.list(noteId)).find((version) => version.id === versionId) ?? null;
+  }
+
+  async clear(noteId: string): Promise<void> {
+    try {
+      await this.storage.remove(this.pathFor(noteId));
+    } catch {
+      // Nothing to clear is no failure.
+    }
+  }
+}
