@@ -47,3 +47,23 @@ export function noteFiles(storage: MemoryVaultStorage): Record<string, string> {
 export function serviceFiles(storage: MemoryVaultStorage, folder: string): string[] {
   return storage.paths().filter((path) => path.startsWith(`.pernoka/${folder}`));
 }
+
+/**
+ * Lets writes succeed `k` times and fails every later one, like `failWriteAfter`;
+ * `image()` answers the storage as it stood when the first write failed (a crash
+ * at that moment), or null when none failed.
+ */
+export function crashAfterWrites(storage: MemoryVaultStorage, k: number): { image: () => MemoryVaultStorage | null } {
+  let image: MemoryVaultStorage | null = null;
+  const write = storage.write.bind(storage);
+  storage.failWriteAfter = k;
+  storage.write = async (path: string, data: Uint8Array) => {
+    try {
+      await write(path, data);
+    } catch (error) {
+      image ??= storage.clone();
+      throw error;
+    }
+  };
+  return { image: () => image };
+}
