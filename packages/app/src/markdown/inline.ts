@@ -4,101 +4,108 @@ import type { MarkdownInline } from './types';
 
 type Emphasis = 'strong' | 'em' | 'strike' | 'mark';
 
-const EMPHASIS: readonly [string, Emphasis][] = [
-  ['***', 'strong'],
-  ['**', 'strong'],
-  ['~~', 'strike'],
-  ['==', 'mark'],
-  ['*', 'em'],
-  ['__', 'strong'],
-  ['_', 'em'],
-];
+const MARKERS: readonly string[] = ['***', '**', '~~', '==', '*', '__', '_'];
+const KINDS: readonly Emphasis[] = ['strong', 'strong', 'strike', 'mark', 'em', 'strong', 'em'];
 
 /** Nesting deeper than this is read as text, so no input can exhaust the stack. */
 const MAX_DEPTH = 32;
 
-function parseInline(text: string, depth: number): MarkdownInline[] {
-  const nodes: MarkdownInline[] = [];
-  let pending = '';
-  let pendingFrom = 0;
-  const flushTo = (i: number) => {
-    pending += text.slice(pendingFrom, i);
-    if (pending !== '') nodes.push({ type: 'text', text: pending });
-    pending = '';
-  };
-  if (depth > MAX_DEPTH) return text === '' ? nodes : [{ type: 'text', text }];
+/**
+ * Parses nested ranges of one text with one set of forward finders: a nested
+ * range is parsed in place, and the scan then resumes after it, so every
+ * finder is asked only for positions that never decrease.
+ */
+class InlineParser {
+  private backtick: ForwardFinder | null = null;
+  private close: ForwardFinder | null = null;
+  private newline: ForwardFinder | null = null;
+  private links: MarkdownLinkReader | null = null;
+  private readonly markers: (ForwardFinder | null)[] = MARKERS.map(() => null);
+  private readonly nonBlank: (ForwardClassFinder | null)[] = MARKERS.map(() => null);
 
-  const backtick = new ForwardFinder(text, '`');
-  const close = new ForwardFinder(text, ']');
-  const newline = new ForwardFinder(text, '\n');
-  const links = new MarkdownLinkReader(text);
-  const markers = EMPHASIS.map(([marker]) => new ForwardFinder(text, marker));
-  const nonBlank = EMPHASIS.map(() => new ForwardClassFinder(text, (c) => !isWhitespaceCode(c)));
+  constructor(private readonly text: string) {}
 
-  let i = 0;
-  while (i < text.length) {
-    const c = text.charCodeAt(i);
-    let node: MarkdownInline | null = null;
-    let end = i;
-    if (c === 0x60) {
-      const k = backtick.next(i + 1);
-      if (k > i + 1) {
-        node = { type: 'code', text: text.slice(i + 1, k) };
-        end = k + 1;
-      }
-    } else if (c === 0x21 && text.charCodeAt(i + 1) === 0x5b) {
-      const link = links.at(i + 1);
-      if (link !== null) {
-        node = { type: 'image', src: link.destination, alt: text.slice(i + 2, link.textEnd) };
-        end = link.end;
-      }
-    } else if (c === 0x5b) {
-      if (text.charCodeAt(i + 1) === 0x5b) {
-        const wiki = readWikiLinkAt(text, i, close, newline);
-        if (wiki !== null) {
-          node = { type: 'wiki', target: wiki.target, label: wiki.alias ? wiki.alias : wiki.target };
-          end = wiki.end;
-        }
-      }
-      if (node === null && text.charCodeAt(i + 1) === 0x5e) {
-        const j = close.next(i + 2);
-        if (j > i + 2) {
-          node = { type: 'footnote', label: text.slice(i + 2, j) };
-          end = j + 1;
-        }
-      }
-      if (node === null) {
-        const link = links.at(i);
-        if (link !== null) {
-          node = { type: 'link', href: link.destination, children: parseInline(text.slice(i + 1, link.textEnd), depth + 1) };
-          end = link.end;
-        }
-      }
-    } else if (c === 0x2a || c === 0x7e || c === 0x3d || c === 0x5f) {
-      for (let m = 0; m < EMPHASIS.length; m++) {
-        const [marker, type] = EMPHASIS[m];
-        if (!text.startsWith(marker, i)) continue;
-        const from = i + marker.length;
-        const k = markers[m].next(from);
-        if (k < 0 || nonBlank[m].next(from) >= k) continue;
-        node = { type, children: parseInline(text.slice(from, k), depth + 1) };
-        end = k + marker.length;
-        break;
-      }
-    }
-    if (node === null) {
-      i++;
-      continue;
-    }
-    flushTo(i);
-    nodes.push(node);
-    i = end;
-    pendingFrom = end;
+  private closer(): ForwardFinder {
+    return (this.close ??= new ForwardFinder(this.text, ']'));
   }
-  flushTo(text.length);
-  return nodes;
+
+  private linkReader(): MarkdownLinkReader {
+    return (this.links ??= new MarkdownLinkReader(this.text));
+  }
+
+  /** The node starting at i within [i, to), with its end, or null. */
+  private nodeAt(i: number, to: number, depth: number): { node: MarkdownInline; end: number } | null {
+    const { text } = this;
+    const c = text.charCodeAt(i);
+    if (c === 0x60) {
+      const k = (this.backtick ??= new ForwardFinder(text, '`')).next(i + 1);
+      if (k > i + 1 && k < to) return { node: { type: 'code', text: text.slice(i + 1, k) }, end: k + 1 };
+      return null;
+    }
+    if (c === 0x21) {
+      if (text.charCodeAt(i + 1) !== 0x5b) return null;
+      const link = this.linkReader().at(i + 1);
+      if (link === null || link.end > to) return null;
+      return { node: { type: 'image', src: link.destination, alt: text.slice(i + 2, link.textEnd) }, end: link.end };
+    }
+    if (c === 0x5b) {
+      if (text.charCodeAt(i + 1) === 0x5b) {
+        const wiki = readWikiLinkAt(text, i, this.closer(), (this.newline ??= new ForwardFinder(text, '\n')));
+        if (wiki !== null && wiki.end <= to) {
+          return { node: { type: 'wiki', target: wiki.target, label: wiki.alias ? wiki.alias : wiki.target }, end: wiki.end };
+        }
+      }
+      if (text.charCodeAt(i + 1) === 0x5e) {
+        const j = this.closer().next(i + 2);
+        if (j > i + 2 && j < to) return { node: { type: 'footnote', label: text.slice(i + 2, j) }, end: j + 1 };
+      }
+      const link = this.linkReader().at(i);
+      if (link === null || link.end > to) return null;
+      return { node: { type: 'link', href: link.destination, children: this.parse(i + 1, link.textEnd, depth + 1) }, end: link.end };
+    }
+    if (c === 0x2a || c === 0x7e || c === 0x3d || c === 0x5f) {
+      for (let m = 0; m < MARKERS.length; m++) {
+        const marker = MARKERS[m];
+        if (text.charCodeAt(i + 1) !== marker.charCodeAt(1) && marker.length > 1) continue;
+        if (marker.charCodeAt(0) !== c || !text.startsWith(marker, i)) continue;
+        const from = i + marker.length;
+        const k = (this.markers[m] ??= new ForwardFinder(text, marker)).next(from);
+        if (k < 0 || k + marker.length > to) continue;
+        const nonBlank = (this.nonBlank[m] ??= new ForwardClassFinder(text, (code) => !isWhitespaceCode(code)));
+        if (nonBlank.next(from) >= k) continue;
+        return { node: { type: KINDS[m], children: this.parse(from, k, depth + 1) }, end: k + marker.length };
+      }
+    }
+    return null;
+  }
+
+  parse(from: number, to: number, depth: number): MarkdownInline[] {
+    const { text } = this;
+    const nodes: MarkdownInline[] = [];
+    if (from >= to) return nodes;
+    if (depth > MAX_DEPTH) return [{ type: 'text', text: text.slice(from, to) }];
+    let pendingFrom = from;
+    let i = from;
+    while (i < to) {
+      const c = text.charCodeAt(i);
+      const found =
+        c === 0x60 || c === 0x21 || c === 0x5b || c === 0x2a || c === 0x7e || c === 0x3d || c === 0x5f
+          ? this.nodeAt(i, to, depth)
+          : null;
+      if (found === null) {
+        i++;
+        continue;
+      }
+      if (i > pendingFrom) nodes.push({ type: 'text', text: text.slice(pendingFrom, i) });
+      nodes.push(found.node);
+      i = found.end;
+      pendingFrom = i;
+    }
+    if (to > pendingFrom) nodes.push({ type: 'text', text: text.slice(pendingFrom, to) });
+    return nodes;
+  }
 }
 
 export function parseInlineMarkdown(text: string): MarkdownInline[] {
-  return parseInline(text, 0);
+  return new InlineParser(text).parse(0, text.length, 0);
 }

@@ -208,7 +208,8 @@ export function splitFrontmatter(text: string): SplitNote {
     let line = nl < 0 ? source.slice(start) : source.slice(start, nl);
     if (line.endsWith('\r')) line = line.slice(0, -1);
     if (FENCE.test(line)) {
-      const rest = nl < 0 ? '' : source.slice(nl + 1).replace(/\r\n/g, '\n');
+      let rest = nl < 0 ? '' : source.slice(nl + 1);
+      if (rest.includes('\r')) rest = rest.replace(/\r\n/g, '\n');
       return { frontmatter: Frontmatter.parse(lines), body: rest.startsWith('\n') ? rest.slice(1) : rest };
     }
     if (nl < 0) return { frontmatter: null, body: source };

@@ -28,6 +28,12 @@ function buildWordTable(): void {
   wordTableReady = true;
 }
 
+/** The word-character table of the Basic Multilingual Plane (1 for a letter, digit or "_"). */
+export function bmpWordTable(): Uint8Array {
+  if (!wordTableReady) buildWordTable();
+  return wordTable;
+}
+
 /** Whether the code point starting at a position is a letter, a digit or "_". */
 export function isWordCharAt(text: string, index: number): boolean {
   if (!wordTableReady) buildWordTable();

@@ -1,19 +1,24 @@
 /**
- * Compact posting lists: note slots in the order they were added, with a
- * count per slot for body postings. A removed note leaves its slots behind
- * as dead entries; a list compacts itself once half of it is dead, so
- * removing a note costs only the work of its own terms.
+ * Compact posting lists: note slots in the order they were added, each with
+ * a count for body postings (stored as slot, count pairs). A removed note leaves its entries behind as dead ones; a list
+ * compacts itself once half of it is dead, so removing a note costs only the
+ * work of its own terms.
  */
 
 export class PostingList {
-  slots: Int32Array;
-  counts: Uint16Array | null;
+  /** Slots, or slot and count pairs when `pairs` is set. */
+  data: Int32Array;
+  /** Entries, live and dead. */
   length = 0;
   dead = 0;
 
-  constructor(withCounts: boolean, capacity = 2) {
-    this.slots = new Int32Array(capacity);
-    this.counts = withCounts ? new Uint16Array(capacity) : null;
+  constructor(
+    readonly pairs: boolean,
+    data?: Int32Array,
+    length = 0,
+  ) {
+    this.data = data ?? new Int32Array(pairs ? 4 : 2);
+    this.length = length;
   }
 
   get live(): number {
@@ -21,29 +26,20 @@ export class PostingList {
   }
 
   push(slot: number, count = 1): void {
-    if (this.length === this.slots.length) this.grow(this.length * 2);
-    this.slots[this.length] = slot;
-    if (this.counts !== null) this.counts[this.length] = count > 0xffff ? 0xffff : count;
+    const width = this.pairs ? 2 : 1;
+    const at = this.length * width;
+    if (at + width > this.data.length) {
+      const grown = new Int32Array(Math.max(8, this.data.length * 2));
+      grown.set(this.data);
+      this.data = grown;
+    }
+    this.data[at] = slot;
+    if (this.pairs) this.data[at + 1] = count;
     this.length++;
   }
 
-  private grow(capacity: number): void {
-    const slots = new Int32Array(Math.max(2, capacity));
-    slots.set(this.slots.subarray(0, this.length));
-    this.slots = slots;
-    if (this.counts !== null) {
-      const counts = new Uint16Array(slots.length);
-      counts.set(this.counts.subarray(0, this.length));
-      this.counts = counts;
-    }
-  }
 
-  /** Gives back unused capacity (after a bulk load). */
-  trim(): void {
-    if (this.slots.length > this.length + 1) this.grow(this.length);
-  }
-
-  /** Marks one entry dead; compacts when half the list is dead. Answers whether the list is now empty. */
+  /** Marks one entry dead; compacts when half the list is dead. Answers whether no live entry is left. */
   markDead(isLive: (slot: number) => boolean): boolean {
     this.dead++;
     if (this.dead >= this.length) return true;
@@ -52,35 +48,18 @@ export class PostingList {
   }
 
   compact(isLive: (slot: number) => boolean): void {
+    const width = this.pairs ? 2 : 1;
+    const { data } = this;
     let w = 0;
     for (let r = 0; r < this.length; r++) {
-      const slot = this.slots[r];
+      const slot = data[r * width];
       if (!isLive(slot)) continue;
-      this.slots[w] = slot;
-      if (this.counts !== null) this.counts[w] = this.counts[r];
+      data[w * width] = slot;
+      if (this.pairs) data[w * width + 1] = data[r * width + 1];
       w++;
     }
     this.length = w;
     this.dead = 0;
-    if (this.slots.length > 4 * Math.max(2, w)) this.grow(w * 2);
-  }
-}
-
-/** A growable list of small integers in one typed array. */
-export class IntList {
-  items = new Int32Array(8);
-  length = 0;
-
-  push(value: number): void {
-    if (this.length === this.items.length) {
-      const items = new Int32Array(this.items.length * 2);
-      items.set(this.items);
-      this.items = items;
-    }
-    this.items[this.length++] = value;
-  }
-
-  clear(): void {
-    this.length = 0;
+    if (data.length > 4 * Math.max(8, w * width)) this.data = data.slice(0, w * width * 2);
   }
 }

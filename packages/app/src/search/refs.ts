@@ -1,6 +1,6 @@
 /** Link keys: how notes name each other through wiki links and relative Markdown links. */
 import type { LinkRef, NoteRecord, WikiLinkRef } from '../model';
-import { extractLinks, extractWikiLinks, hasUrlScheme, normalizeTerm, splitFrontmatter } from '../model';
+import { codeRanges, extractLinks, extractWikiLinks, hasUrlScheme, normalizeTerm, splitFrontmatter } from '../model';
 import { joinVaultPath, normalizeVaultPath, noteStemOf, parentPathOf } from '../vault';
 
 function withoutNoteEnding(path: string): string {
@@ -39,8 +39,14 @@ export function outRefsFromLinks(path: string, wikiLinks: readonly WikiLinkRef[]
   return [...keys];
 }
 
-/** The keys a note at a path links to, from its text. */
-export function outRefsOf(path: string, body: string): string[] {
-  const text = splitFrontmatter(body).body;
-  return outRefsFromLinks(path, extractWikiLinks(text), extractLinks(text));
+/** The keys a note at a path links to, from its body (the text after its front matter). */
+export function outRefsOfBody(path: string, body: string): string[] {
+  if (!body.includes('[')) return [];
+  const code = codeRanges(body);
+  return outRefsFromLinks(path, extractWikiLinks(body, code), extractLinks(body, code));
+}
+
+/** The keys a note at a path links to, from its whole text. */
+export function outRefsOf(path: string, text: string): string[] {
+  return outRefsOfBody(path, splitFrontmatter(text).body);
 }

@@ -7,9 +7,11 @@ import { normalizeTerm, plainText, splitFrontmatter, wordTokens } from '../model
 import { noteStemOf, normalizeVaultPath } from '../vault';
 import { buildFragments, type SearchFragment } from './fragments';
 import { noteMatchesFilters } from './filters';
-import { forEachWordRun, normalizeSearchText } from './normalize';
+import { bmpWordTable, normalizeSearchText } from './normalize';
+import { IntList } from './intlist';
 import type { SearchQuery } from './query';
-import { outRefsOf, refKeysOf } from './refs';
+import { outRefsOfBody, refKeysOf } from './refs';
+import { PostingList } from './postings';
 import { TermTable } from './terms';
 import type { IndexedNote, SearchHit, SearchMode, SearchSnapshot, TagCount, TermCandidates } from './types';
 
@@ -17,25 +19,16 @@ import type { IndexedNote, SearchHit, SearchMode, SearchSnapshot, TagCount, Term
 interface Slot {
   entry: IndexedNote;
   titleTerms: Int32Array;
+  /** Sorted term numbers of the body. */
   bodyTerms: Int32Array;
+  /** During a bulk load: the count of each body term, in the order of `bodyTerms`. */
+  bulkCounts: Int32Array | null;
   tags: string[];
 }
 
 export const DEFAULT_SEARCH_LIMIT = 200;
 const PREFIX_LIMIT = 64;
 const ruCollator = new Intl.Collator('ru');
-
-/** Terms of a text with their counts: word runs of the normalised text when it kept its length. */
-function countTerms(text: string, lower: string | null, into: Map<string, number>): void {
-  if (lower !== null && lower.length === text.length) {
-    forEachWordRun(lower, (start, end) => {
-      const term = lower.slice(start, end);
-      into.set(term, (into.get(term) ?? 0) + 1);
-    });
-    return;
-  }
-  for (const token of wordTokens(text)) into.set(token.term, (into.get(token.term) ?? 0) + 1);
-}
 
 function sortedIds(ids: Iterable<number>): Int32Array {
   const out = Int32Array.from(ids);
@@ -80,10 +73,16 @@ export class SearchIndex {
   private slots: (Slot | null)[] = [];
   private readonly terms_ = new TermTable();
   private readonly tagPostings = new Map<string, Set<string>>();
-  private readonly refIndex = new Map<string, Set<string>>();
+  /** Which notes link to a key: most keys are linked from one or two notes, so plain lists. */
+  private readonly refIndex = new Map<string, string[]>();
   private encryptedCount = 0;
   private mode: SearchMode = 'speed';
   private readonly isLive = (slot: number) => this.slots[slot] !== null;
+  /** Scratch of the body term count: the note that last saw a term, and its count there. */
+  private seen = new Int32Array(1024);
+  private counts = new Int32Array(1024);
+  private stamp = 0;
+  private readonly noteTerms = new IntList();
 
   constructor(mode: SearchMode = 'speed') {
     this.mode = mode;
@@ -109,9 +108,16 @@ export class SearchIndex {
 
   add(record: NoteRecord): void {
     this.terms_.beginChange();
-    const plain = record.encrypted ? '' : plainText(splitFrontmatter(record.body).body);
-    const outRefs = record.encrypted ? [] : outRefsOf(record.path, record.body);
-    this.insert({ ...record }, plain, outRefs);
+    this.addRecord(record);
+  }
+
+  private addRecord(record: NoteRecord): void {
+    if (record.encrypted) {
+      this.insert({ ...record }, '', []);
+      return;
+    }
+    const { body } = splitFrontmatter(record.body ?? '');
+    this.insert({ ...record }, plainText(body), outRefsOfBody(record.path, body));
   }
 
   update(record: NoteRecord): void {
@@ -132,20 +138,60 @@ export class SearchIndex {
     for (const term of slot.titleTerms) this.terms_.removeTitle(term, this.isLive);
     for (const term of slot.bodyTerms) this.terms_.removeBody(term, this.isLive);
     for (const tag of slot.tags) this.dropFrom(this.tagPostings, tag, id);
-    for (const key of entry.outRefs) this.dropFrom(this.refIndex, key, id);
+    for (const key of entry.outRefs) {
+      const list = this.refIndex.get(key);
+      if (list === undefined) continue;
+      const at = list.indexOf(id);
+      if (at >= 0) list.splice(at, 1);
+      if (list.length === 0) this.refIndex.delete(key);
+    }
   }
 
   rebuild(records: Iterable<NoteRecord>): void {
     this.clear();
-    this.terms_.dropSorted();
-    for (const record of records) {
-      this.terms_.beginChange();
-      const plain = record.encrypted ? '' : plainText(splitFrontmatter(record.body).body);
-      const outRefs = record.encrypted ? [] : outRefsOf(record.path, record.body);
-      this.insert({ ...record }, plain, outRefs);
+    this.terms_.beginBulk();
+    try {
+      for (const record of records) this.addRecord(record);
+    } finally {
+      this.endBulk();
     }
-    this.terms_.dropSorted();
-    this.terms_.trim();
+  }
+
+  /** Builds every posting list of a bulk load in one pass over the notes, each list at its exact size. */
+  private endBulk(): void {
+    const terms = this.terms_;
+    if (!terms.inBulk) return;
+    const capacity = terms.capacity;
+    const titleSizes = new Int32Array(capacity);
+    const bodySizes = new Int32Array(capacity);
+    for (const slot of this.slots) {
+      if (slot === null) continue;
+      for (const id of slot.titleTerms) titleSizes[id]++;
+      for (const id of slot.bodyTerms) bodySizes[id]++;
+    }
+    const title: (PostingList | null)[] = new Array(capacity).fill(null);
+    const body: (PostingList | null)[] = new Array(capacity).fill(null);
+    for (let id = 0; id < capacity; id++) {
+      if (titleSizes[id] > 0) title[id] = new PostingList(false, new Int32Array(titleSizes[id]));
+      if (bodySizes[id] > 0) body[id] = new PostingList(true, new Int32Array(bodySizes[id] * 2));
+    }
+    for (let slotNo = 0; slotNo < this.slots.length; slotNo++) {
+      const slot = this.slots[slotNo];
+      if (slot === null) continue;
+      for (const id of slot.titleTerms) {
+        const list = title[id]!;
+        list.data[list.length++] = slotNo;
+      }
+      const counts = slot.bulkCounts;
+      for (let i = 0; i < slot.bodyTerms.length; i++) {
+        const list = body[slot.bodyTerms[i]]!;
+        list.data[list.length * 2] = slotNo;
+        list.data[list.length * 2 + 1] = counts === null ? 1 : counts[i];
+        list.length++;
+      }
+      slot.bulkCounts = null;
+    }
+    terms.endBulk(title, body);
   }
 
   private clear(): void {
@@ -185,7 +231,7 @@ export class SearchIndex {
       outRefs: encrypted ? [] : outRefs,
     };
     const slotNo = this.slots.length;
-    const slot: Slot = { entry, titleTerms: new Int32Array(0), bodyTerms: new Int32Array(0), tags: [] };
+    const slot: Slot = { entry, titleTerms: new Int32Array(0), bodyTerms: new Int32Array(0), bulkCounts: null, tags: [] };
     this.slots.push(slot);
     this.notes.set(meta.id, entry);
     this.slotOfId.set(meta.id, slotNo);
@@ -195,23 +241,57 @@ export class SearchIndex {
       return;
     }
 
+    const terms = this.terms_;
     const titleIds = new Set<number>();
-    for (const token of wordTokens(meta.title)) titleIds.add(this.terms_.addTitle(token.term, slotNo));
+    for (const token of wordTokens(meta.title)) titleIds.add(terms.intern(token.term));
     slot.titleTerms = sortedIds(titleIds);
+    if (!terms.inBulk) for (const id of slot.titleTerms) terms.addTitle(id, slotNo);
 
-    const counts = new Map<string, number>();
-    countTerms(plain, lower, counts);
-    const bodyIds = new Int32Array(counts.size);
-    let n = 0;
-    for (const [term, count] of counts) bodyIds[n++] = this.terms_.addBody(term, slotNo, count);
+    // Count the body's terms per term number: one dictionary lookup per word.
+    const stamp = ++this.stamp;
+    const found = this.noteTerms;
+    found.clear();
+    const count = (id: number) => {
+      if (id >= this.seen.length) this.growScratch(terms.capacity);
+      if (this.seen[id] !== stamp) {
+        this.seen[id] = stamp;
+        this.counts[id] = 1;
+        found.push(id);
+      } else this.counts[id]++;
+    };
+    if (lower.length !== plain.length || !terms.internWordRuns(lower, bmpWordTable(), count)) {
+      for (const token of wordTokens(plain)) count(terms.intern(token.term));
+    }
+    const bodyIds = found.items.slice(0, found.length);
     bodyIds.sort();
     slot.bodyTerms = bodyIds;
+    if (terms.inBulk) {
+      const counts = new Int32Array(bodyIds.length);
+      for (let i = 0; i < bodyIds.length; i++) counts[i] = this.counts[bodyIds[i]];
+      slot.bulkCounts = counts;
+    } else {
+      for (let i = 0; i < bodyIds.length; i++) terms.addBody(bodyIds[i], slotNo, this.counts[bodyIds[i]]);
+    }
 
     const tags = new Set<string>();
     for (const tag of meta.tags ?? []) tags.add(normalizeTerm(tag));
     slot.tags = [...tags];
     for (const tag of slot.tags) this.addTo(this.tagPostings, tag, meta.id);
-    for (const key of entry.outRefs) this.addTo(this.refIndex, key, meta.id);
+    for (const key of entry.outRefs) {
+      const list = this.refIndex.get(key);
+      if (list === undefined) this.refIndex.set(key, [meta.id]);
+      else list.push(meta.id);
+    }
+  }
+
+  private growScratch(capacity: number): void {
+    const size = Math.max(capacity + 1, this.seen.length * 2);
+    const seen = new Int32Array(size);
+    seen.set(this.seen);
+    const counts = new Int32Array(size);
+    counts.set(this.counts);
+    this.seen = seen;
+    this.counts = counts;
   }
 
   private addTo(map: Map<string, Set<string>>, key: string, id: string): void {
@@ -304,14 +384,18 @@ export class SearchIndex {
    */
   private expandTerm(term: string, visit: (slot: number, inTitle: boolean, weight: number) => void): string[] {
     const matched: string[] = [];
+    const slots = this.slots;
     const walk = (id: number, weight: number) => {
       const title = this.terms_.title[id];
-      if (title) for (let i = 0; i < title.length; i++) if (this.slots[title.slots[i]] !== null) visit(title.slots[i], true, 0);
+      if (title) {
+        const data = title.data;
+        for (let i = 0; i < title.length; i++) if (slots[data[i]] !== null) visit(data[i], true, 0);
+      }
       const body = this.terms_.body[id];
       if (body) {
-        for (let i = 0; i < body.length; i++) {
-          if (this.slots[body.slots[i]] !== null) visit(body.slots[i], false, body.counts![i] * weight);
-        }
+        const data = body.data;
+        const end = body.length * 2;
+        for (let i = 0; i < end; i += 2) if (slots[data[i]] !== null) visit(data[i], false, data[i + 1] * weight);
       }
     };
     const exact = this.terms_.idOf(term);
@@ -444,7 +528,7 @@ export class SearchIndex {
     if (snapshot.version !== 1 || !Array.isArray(snapshot.notes)) return false;
     try {
       this.clear();
-      this.terms_.dropSorted();
+      this.terms_.beginBulk();
       for (const element of snapshot.notes as unknown[]) {
         if (typeof element !== 'object' || element === null) return false;
         const { meta, plain, refs } = element as { meta?: unknown; plain?: unknown; refs?: unknown };
@@ -454,17 +538,14 @@ export class SearchIndex {
         if (typeof record.title !== 'string') record.title = '';
         if (!Array.isArray(record.tags)) record.tags = [];
         const outRefs = Array.isArray(refs) ? refs.filter((ref): ref is string => typeof ref === 'string') : [];
-        this.terms_.beginChange();
         this.insert({ ...record }, record.encrypted ? '' : plain, outRefs);
       }
-      this.terms_.dropSorted();
-      this.terms_.trim();
       return this.notes.size === snapshot.notes.length;
     } catch {
       this.clear();
       return false;
     } finally {
-      this.terms_.dropSorted();
+      this.endBulk();
     }
   }
 }

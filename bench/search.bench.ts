@@ -1,0 +1,272 @@
+/**
+ * Search benchmark: builds the index over a generated 10,000-note vault and
+ * prints build, snapshot, update, query and heap figures, with MiniSearch and
+ * SQLite FTS5 (through python3) measured in the same run on the same notes.
+ */
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { setFlagsFromString } from 'node:v8';
+import { runInNewContext } from 'node:vm';
+import MiniSearch from 'minisearch';
+import { it } from 'vitest';
+import { generateLargeNote, generateVault, seededRandom, type CorpusNote } from './corpus';
+
+// The page modules are loaded at run time: the bench project does not compile the app's sources itself.
+/* eslint-disable @typescript-eslint/no-explicit-any */
+type NoteRecord = Record<string, any> & { id: string; path: string; title: string; body: string; updatedAt: number };
+type SearchMode = 'speed' | 'memory';
+const appModule = (name: string): Promise<any> => import(/* @vite-ignore */ new URL(`../packages/app/src/${name}/index.ts`, import.meta.url).href);
+const [markdown, model, search, vault] = await Promise.all(['markdown', 'model', 'search', 'vault'].map(appModule));
+const { parseBlockMarkdown } = markdown;
+const { normalizeTerm, plainText, splitFrontmatter, summarizeNote } = model;
+const { SearchIndex, parseQuery } = search;
+const { noteStemOf } = vault;
+type SearchIndex = InstanceType<typeof SearchIndex>;
+
+setFlagsFromString('--expose-gc');
+const gc = runInNewContext('gc') as () => void;
+
+function heapUsed(): number {
+  for (let i = 0; i < 3; i++) gc();
+  return process.memoryUsage().heapUsed;
+}
+
+function time<T>(run: () => T): [T, number] {
+  const start = performance.now();
+  const value = run();
+  return [value, performance.now() - start];
+}
+
+function percentiles(samples: number[]): { p50: number; p95: number } {
+  const sorted = [...samples].sort((a, b) => a - b);
+  const at = (q: number) => sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
+  return { p50: at(0.5), p95: at(0.95) };
+}
+
+const lines: string[] = [];
+function figure(name: string, value: number, unit: string, note = ''): void {
+  const line = `${name.padEnd(44)} ${value.toFixed(unit === 'MB' ? 1 : 2).padStart(10)} ${unit}${note ? `  ${note}` : ''}`;
+  lines.push(line);
+  console.log(line);
+}
+function ratio(name: string, ours: number, base: number, target?: string): void {
+  const line = `${`ratio ${name}`.padEnd(44)} ${(ours / base).toFixed(2).padStart(10)} x${target ? `  (target ${target})` : ''}`;
+  lines.push(line);
+  console.log(line);
+}
+
+/** The record the note store builds from a text, without its service metadata. */
+function recordOf(note: CorpusNote): NoteRecord {
+  const summary = summarizeNote(note.text);
+  const fm = summary.frontmatter;
+  return {
+    id: fm?.getString('id') ?? note.path,
+    path: note.path,
+    title: summary.title || noteStemOf(note.path),
+    snippet: summary.snippet,
+    createdAt: fm?.getNumber('created') ?? note.mtime,
+    updatedAt: fm?.getNumber('updated') ?? note.mtime,
+    pinned: false,
+    archived: false,
+    tags: [...new Set([...(fm?.getList('tags') ?? []).map((tag: string) => tag.replace(/^#/, '')), ...summary.tags])],
+    encrypted: false,
+    hasImage: summary.hasImage,
+    hasFile: summary.hasFile,
+    hasTodo: summary.hasTodo,
+    hasLink: summary.hasLink,
+    wordCount: summary.wordCount,
+    body: note.text,
+  };
+}
+
+const FTS5_SCRIPT = String.raw`
+import json, sqlite3, sys, time
+corpus, queries = sys.argv[1], sys.argv[2]
+db = sqlite3.connect(':memory:')
+db.execute("CREATE VIRTUAL TABLE notes USING fts5(title, body, tokenize='unicode61')")
+rows = [json.loads(line) for line in open(corpus, encoding='utf-8')]
+start = time.perf_counter()
+with db:
+    db.executemany('INSERT INTO notes(title, body) VALUES (?, ?)', ((r['title'], r['body']) for r in rows))
+build = (time.perf_counter() - start) * 1000
+out = {'build': build, 'queries': {}}
+for kind, texts in json.load(open(queries, encoding='utf-8')).items():
+    samples = []
+    for text in texts[:5]:
+        db.execute('SELECT rowid FROM notes WHERE notes MATCH ? ORDER BY rank LIMIT 200', (text,)).fetchall()
+    for text in texts:
+        s = time.perf_counter()
+        db.execute('SELECT rowid FROM notes WHERE notes MATCH ? ORDER BY rank LIMIT 200', (text,)).fetchall()
+        samples.append((time.perf_counter() - s) * 1000)
+    out['queries'][kind] = samples
+print(json.dumps(out))
+`;
+
+it('search index figures', () => {
+  const [{ notes, writer }, generateMs] = time(() => generateVault());
+  const corpusBytes = notes.reduce((sum, note) => sum + Buffer.byteLength(note.text), 0);
+  figure('corpus notes', notes.length, 'notes');
+  figure('corpus size', corpusBytes / 1e6, 'MB');
+  figure('corpus generation', generateMs, 'ms');
+
+  const [records, summarizeMs] = time(() => notes.map(recordOf));
+  figure('summarizeNote of every note (store side)', summarizeMs, 'ms');
+
+  // Queries: words of the generated vocabulary, typed whole or as prefixes.
+  const random = seededRandom(99);
+  const vocab = writer.vocabulary;
+  const pickRank = (lo: number, hi: number) => vocab.rank(lo + Math.floor(random() * (hi - lo)));
+  const prefix = (word: string) => word.slice(0, Math.min(word.length, 3 + Math.floor(random() * 2)));
+  const oneWord = Array.from({ length: 200 }, () => pickRank(50, 3000));
+  const twoPrefix = Array.from({ length: 200 }, () => `${prefix(pickRank(10, 400))} ${prefix(pickRank(10, 400))}`);
+  const commonTags = writer.tags.slice(0, 20);
+  const filtered = Array.from(
+    { length: 200 },
+    () => `${pickRank(20, 800)} tag:${commonTags[Math.floor(random() * commonTags.length)]} before:${2021 + Math.floor(random() * 4)}-0${1 + Math.floor(random() * 9)}`,
+  );
+
+  const buildMs: Record<SearchMode, number> = { speed: 0, memory: 0 };
+  const heap: Record<SearchMode, number> = { speed: 0, memory: 0 };
+  const buildOnce = (mode: SearchMode): SearchIndex => {
+    const before = heapUsed();
+    const built = new SearchIndex(mode);
+    [, buildMs[mode]] = time(() => built.rebuild(records));
+    heap[mode] = heapUsed() - before;
+    figure(`build 10k (${mode})`, buildMs[mode], 'ms');
+    figure(`heap after build (${mode})`, heap[mode] / 1e6, 'MB');
+    return built;
+  };
+  buildOnce('memory');
+  let index: SearchIndex | null = buildOnce('speed');
+  figure('terms in the index', index.terms().length, 'terms');
+
+  const [snapshot, toJsonMs] = time(() => JSON.stringify(index.toJSON()));
+  figure('toJSON + stringify', toJsonMs, 'ms');
+  figure('toJSON size', Buffer.byteLength(snapshot) / 1e6, 'MB');
+  const [parsed, parseMs] = time(() => JSON.parse(snapshot) as unknown);
+  const loaded = new SearchIndex('speed');
+  const [ok, loadMs] = time(() => loaded.loadSnapshot(parsed));
+  figure('JSON.parse of the snapshot', parseMs, 'ms');
+  figure('loadSnapshot', loadMs, 'ms', ok ? '' : 'REFUSED');
+
+  const updates: number[] = [];
+  for (let i = 0; i < 300; i++) {
+    const note = notes[Math.floor(random() * notes.length)];
+    const record = recordOf({ ...note, text: `${note.text}\nправка ${i} ${pickRank(0, 5000)}` });
+    const [, ms] = time(() => index.update(record));
+    updates.push(ms);
+  }
+  const update = percentiles(updates.slice(20));
+  figure('update of one note p50', update.p50, 'ms');
+  figure('update of one note p95', update.p95, 'ms');
+
+  const now = Date.UTC(2025, 4, 15);
+  const runQueries = (texts: string[], readFragments = 0) => {
+    for (const text of texts.slice(0, 10)) index.search(parseQuery(text, now));
+    const samples: number[] = [];
+    let hits = 0;
+    for (const text of texts) {
+      const [result, ms] = time(() => {
+        const found = index.search(parseQuery(text, now));
+        for (const hit of found.slice(0, readFragments)) void hit.fragments;
+        return found;
+      });
+      hits += result.length;
+      samples.push(ms);
+    }
+    return { ...percentiles(samples), hits: hits / texts.length };
+  };
+  const q1 = runQueries(oneWord);
+  const q2 = runQueries(twoPrefix);
+  const q2f = runQueries(twoPrefix, 20);
+  const qf = runQueries(filtered);
+  figure('query 1-word p50', q1.p50, 'ms', `(${q1.hits.toFixed(0)} hits avg)`);
+  figure('query 1-word p95', q1.p95, 'ms');
+  figure('query 2-word prefix p50', q2.p50, 'ms', `(${q2.hits.toFixed(0)} hits avg)`);
+  figure('query 2-word prefix p95', q2.p95, 'ms');
+  figure('query 2-word prefix + 20 fragments p95', q2f.p95, 'ms');
+  figure('query filtered (word tag: before:) p50', qf.p50, 'ms', `(${qf.hits.toFixed(0)} hits avg)`);
+  figure('query filtered (word tag: before:) p95', qf.p95, 'ms');
+
+  for (const mb of [1, 5]) {
+    const text = generateLargeNote(mb * 1_000_000);
+    summarizeNote(text);
+    const [summary, ms] = time(() => summarizeNote(text));
+    const [, plainMs] = time(() => summary.plain);
+    const [, parseMsLarge] = time(() => parseBlockMarkdown(splitFrontmatter(text).body));
+    figure(`summarizeNote of a ${mb} MB note`, ms, 'ms');
+    figure(`plain text of a ${mb} MB note`, plainMs, 'ms');
+    figure(`parseBlockMarkdown of a ${mb} MB note`, parseMsLarge, 'ms');
+  }
+  const hostile: Record<string, string> = {
+    '1 MB of *_**__ runs': '*_**__'.repeat(175_000),
+    '10,000 unclosed [[': '[['.repeat(10_000),
+    'unclosed fence': `\`\`\`\n${'code [[x]] #tag `y`\n'.repeat(50_000)}`,
+    '200 KB line': 'слово [a](b *c _d '.repeat(11_000),
+  };
+  for (const [name, text] of Object.entries(hostile)) {
+    const [, ms] = time(() => {
+      const summary = summarizeNote(text);
+      void summary.plain;
+      parseBlockMarkdown(text);
+    });
+    figure(`summarize + plain + parse: ${name}`, ms, 'ms');
+  }
+
+  // Baseline 1: MiniSearch over the same titles and plain texts (plain text computed outside its timing).
+  const plains = records.map((record: NoteRecord) => ({ id: record.id, title: record.title, text: plainText(splitFrontmatter(record.body).body) }));
+  index = null;
+  const miniBefore = heapUsed();
+  const mini = new MiniSearch({ fields: ['title', 'text'], processTerm: (term: string) => normalizeTerm(term) });
+  const [, miniBuildMs] = time(() => mini.addAll(plains));
+  const miniHeap = heapUsed() - miniBefore;
+  figure('MiniSearch build 10k', miniBuildMs, 'ms');
+  figure('MiniSearch heap after build', miniHeap / 1e6, 'MB');
+  const miniQueries = (texts: string[], prefixSearch: boolean) => {
+    const samples: number[] = [];
+    for (const text of texts) {
+      const [, ms] = time(() => mini.search(text, { prefix: prefixSearch, combineWith: 'AND' }).slice(0, 200));
+      samples.push(ms);
+    }
+    return percentiles(samples);
+  };
+  const m1 = miniQueries(oneWord, true);
+  const m2 = miniQueries(twoPrefix, true);
+  figure('MiniSearch query 1-word p95', m1.p95, 'ms');
+  figure('MiniSearch query 2-word prefix p95', m2.p95, 'ms');
+
+  // Baseline 2: SQLite FTS5 (unicode61) through python3.
+  let fts: { build: number; queries: Record<string, number[]> } | null = null;
+  const dir = mkdtempSync(join(tmpdir(), 'pernoka-bench-'));
+  try {
+    const corpusFile = join(dir, 'corpus.jsonl');
+    writeFileSync(corpusFile, plains.map((doc) => JSON.stringify({ title: doc.title, body: doc.text })).join('\n'));
+    const queryFile = join(dir, 'queries.json');
+    const ftsPrefix = (text: string) => text.split(' ').map((word) => `"${word}"*`).join(' ');
+    writeFileSync(queryFile, JSON.stringify({ one: oneWord.map((w) => `"${w}"*`), two: twoPrefix.map(ftsPrefix) }));
+    const out = execFileSync('python3', ['-c', FTS5_SCRIPT, corpusFile, queryFile], { maxBuffer: 64 * 1024 * 1024 }).toString();
+    fts = JSON.parse(out) as { build: number; queries: Record<string, number[]> };
+  } catch (error) {
+    console.log(`FTS5 baseline unavailable: ${(error as Error).message}`);
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+  if (fts) {
+    const f1 = percentiles(fts.queries.one);
+    const f2 = percentiles(fts.queries.two);
+    figure('FTS5 build 10k', fts.build, 'ms');
+    figure('FTS5 query 1-word prefix p95', f1.p95, 'ms');
+    figure('FTS5 query 2-word prefix p95', f2.p95, 'ms');
+    ratio('build ours(speed)/FTS5', buildMs.speed, fts.build, '<= 1.0');
+    ratio('build ours(memory)/FTS5', buildMs.memory, fts.build);
+    ratio('2-word prefix p95 ours/FTS5', q2.p95, f2.p95);
+  }
+  ratio('build ours(speed)/MiniSearch', buildMs.speed, miniBuildMs);
+  ratio('heap ours(speed)/MiniSearch', heap.speed, miniHeap, '<= 0.4');
+  ratio('heap ours(memory)/MiniSearch', heap.memory, miniHeap, '<= 0.4');
+  ratio('2-word prefix p95 ours/MiniSearch', q2.p95, m2.p95);
+  figure('target: 2-word prefix p95', q2.p95, 'ms', '(target <= 5 ms)');
+  figure('target: update p95', update.p95, 'ms', '(target <= 2 ms)');
+});
