@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "bench_probe.h"
 #include "lib/bridge_trust.h"
 #include "lib/event_hub.h"
 #include "page_events.h"
@@ -112,6 +113,7 @@ WebKitWebView *WebShell::create_main_view(GtkWindow *window, const WindowConfig 
   g_signal_connect(main_view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
   g_signal_connect(main_view_, "load-changed", G_CALLBACK(on_load_changed), this);
   g_signal_connect(main_view_, "close", G_CALLBACK(on_view_close), nullptr);
+  start_bench_probe(dispatcher_, main_view_); // test builds' --bench only
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(main_view_));
   gtk_widget_show(GTK_WIDGET(main_view_));
   std::string url = std::string(kAppOrigin) + "/" + config.url;
