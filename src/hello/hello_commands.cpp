@@ -80,9 +80,8 @@ std::optional<std::string> hello_protect_secret(const std::filesystem::path &dat
   Bytes bytes = encode_hello_key_file(file);
   // Replaced whole: a failed write leaves the earlier file as it was.
   std::error_code ec =
-      write_atomically(target, std::string_view(reinterpret_cast<const char *>(bytes.data()), bytes.size()));
+      write_atomically(target, std::string_view(reinterpret_cast<const char *>(bytes.data()), bytes.size()), 0600);
   if (ec) return path_error(target.string(), ec.value());
-  if (::chmod(target.c_str(), 0600) != 0) return path_error(target.string(), errno);
   return std::nullopt;
 }
 

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace pernoka {
@@ -25,7 +26,8 @@ std::filesystem::path temp_path_for(const std::filesystem::path &target) {
   return target.parent_path() / temp_name_for(target.filename().string());
 }
 
-std::error_code write_atomically_at(int dir_fd, const std::string &name, const void *data, std::size_t size) {
+std::error_code write_atomically_at(int dir_fd, const std::string &name, const void *data, std::size_t size,
+                                    std::optional<unsigned> mode) {
   const std::string temp = temp_name_for(name);
   int fd = ::openat(dir_fd, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0) return {errno, std::generic_category()};
@@ -45,6 +47,7 @@ std::error_code write_atomically_at(int dir_fd, const std::string &name, const v
     p += n;
     left -= static_cast<std::size_t>(n);
   }
+  if (mode && ::fchmod(fd, static_cast<mode_t>(*mode)) != 0) return fail(errno);
   if (::fsync(fd) != 0) return fail(errno);
   int closed = ::close(fd);
   fd = -1;
@@ -55,12 +58,13 @@ std::error_code write_atomically_at(int dir_fd, const std::string &name, const v
   return {};
 }
 
-std::error_code write_atomically(const std::filesystem::path &target, std::string_view bytes) {
+std::error_code write_atomically(const std::filesystem::path &target, std::string_view bytes,
+                                 std::optional<unsigned> mode) {
   std::filesystem::path folder = target.parent_path();
   if (folder.empty()) folder = ".";
   int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir < 0) return {errno, std::generic_category()};
-  std::error_code ec = write_atomically_at(dir, target.filename().string(), bytes.data(), bytes.size());
+  std::error_code ec = write_atomically_at(dir, target.filename().string(), bytes.data(), bytes.size(), mode);
   ::close(dir);
   return ec;
 }

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -23,10 +24,13 @@ std::filesystem::path temp_path_for(const std::filesystem::path &target);
 // Writes the bytes to the entry `name` of the open folder dir_fd: the temporary file is created
 // there (never through a link), renamed over `name` within the same folder, then the folder is
 // flushed. On failure the temporary file is removed and the error of the failed step is answered;
-// before the rename the target is untouched.
-std::error_code write_atomically_at(int dir_fd, const std::string &name, const void *data, std::size_t size);
+// before the rename the target is untouched. With a mode, the new file has exactly those
+// permission bits before it takes the target's place (else the process's usual ones).
+std::error_code write_atomically_at(int dir_fd, const std::string &name, const void *data, std::size_t size,
+                                    std::optional<unsigned> mode = std::nullopt);
 
 // The same for a path whose folder exists.
-std::error_code write_atomically(const std::filesystem::path &target, std::string_view bytes);
+std::error_code write_atomically(const std::filesystem::path &target, std::string_view bytes,
+                                 std::optional<unsigned> mode = std::nullopt);
 
 } // namespace pernoka

@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -42,30 +41,11 @@ std::optional<std::filesystem::path> own_install_target() {
 
 std::optional<std::string> install_bundle(const std::filesystem::path &target, const Bytes &bundle) {
   struct stat st;
-  mode_t mode = (::stat(target.c_str(), &st) == 0) ? ((st.st_mode & 07777) | 0100) : 0755;
-  // The bundle is written whole and flushed under a name of its own, made executable and
-  // flushed again, and only then takes the program's place.
-  const auto staged = temp_path_for(target);
-  std::error_code ec = write_atomically(staged, std::string_view(reinterpret_cast<const char *>(bundle.data()), bundle.size()));
-  if (ec) return path_error(staged.string(), ec.value());
-  auto fail = [&](int err) {
-    ::unlink(staged.c_str());
-    return path_error(target.string(), err);
-  };
-  int fd = ::open(staged.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0) return fail(errno);
-  if (::fchmod(fd, mode) != 0 || ::fsync(fd) != 0) {
-    int err = errno;
-    ::close(fd);
-    return fail(err);
-  }
-  ::close(fd);
-  if (::rename(staged.c_str(), target.c_str()) != 0) return fail(errno);
-  int dir = ::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
+  unsigned mode = (::stat(target.c_str(), &st) == 0) ? ((st.st_mode & 07777) | 0100) : 0755;
+  // Written whole, executable and flushed under a name of its own before it takes the place.
+  std::error_code ec =
+      write_atomically(target, std::string_view(reinterpret_cast<const char *>(bundle.data()), bundle.size()), mode);
+  if (ec) return path_error(target.string(), ec.value());
   return std::nullopt;
 }
 

@@ -44,10 +44,10 @@ std::optional<std::string> write_saved_file(const std::string &path, const Bytes
     if (!ec) target = resolved;
   }
   struct stat before;
-  const bool existed = ::stat(target.c_str(), &before) == 0;
-  ec = write_atomically(target, std::string_view(reinterpret_cast<const char *>(bytes.data()), bytes.size()));
+  std::optional<unsigned> mode;
+  if (::stat(target.c_str(), &before) == 0) mode = before.st_mode & 07777;
+  ec = write_atomically(target, std::string_view(reinterpret_cast<const char *>(bytes.data()), bytes.size()), mode);
   if (ec) return path_error(path, ec.value());
-  if (existed && ::chmod(target.c_str(), before.st_mode & 07777) != 0) return path_error(path, errno);
   return std::nullopt;
 }
 
