@@ -61,7 +61,7 @@ describe('images in the web view', () => {
         return new Uint8Array(await (await canvas.convertToBlob({ type: 'image/png' })).arrayBuffer());
       };
       const inspect = async (bytes: Uint8Array, type: string) => {
-        const bitmap = await createImageBitmap(new Blob([bytes], { type }));
+        const bitmap = await createImageBitmap(new Blob([bytes.slice()], { type }));
         const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
         const g = canvas.getContext('2d')!;
         g.drawImage(bitmap, 0, 0);
