@@ -47,6 +47,9 @@ test('credentials round-trip through the desktop keyring and stay out of the pre
     const wrong = await app.invoke('secret_set', { name: 'auth.session', value: 5 });
     assert(/`value`/.test(wrong.error) && /secret_set/.test(wrong.error), `argument error: ${wrong.error}`);
     assertEqual(await app.invoke('hello_available'), { value: true }, 'Hello over the keyring');
+    // Nothing enrolled: no confirmation is asked and nothing is answered.
+    assertEqual(await app.invoke('hello_unlock', { keyId: 'vault' }), { value: null }, 'unlock without enrolment');
+    assertEqual(await app.invoke('hello_remove', { keyId: 'vault' }), { value: null }, 'remove without enrolment');
   } finally {
     await app.close();
   }
