@@ -6,24 +6,48 @@ import type { NoteRecord } from '../model';
 import { normalizeTerm, plainText, splitFrontmatter, wordTokens } from '../model';
 import { noteStemOf, normalizeVaultPath } from '../vault';
 import { buildFragments, type SearchFragment } from './fragments';
-import { noteMatchesFilters } from './filters';
 import { bmpWordTable, normalizeSearchText } from './normalize';
 import { IntList } from './intlist';
-import type { SearchQuery } from './query';
+import type { SearchFilters, SearchQuery } from './query';
 import { outRefsOfBody, refKeysOf } from './refs';
+import { IndexEntry } from './entry';
 import { PostingList } from './postings';
 import { TermTable } from './terms';
 import type { IndexedNote, SearchHit, SearchMode, SearchSnapshot, TagCount, TermCandidates } from './types';
 
 /** The index's own bookkeeping of one note: its slot and its terms, so removal touches only them. */
 interface Slot {
-  entry: IndexedNote;
+  entry: IndexEntry;
   titleTerms: Int32Array;
   /** Sorted term numbers of the body. */
   bodyTerms: Int32Array;
   /** During a bulk load: the count of each body term, in the order of `bodyTerms`. */
   bulkCounts: Int32Array | null;
+  /** The note's tags through `normalizeTerm`, each once. */
   tags: string[];
+  /** The note's path through `normalizeTerm`, made when a folder filter first needs it. */
+  pathKey: string | null;
+}
+
+/** The filters of one search, normalised once. */
+interface PreparedFilters {
+  before?: number;
+  after?: number;
+  tags: string[];
+  folders: string[] | null;
+  has: readonly string[];
+}
+
+function prepareFilters(filters: SearchFilters): PreparedFilters {
+  const folders = filters.folder && filters.folder.length > 0 ? filters.folder.map((folder) => normalizeTerm(normalizeVaultPath(folder))) : null;
+  return {
+    before: filters.before,
+    after: filters.after,
+    tags: (filters.tag ?? []).map((tag) => normalizeTerm(tag.startsWith('#') ? tag.slice(1) : tag)),
+    // An empty folder matches every note, and so does the whole filter then.
+    folders: folders && !folders.includes('') ? folders : null,
+    has: filters.has ?? [],
+  };
 }
 
 export const DEFAULT_SEARCH_LIMIT = 200;
@@ -67,7 +91,7 @@ function makeHit(note: NoteRecord, score: number, fragments: () => SearchFragmen
 
 export class SearchIndex {
   /** Every indexed note by id, in index order (a note added again moves to the end). */
-  readonly notes = new Map<string, IndexedNote>();
+  readonly notes = new Map<string, IndexEntry>();
   private readonly byPath = new Map<string, string>();
   private readonly slotOfId = new Map<string, number>();
   private slots: (Slot | null)[] = [];
@@ -96,7 +120,11 @@ export class SearchIndex {
     if (mode === this.mode) return;
     this.mode = mode;
     for (const entry of this.notes.values()) {
-      entry.normalized = mode === 'speed' && !entry.meta.encrypted ? normalizeSearchText(entry.plain) : null;
+      if (mode === 'memory' || entry.meta.encrypted) entry.keep(null, null);
+      else {
+        const plain = entry.plain;
+        entry.keep(plain, normalizeSearchText(plain));
+      }
     }
   }
 
@@ -222,16 +250,10 @@ export class SearchIndex {
     const encrypted = meta.encrypted === true;
     const normalizedTitle = encrypted ? '' : normalizeSearchText(meta.title);
     const lower = encrypted ? '' : normalizeSearchText(plain);
-    const entry: IndexedNote = {
-      meta,
-      plain,
-      normalized: this.mode === 'speed' && !encrypted ? lower : null,
-      normalizedTitle,
-      refKeys: refKeysOf(meta),
-      outRefs: encrypted ? [] : outRefs,
-    };
+    const speed = this.mode === 'speed' && !encrypted;
+    const entry = new IndexEntry(meta, speed ? plain : null, speed ? lower : null, normalizedTitle, refKeysOf(meta), encrypted ? [] : outRefs);
     const slotNo = this.slots.length;
-    const slot: Slot = { entry, titleTerms: new Int32Array(0), bodyTerms: new Int32Array(0), bulkCounts: null, tags: [] };
+    const slot: Slot = { entry, titleTerms: new Int32Array(0), bodyTerms: new Int32Array(0), bulkCounts: null, tags: [], pathKey: null };
     this.slots.push(slot);
     this.notes.set(meta.id, entry);
     this.slotOfId.set(meta.id, slotNo);
@@ -419,7 +441,16 @@ export class SearchIndex {
     const phrases = (filters.phrases ?? []).map(normalizeTerm).filter((phrase) => phrase !== '');
     const exclusions = (filters.exclude ?? []).map(normalizeTerm).filter((word) => word !== '');
 
+    const prepared = prepareFilters(filters);
     const slotCount = this.slots.length;
+    // Notes that can hold every phrase, judged by the words inside the phrases.
+    let allowed: Uint8Array | null = null;
+    for (const phrase of phrases) {
+      const mask = this.phraseSlots(phrase, slotCount);
+      if (mask === null) continue;
+      if (allowed === null) allowed = mask;
+      else for (let i = 0; i < slotCount; i++) allowed[i] &= mask[i];
+    }
     let candidates: number[];
     let termScore: Float64Array | null = null;
     const needles: string[] = [...phrases];
@@ -431,14 +462,44 @@ export class SearchIndex {
       const inTitle = new Uint8Array(slotCount);
       const weight = new Float64Array(slotCount);
       let current: number[] = [];
+      const slots = this.slots;
       for (let t = 0; t < terms.length; t++) {
         const touched: number[] = [];
-        const matched = this.expandTerm(terms[t], (slot, title, w) => {
-          if (matchedTerms[slot] !== t) return;
-          if (inTitle[slot] === 0 && weight[slot] === 0) touched.push(slot);
-          if (title) inTitle[slot] = 1;
-          else weight[slot] += w;
-        });
+        const matched: string[] = [];
+        // The term itself at full weight, then the other terms it starts at half weight.
+        const walk = (id: number, share: number) => {
+          const title = this.terms_.title[id];
+          if (title) {
+            const data = title.data;
+            for (let i = 0; i < title.length; i++) {
+              const slot = data[i];
+              if (matchedTerms[slot] !== t || slots[slot] === null) continue;
+              if (inTitle[slot] === 0 && weight[slot] === 0) touched.push(slot);
+              inTitle[slot] = 1;
+            }
+          }
+          const body = this.terms_.body[id];
+          if (body) {
+            const data = body.data;
+            const end = body.length * 2;
+            for (let i = 0; i < end; i += 2) {
+              const slot = data[i];
+              if (matchedTerms[slot] !== t || slots[slot] === null) continue;
+              if (inTitle[slot] === 0 && weight[slot] === 0) touched.push(slot);
+              weight[slot] += data[i + 1] * share;
+            }
+          }
+        };
+        const exact = this.terms_.idOf(terms[t]);
+        if (exact !== undefined) {
+          matched.push(terms[t]);
+          walk(exact, 1);
+        }
+        for (const other of this.terms_.prefixTerms(terms[t], PREFIX_LIMIT)) {
+          if (other === terms[t]) continue;
+          matched.push(other);
+          walk(this.terms_.idOf(other)!, 0.5);
+        }
         needles.push(...matched);
         const next: number[] = [];
         for (const slot of touched) {
@@ -455,15 +516,17 @@ export class SearchIndex {
       candidates = current;
     } else {
       candidates = [];
-      for (let slot = 0; slot < slotCount; slot++) if (this.slots[slot] !== null) candidates.push(slot);
+      for (let slot = 0; slot < slotCount; slot++) {
+        if (this.slots[slot] !== null && (allowed === null || allowed[slot] === 1)) candidates.push(slot);
+      }
     }
 
     const scored: { entry: IndexedNote; score: number }[] = [];
     for (const slotNo of candidates) {
       const slot = this.slots[slotNo];
-      if (slot === null) continue;
+      if (slot === null || (allowed !== null && allowed[slotNo] === 0)) continue;
       const { entry } = slot;
-      if (entry.meta.encrypted || !noteMatchesFilters(entry.meta, filters)) continue;
+      if (entry.meta.encrypted || !this.passes(slot, prepared)) continue;
       let score = termScore ? termScore[slotNo] : 0;
       let normalized: string | null = null;
       let keep = true;
@@ -501,13 +564,62 @@ export class SearchIndex {
       const words = [...terms, ...phrases];
       for (const entry of this.notes.values()) {
         if (hits.length >= limit) break;
-        if (!entry.meta.encrypted || !noteMatchesFilters(entry.meta, filters)) continue;
+        if (!entry.meta.encrypted || !this.passes(this.slots[this.slotOfId.get(entry.meta.id)!]!, prepared)) continue;
         const stem = normalizeTerm(noteStemOf(entry.meta.path));
         if (!words.some((word) => stem.includes(word))) continue;
         hits.push({ note: entry.meta, score: 0, fragments: [], encryptedPlaceholder: true });
       }
     }
     return hits;
+  }
+
+  /**
+   * The slots that can hold a phrase, or null when its words tell nothing.
+   * A phrase may start or end inside a word; a word of it with a non-word
+   * character before it starts a word of the note, so it is a term of the note
+   * (when a non-word character follows it as well) or the start of one (at
+   * the end of the phrase).
+   */
+  private phraseSlots(phrase: string, slotCount: number): Uint8Array | null {
+    let mask: Uint8Array | null = null;
+    for (const token of wordTokens(phrase)) {
+      if (token.start === 0) continue;
+      const terms = token.end < phrase.length ? [token.term] : this.terms_.prefixTerms(token.term, Number.POSITIVE_INFINITY);
+      const these = new Uint8Array(slotCount);
+      for (const term of terms) {
+        const id = this.terms_.idOf(term);
+        if (id === undefined) continue;
+        const title = this.terms_.title[id];
+        if (title) for (let i = 0; i < title.length; i++) these[title.data[i]] = 1;
+        const body = this.terms_.body[id];
+        if (body) for (let i = 0; i < body.length * 2; i += 2) these[body.data[i]] = 1;
+      }
+      if (mask === null) mask = these;
+      else for (let i = 0; i < slotCount; i++) mask[i] &= these[i];
+    }
+    return mask;
+  }
+
+  /** `noteMatchesFilters` on the index's own normalised tags and paths. */
+  private passes(slot: Slot, filters: PreparedFilters): boolean {
+    const meta = slot.entry.meta;
+    if (filters.before !== undefined && !(meta.updatedAt < filters.before)) return false;
+    if (filters.after !== undefined && !(meta.updatedAt >= filters.after)) return false;
+    for (const wanted of filters.tags) {
+      const nested = `${wanted}/`;
+      if (!slot.tags.some((tag) => tag === wanted || tag.startsWith(nested))) return false;
+    }
+    if (filters.folders !== null) {
+      const path = (slot.pathKey ??= normalizeTerm(meta.path));
+      if (!filters.folders.some((folder) => path.startsWith(`${folder}/`))) return false;
+    }
+    for (const value of filters.has) {
+      if (value === 'image' && !meta.hasImage) return false;
+      if (value === 'file' && !meta.hasFile) return false;
+      if (value === 'todo' && !meta.hasTodo) return false;
+      if (value === 'link' && !meta.hasLink) return false;
+    }
+    return true;
   }
 
   // ---- snapshot ----

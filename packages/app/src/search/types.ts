@@ -8,10 +8,14 @@ export type SearchMode = 'speed' | 'memory';
 export interface IndexedNote {
   /** A shallow copy of the record as added. */
   meta: NoteRecord;
-  /** Plain text of the note's body; empty for an encrypted note. */
-  plain: string;
+  /**
+   * Plain text of the note's body (after its front matter); empty for an
+   * encrypted note. Kept in "speed" mode; derived from the record's body
+   * whenever it is read in "memory" mode.
+   */
+  readonly plain: string;
   /** The normalised plain text in "speed" mode; null in "memory" mode. */
-  normalized: string | null;
+  readonly normalized: string | null;
   /** The normalised title; empty for an encrypted note. */
   normalizedTitle: string;
   /** The keys by which other notes can link to this one. */

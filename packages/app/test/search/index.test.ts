@@ -54,6 +54,11 @@ describe.each(['speed', 'memory'] as const)('SearchIndex in %s mode', (mode) => 
     expect(text.note.path).toBe('inbox.md');
     expect(text.score).toBe(6);
     expect(search(index, '"fox brown"')).toEqual([]);
+    // A phrase may begin and end inside words.
+    expect(ids(search(index, '"own fox"'))).toEqual(['inbox.md']);
+    expect(ids(search(index, '"quick bro"'))).toEqual(['inbox.md']);
+    expect(ids(search(index, '"k brown f"'))).toEqual(['inbox.md']);
+    expect(search(index, '"quick fox"')).toEqual([]);
   });
 
   it('excludes notes by term or substring', () => {
@@ -147,6 +152,31 @@ describe('index contents', () => {
     expect(index.toJSON().notes.map((note) => note.meta.id)).toEqual(['second']);
   });
 
+  it('keeps its term table exact through many new and dropped terms', () => {
+    const index = new SearchIndex();
+    const live = new Map<string, string>();
+    let seed = 7;
+    const next = () => (seed = (seed * 1103515245 + 12345) % 2147483648);
+    for (let step = 0; step < 3000; step++) {
+      const n = next() % 300;
+      if (next() % 4 === 0) {
+        index.remove(`id:n${n}.md`);
+        live.delete(`n${n}`);
+      } else {
+        const words = Array.from({ length: 5 }, () => `w${next() % 5000}`).join(' ');
+        index.update(record(`n${n}.md`, words));
+        live.set(`n${n}`, words);
+      }
+    }
+    const expected = new Set([...live.values()].flatMap((words) => words.split(' ')));
+    expect(new Set(index.terms().filter((term) => term.startsWith('w')))).toEqual(new Set([...expected].filter((term) => term.startsWith('w'))));
+    for (const word of [...expected].filter((term) => term.startsWith('w')).slice(0, 50)) {
+      const holders = [...live.entries()].filter(([, words]) => words.split(' ').includes(word)).map(([name]) => `id:${name}.md`);
+      expect(index.candidatesForTerm(word).body.size).toBeGreaterThanOrEqual(holders.length);
+      expect([...index.candidatesForTerm(word).body.keys()].filter((id) => holders.includes(id)).sort()).toEqual(holders.sort());
+    }
+  });
+
   it('keeps postings exact through many updates and removals', () => {
     const index = new SearchIndex();
     for (let round = 0; round < 30; round++) {
@@ -178,6 +208,13 @@ describe('index contents', () => {
     const twice = { version: 1, notes: [json.notes[0], json.notes[0]] };
     expect(new SearchIndex().loadSnapshot(twice)).toBe(false);
     expect(new SearchIndex().loadSnapshot({ version: 1, notes: [json.notes[0], { meta: {} }] })).toBe(false);
+  });
+
+  it('derives the plain text from the body in memory mode', () => {
+    const speed = vault('speed');
+    const memory = vault('memory');
+    for (const [id, entry] of memory.notes) expect(entry.plain).toBe(speed.notes.get(id)!.plain);
+    expect(JSON.stringify(memory.toJSON())).toBe(JSON.stringify(speed.toJSON()));
   });
 
   it('switches modes without changing results', () => {
