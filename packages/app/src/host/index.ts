@@ -19,3 +19,4 @@ export * as dialogs from './facilities/dialog';
 export * as opener from './facilities/opener';
 export * as processes from './facilities/process';
 export { authTake, initTray, onAuthLink, onOpenFile, onQuickNoteEvent, readOpenedFile, saveFile, shellReady } from './commands';
+export { DesktopCredentials, type CredentialName, type LegacyCredentialSource } from './credentials';
