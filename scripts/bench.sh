@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Runs every benchmark of the project and ends with a short summary: the host foundation's
+# start-up bench against Chromium (under Xvfb and a D-Bus session), the page benches (vitest,
+# bench/**/*.bench.ts), and the host bench executables built in BUILD_DIR/bench/host. Benchmarks
+# print their figures and ratios; this fails only when a bench could not measure.
+set -uo pipefail
+build=${1:-build}
+cd "$(dirname "$0")/.."
+mkdir -p test-results
+shopt -s globstar nullglob
+summary=()
+status=0
+
+# Records one bench's outcome for the summary.
+outcome() { # name rc [detail]
+  if [ "$2" -eq 0 ]; then summary+=("$1: measured${3:+ — $3}"); else summary+=("$1: could not measure (exit $2)"); status=1; fi
+}
+
+echo "== bench: foundation (bench/app/startup.mjs)"
+log=test-results/bench-foundation.log
+xvfb-run -a -s "-screen 0 1400x900x24" dbus-run-session -- node bench/app/startup.mjs "$build" \
+  2> test-results/bench-foundation.err | tee "$log"
+rc=${PIPESTATUS[0]}
+[ "$rc" -eq 0 ] || tail -n 40 test-results/bench-foundation.err
+outcome foundation "$rc" "$(grep -E '^goals:' "$log" | tail -1)"
+
+page_benches=(bench/**/*.bench.ts)
+if [ ${#page_benches[@]} -gt 0 ]; then
+  echo "== bench: page (vitest, ${#page_benches[@]} file(s))"
+  node -r ./scripts/node-compat.cjs node_modules/vitest/vitest.mjs run --config bench/vitest.config.ts 2>&1 |
+    tee test-results/bench-page.log
+  outcome page "${PIPESTATUS[0]}"
+fi
+
+if [ -f bench/host/CMakeLists.txt ]; then
+  host_benches=()
+  for exe in "$build"/bench/host/bench_* "$build"/bench/host/*_bench; do
+    [ -f "$exe" ] && [ -x "$exe" ] && host_benches+=("$exe")
+  done
+  if [ ${#host_benches[@]} -eq 0 ]; then
+    echo "== bench: host — no executables in $build/bench/host (configure and build $build first)"
+    outcome host 1
+  fi
+  for exe in "${host_benches[@]}"; do
+    echo "== bench: host $(basename "$exe")"
+    "$exe" 2>&1 | tee "test-results/bench-$(basename "$exe").log"
+    outcome "host $(basename "$exe")" "${PIPESTATUS[0]}"
+  done
+fi
+
+echo "== bench summary"
+printf '%s\n' "${summary[@]}"
+exit $status
