@@ -81,7 +81,7 @@ void on_script_done(GObject *view, GAsyncResult *result, gpointer data) {
     g_free(json);
     g_object_unref(value);
   } else {
-    std::string text = std::string("{\"error\":\"") + (error ? error->message : "no answer") + "\"}";
+    std::string text = Json{{"error", error ? error->message : "no answer"}}.dump();
     print_line(call->tag, *call->probe, text.c_str());
     g_clear_error(&error);
   }
