@@ -23,6 +23,9 @@ class InlineParser {
   private readonly markers: (ForwardFinder | null)[] = MARKERS.map(() => null);
   private readonly nonBlank: (ForwardClassFinder | null)[] = MARKERS.map(() => null);
 
+  /** The end of the node that `nodeAt` answered last. */
+  private end = 0;
+
   constructor(private readonly text: string) {}
 
   private closer(): ForwardFinder {
@@ -34,34 +37,34 @@ class InlineParser {
   }
 
   /** The node starting at i within [i, to), with its end, or null. */
-  private nodeAt(i: number, to: number, depth: number): { node: MarkdownInline; end: number } | null {
+  private nodeAt(i: number, to: number, depth: number): MarkdownInline | null {
     const { text } = this;
     const c = text.charCodeAt(i);
     if (c === 0x60) {
       const k = (this.backtick ??= new ForwardFinder(text, '`')).next(i + 1);
-      if (k > i + 1 && k < to) return { node: { type: 'code', text: text.slice(i + 1, k) }, end: k + 1 };
+      if (k > i + 1 && k < to) return this.found({ type: 'code', text: text.slice(i + 1, k) }, k + 1);
       return null;
     }
     if (c === 0x21) {
       if (text.charCodeAt(i + 1) !== 0x5b) return null;
       const link = this.linkReader().at(i + 1);
       if (link === null || link.end > to) return null;
-      return { node: { type: 'image', src: link.destination, alt: text.slice(i + 2, link.textEnd) }, end: link.end };
+      return this.found({ type: 'image', src: link.destination, alt: text.slice(i + 2, link.textEnd) }, link.end);
     }
     if (c === 0x5b) {
       if (text.charCodeAt(i + 1) === 0x5b) {
         const wiki = readWikiLinkAt(text, i, this.closer(), (this.newline ??= new ForwardFinder(text, '\n')));
         if (wiki !== null && wiki.end <= to) {
-          return { node: { type: 'wiki', target: wiki.target, label: wiki.alias ? wiki.alias : wiki.target }, end: wiki.end };
+          return this.found({ type: 'wiki', target: wiki.target, label: wiki.alias ? wiki.alias : wiki.target }, wiki.end);
         }
       }
       if (text.charCodeAt(i + 1) === 0x5e) {
         const j = this.closer().next(i + 2);
-        if (j > i + 2 && j < to) return { node: { type: 'footnote', label: text.slice(i + 2, j) }, end: j + 1 };
+        if (j > i + 2 && j < to) return this.found({ type: 'footnote', label: text.slice(i + 2, j) }, j + 1);
       }
       const link = this.linkReader().at(i);
       if (link === null || link.end > to) return null;
-      return { node: { type: 'link', href: link.destination, children: this.parse(i + 1, link.textEnd, depth + 1) }, end: link.end };
+      return this.found({ type: 'link', href: link.destination, children: this.parse(i + 1, link.textEnd, depth + 1) }, link.end);
     }
     if (c === 0x2a || c === 0x7e || c === 0x3d || c === 0x5f) {
       for (let m = 0; m < MARKERS.length; m++) {
@@ -73,10 +76,15 @@ class InlineParser {
         if (k < 0 || k + marker.length > to) continue;
         const nonBlank = (this.nonBlank[m] ??= new ForwardClassFinder(text, (code) => !isWhitespaceCode(code)));
         if (nonBlank.next(from) >= k) continue;
-        return { node: { type: KINDS[m], children: this.parse(from, k, depth + 1) }, end: k + marker.length };
+        return this.found({ type: KINDS[m], children: this.parse(from, k, depth + 1) }, k + marker.length);
       }
     }
     return null;
+  }
+
+  private found(node: MarkdownInline, end: number): MarkdownInline {
+    this.end = end;
+    return node;
   }
 
   parse(from: number, to: number, depth: number): MarkdownInline[] {
@@ -97,8 +105,8 @@ class InlineParser {
         continue;
       }
       if (i > pendingFrom) nodes.push({ type: 'text', text: text.slice(pendingFrom, i) });
-      nodes.push(found.node);
-      i = found.end;
+      nodes.push(found);
+      i = this.end;
       pendingFrom = i;
     }
     if (to > pendingFrom) nodes.push({ type: 'text', text: text.slice(pendingFrom, to) });

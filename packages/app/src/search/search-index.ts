@@ -153,9 +153,15 @@ export class SearchIndex {
   }
 
   remove(id: string): void {
+    const slot = this.detach(id);
+    if (slot !== null) this.dropPostings(slot);
+  }
+
+  /** Takes a note out of every map and marks its slot dead; its term postings stay until `dropPostings`. */
+  private detach(id: string): Slot | null {
     const slotNo = this.slotOfId.get(id);
     const entry = this.notes.get(id);
-    if (slotNo === undefined || entry === undefined) return;
+    if (slotNo === undefined || entry === undefined) return null;
     const slot = this.slots[slotNo]!;
     this.notes.delete(id);
     this.slotOfId.delete(id);
@@ -163,8 +169,6 @@ export class SearchIndex {
     if (this.byPath.get(pathKey) === id) this.byPath.delete(pathKey);
     this.slots[slotNo] = null;
     if (entry.meta.encrypted) this.encryptedCount--;
-    for (const term of slot.titleTerms) this.terms_.removeTitle(term, this.isLive);
-    for (const term of slot.bodyTerms) this.terms_.removeBody(term, this.isLive);
     for (const tag of slot.tags) this.dropFrom(this.tagPostings, tag, id);
     for (const key of entry.outRefs) {
       const list = this.refIndex.get(key);
@@ -173,6 +177,13 @@ export class SearchIndex {
       if (at >= 0) list.splice(at, 1);
       if (list.length === 0) this.refIndex.delete(key);
     }
+    return slot;
+  }
+
+  /** Marks a dead slot's entries in its own term postings: the work of its terms only. */
+  private dropPostings(slot: Slot): void {
+    for (const term of slot.titleTerms) this.terms_.removeTitle(term, this.isLive);
+    for (const term of slot.bodyTerms) this.terms_.removeBody(term, this.isLive);
   }
 
   rebuild(records: Iterable<NoteRecord>): void {
@@ -199,9 +210,11 @@ export class SearchIndex {
     }
     const title: (PostingList | null)[] = new Array(capacity).fill(null);
     const body: (PostingList | null)[] = new Array(capacity).fill(null);
+    // A little room in each list, so the first saves after a load do not copy whole lists.
+    const room = (size: number) => size + Math.max(2, size >> 3);
     for (let id = 0; id < capacity; id++) {
-      if (titleSizes[id] > 0) title[id] = new PostingList(false, new Int32Array(titleSizes[id]));
-      if (bodySizes[id] > 0) body[id] = new PostingList(true, new Int32Array(bodySizes[id] * 2));
+      if (titleSizes[id] > 0) title[id] = new PostingList(false, new Int32Array(room(titleSizes[id])));
+      if (bodySizes[id] > 0) body[id] = new PostingList(true, new Int32Array(room(bodySizes[id]) * 2));
     }
     for (let slotNo = 0; slotNo < this.slots.length; slotNo++) {
       const slot = this.slots[slotNo];
@@ -241,12 +254,21 @@ export class SearchIndex {
   }
 
   private insert(meta: NoteRecord, plain: string, outRefs: string[]): void {
-    this.remove(meta.id);
+    const previous = this.detach(meta.id);
     const pathKey = normalizeVaultPath(meta.path);
     // A note whose id changed while its path stayed leaves no entry of the old id behind.
     const holder = this.byPath.get(pathKey);
-    if (holder !== undefined && holder !== meta.id) this.remove(holder);
+    const ghost = holder !== undefined && holder !== meta.id ? this.detach(holder) : null;
+    try {
+      this.place(meta, pathKey, plain, outRefs);
+    } finally {
+      // Dropped after the new entry is in, so terms the note keeps are never freed and made again.
+      if (previous !== null) this.dropPostings(previous);
+      if (ghost !== null) this.dropPostings(ghost);
+    }
+  }
 
+  private place(meta: NoteRecord, pathKey: string, plain: string, outRefs: string[]): void {
     const encrypted = meta.encrypted === true;
     const normalizedTitle = encrypted ? '' : normalizeSearchText(meta.title);
     const lower = encrypted ? '' : normalizeSearchText(plain);

@@ -152,6 +152,17 @@ describe('index contents', () => {
     expect(index.toJSON().notes.map((note) => note.meta.id)).toEqual(['second']);
   });
 
+  it('keeps one entry per id, so a snapshot never holds an id twice', () => {
+    const index = new SearchIndex();
+    // Two files with one front-matter id: the store hands the second its service id; the index is keyed by id.
+    index.rebuild([record('a.md', '---\nid: same\n---\nfirst'), record('b.md', '---\nid: same\n---\nsecond')]);
+    expect(index.all.map((note) => note.path)).toEqual(['b.md']);
+    expect(index.byPathLookup('a.md')).toBeUndefined();
+    expect(index.toJSON().notes).toHaveLength(1);
+    index.add(record('a.md', 'first', { id: 'service-id-of-a' }));
+    expect(index.toJSON().notes.map((note) => note.meta.id)).toEqual(['same', 'service-id-of-a']);
+  });
+
   it('keeps its term table exact through many new and dropped terms', () => {
     const index = new SearchIndex();
     const live = new Map<string, string>();
