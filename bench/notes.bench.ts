@@ -9,9 +9,15 @@ import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { it } from 'vitest';
-import { NoteStore } from '../packages/app/src/notes';
-import { MemoryVaultStorage, STORE_INDEX_PATH } from '../packages/app/src/vault';
 import { generateVault, seededRandom } from './corpus';
+
+// The page modules are loaded at run time: the bench project does not compile the app's sources itself.
+/* eslint-disable @typescript-eslint/no-explicit-any */
+const appModule = (name: string): Promise<any> =>
+  import(/* @vite-ignore */ new URL(`../packages/app/src/${name}/index.ts`, import.meta.url).href);
+const [notesModule, vault] = await Promise.all(['notes', 'vault'].map(appModule));
+const { NoteStore } = notesModule;
+const { MemoryVaultStorage, STORE_INDEX_PATH } = vault;
 
 const SAVES = 300;
 
@@ -76,7 +82,7 @@ it('note store figures', async () => {
     const data = encoder.encode(note.text);
     bytes += data.length;
     storage.writeSync(note.path, data);
-    storage.files.get(note.path)!.mtime = note.mtime;
+    storage.files.get(note.path).mtime = note.mtime;
   }
   figure('corpus notes', notes.length, 'notes');
   figure('corpus size', bytes / 1e6, 'MB');
@@ -84,7 +90,7 @@ it('note store figures', async () => {
   const cold = storage.clone();
   const [, coldMs] = await timed(() => NoteStore.open(cold, { now }));
   figure('open cold (rebuild + snapshot write)', coldMs, 'ms');
-  figure('snapshot size', cold.files.get(STORE_INDEX_PATH)!.data.length / 1e6, 'MB');
+  figure('snapshot size', cold.files.get(STORE_INDEX_PATH).data.length / 1e6, 'MB');
 
   const fresh: number[] = [];
   for (let i = 0; i < 3; i++) {
@@ -104,7 +110,7 @@ it('note store figures', async () => {
   const samples: number[] = [];
   for (let i = 0; i < SAVES; i++) {
     const note = notes[Math.floor(random() * notes.length)];
-    const current = store.metaOf(note.path)!.body;
+    const current: string = store.metaOf(note.path).body;
     clock += 700;
     const start = performance.now();
     await store.write(note.path, `${current}\nedit ${i}`);

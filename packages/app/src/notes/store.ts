@@ -254,6 +254,8 @@ export class NoteStore {
     this.persistDue = due;
     this.persistTimer = setTimeout(() => {
       this.persistTimer = null;
+      // Not from a vault that could not be read whole: its trash and notes may be partial.
+      if (this.accessFailed) return;
       this.persist().catch(() => {
         // The snapshot stays out of date; the next change or close tries again.
       });
@@ -430,7 +432,7 @@ export class NoteStore {
     if (options.touch !== false) meta.updatedAt = now;
     if (options.created === true) meta.createdAt = now;
     this.meta.set(path, meta);
-    const stamped = this.stampFrontmatter(text, meta);
+    const stamped = this.stampFrontmatter(this.withOwnId(path, text, meta), meta);
     await writeText(this.storage, path, stamped);
     this.moves.delete(pathKey(path));
     const mtime = await this.recordOwnWrite(path);
@@ -440,6 +442,21 @@ export class NoteStore {
     this.markChanged(WRITE_PERSIST_DELAY_MS);
     this.emit([path]);
     return record;
+  }
+
+  /**
+   * The text with a front matter `id` of its own: an id that another note holds
+   * (a duplicated body, a copied file) is replaced by this note's service id, so
+   * a file this store writes never shares its id and the other note keeps its own.
+   */
+  private withOwnId(path: string, text: string, meta: ServiceMeta): string {
+    const { frontmatter, body } = splitFrontmatter(text);
+    const id = frontmatter?.getString('id');
+    if (frontmatter === null || id === undefined) return text;
+    const holder = this.index.get(id);
+    if (holder === undefined || normalizeVaultPath(holder.path) === path) return text;
+    frontmatter.set('id', fallbackIdFor(path, meta, id));
+    return joinFrontmatter(frontmatter, body);
   }
 
   stampFrontmatter(text: string, meta: ServiceMeta): string {

@@ -162,6 +162,15 @@ describe('opening a vault', () => {
     expect(again['b.md']).toBe(after['b.md']);
   });
 
+  it('gives a note it writes an id of its own when its front matter repeats another note\'s', async () => {
+    const { store, storage } = await openVault({ 'Plan.md': '---\nid: plan-id\n---\n# Plan\n' });
+    const copy = await store.create({ title: 'Plan', body: storage.snapshot()['Plan.md'] });
+    expect(copy.path).toBe('Plan 2.md');
+    expect(copy.id).not.toBe('plan-id');
+    expect(storage.snapshot()['Plan 2.md']).toContain(`id: ${copy.id}\n`);
+    expect(store.metaOf('Plan.md')?.id).toBe('plan-id');
+  });
+
   it('lists an encrypted note by its stem, without contents', async () => {
     const { store } = await openVault({ 'secret.md.enc': new Uint8Array([1, 2, 3]) });
     expect(store.notes()).toMatchObject([{ path: 'secret.md.enc', title: 'secret', snippet: '', encrypted: true, body: '' }]);
