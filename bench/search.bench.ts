@@ -85,12 +85,16 @@ const FTS5_SCRIPT = String.raw`
 import json, sqlite3, sys, time
 corpus, queries = sys.argv[1], sys.argv[2]
 db = sqlite3.connect(':memory:')
-db.execute("CREATE VIRTUAL TABLE notes USING fts5(title, body, tokenize='unicode61')")
 rows = [json.loads(line) for line in open(corpus, encoding='utf-8')]
-start = time.perf_counter()
-with db:
-    db.executemany('INSERT INTO notes(title, body) VALUES (?, ?)', ((r['title'], r['body']) for r in rows))
-build = (time.perf_counter() - start) * 1000
+build = None
+for attempt in range(2):
+    db.execute('DROP TABLE IF EXISTS notes')
+    db.execute("CREATE VIRTUAL TABLE notes USING fts5(title, body, tokenize='unicode61')")
+    start = time.perf_counter()
+    with db:
+        db.executemany('INSERT INTO notes(title, body) VALUES (?, ?)', ((r['title'], r['body']) for r in rows))
+    took = (time.perf_counter() - start) * 1000
+    build = took if build is None else min(build, took)
 out = {'build': build, 'queries': {}}
 for kind, texts in json.load(open(queries, encoding='utf-8')).items():
     samples = []
@@ -129,12 +133,16 @@ it('search index figures', () => {
 
   const buildMs: Record<SearchMode, number> = { speed: 0, memory: 0 };
   const heap: Record<SearchMode, number> = { speed: 0, memory: 0 };
+  // Builds are timed twice and the faster run kept: the machine may be shared with other work.
   const buildOnce = (mode: SearchMode): SearchIndex => {
     const before = heapUsed();
     const built = new SearchIndex(mode);
     [, buildMs[mode]] = time(() => built.rebuild(records));
     heap[mode] = heapUsed() - before;
-    figure(`build 10k (${mode})`, buildMs[mode], 'ms');
+    const again = new SearchIndex(mode);
+    const [, second] = time(() => again.rebuild(records));
+    buildMs[mode] = Math.min(buildMs[mode], second);
+    figure(`build 10k (${mode}), best of 2`, buildMs[mode], 'ms');
     figure(`heap after build (${mode})`, heap[mode] / 1e6, 'MB');
     return built;
   };
@@ -142,14 +150,17 @@ it('search index figures', () => {
   let index: SearchIndex | null = buildOnce('speed');
   figure('terms in the index', index.terms().length, 'terms');
 
-  const [snapshot, toJsonMs] = time(() => JSON.stringify(index.toJSON()));
-  figure('toJSON + stringify', toJsonMs, 'ms');
-  figure('toJSON size', Buffer.byteLength(snapshot) / 1e6, 'MB');
-  const [parsed, parseMs] = time(() => JSON.parse(snapshot) as unknown);
-  const loaded = new SearchIndex('speed');
-  const [ok, loadMs] = time(() => loaded.loadSnapshot(parsed));
-  figure('JSON.parse of the snapshot', parseMs, 'ms');
-  figure('loadSnapshot', loadMs, 'ms', ok ? '' : 'REFUSED');
+  {
+    const [snapshot, toJsonMs] = time(() => JSON.stringify(index.toJSON()));
+    figure('toJSON + stringify', toJsonMs, 'ms');
+    figure('toJSON size', Buffer.byteLength(snapshot) / 1e6, 'MB');
+    const [parsed, parseMs] = time(() => JSON.parse(snapshot) as unknown);
+    const loaded = new SearchIndex('speed');
+    const [ok, loadMs] = time(() => loaded.loadSnapshot(parsed));
+    figure('JSON.parse of the snapshot', parseMs, 'ms');
+    figure('loadSnapshot', loadMs, 'ms', ok ? '' : 'REFUSED');
+  }
+  heapUsed();
 
   const updates: number[] = [];
   for (let i = 0; i < 300; i++) {
@@ -163,6 +174,7 @@ it('search index figures', () => {
   figure('update of one note p95', update.p95, 'ms');
 
   const now = Date.UTC(2025, 4, 15);
+  heapUsed();
   const runQueries = (texts: string[], readFragments = 0) => {
     for (const text of texts.slice(0, 10)) index.search(parseQuery(text, now));
     const samples: number[] = [];
@@ -256,7 +268,7 @@ it('search index figures', () => {
   if (fts) {
     const f1 = percentiles(fts.queries.one);
     const f2 = percentiles(fts.queries.two);
-    figure('FTS5 build 10k', fts.build, 'ms');
+    figure('FTS5 build 10k, best of 2', fts.build, 'ms');
     figure('FTS5 query 1-word prefix p95', f1.p95, 'ms');
     figure('FTS5 query 2-word prefix p95', f2.p95, 'ms');
     ratio('build ours(speed)/FTS5', buildMs.speed, fts.build, '<= 1.0');
