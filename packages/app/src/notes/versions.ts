@@ -1,5 +1,6 @@
 /** The version history: up to 50 earlier texts per note, newest first, one JSON file per note. */
 import { randomHexId, readJson, versionsPathFor, writeJson, type VaultStorage } from '../vault';
+import { KeyedLocks } from './locks';
 
 export const MAX_VERSIONS = 50;
 
@@ -28,6 +29,15 @@ export function versionFileId(noteId: string): string {
   return out;
 }
 
+/** One lock table per storage: every version store over a vault shares it, so pushes never drop each other. */
+const locksByStorage = new WeakMap<VaultStorage, KeyedLocks>();
+
+function locksOf(storage: VaultStorage): KeyedLocks {
+  let locks = locksByStorage.get(storage);
+  if (locks === undefined) locksByStorage.set(storage, (locks = new KeyedLocks()));
+  return locks;
+}
+
 function isVersion(value: unknown): value is NoteVersion {
   if (typeof value !== 'object' || value === null) return false;
   const v = value as Record<string, unknown>;
@@ -50,12 +60,14 @@ export class VersionStore {
     return value.filter(isVersion).sort((a, b) => b.takenAt - a.takenAt);
   }
 
-  async push(noteId: string, body: string, source: string, merged = false): Promise<NoteVersion> {
-    const history = await this.list(noteId);
-    if (history.length > 0 && history[0].body === body) return history[0];
-    const version: NoteVersion = { id: randomHexId(), noteId, takenAt: this.now(), source, merged, body };
-    await writeJson(this.storage, this.pathFor(noteId), [version, ...history].slice(0, MAX_VERSIONS));
-    return version;
+  push(noteId: string, body: string, source: string, merged = false): Promise<NoteVersion> {
+    return locksOf(this.storage).run([this.pathFor(noteId)], async () => {
+      const history = await this.list(noteId);
+      if (history.length > 0 && history[0].body === body) return history[0];
+      const version: NoteVersion = { id: randomHexId(), noteId, takenAt: this.now(), source, merged, body };
+      await writeJson(this.storage, this.pathFor(noteId), [version, ...history].slice(0, MAX_VERSIONS));
+      return version;
+    });
   }
 
   async get(noteId: string, versionId: string): Promise<NoteVersion | null> {

@@ -31,6 +31,16 @@ describe('the version store', () => {
     expect(await readJson(storage, versions.pathFor('n2'))).toHaveLength(50);
   });
 
+  it('keeps both of two pushes that overlap, from two stores over one vault', async () => {
+    const storage = new MemoryVaultStorage();
+    const clock = new Clock();
+    await Promise.all([
+      new VersionStore(storage, clock.now).push('n', 'from sync', 'remote', true),
+      new VersionStore(storage, () => clock.now() + 1).push('n', 'local edit', 'laptop'),
+    ]);
+    expect((await new VersionStore(storage).list('n')).map((v) => v.body)).toEqual(['local edit', 'from sync']);
+  });
+
   it('reads a missing or damaged history as empty, clears without one, and keeps ids inside its folder', async () => {
     const storage = new MemoryVaultStorage({ files: { '.pernoka/versions/bad.json': '{"not":"a list"}' } });
     const versions = new VersionStore(storage);
