@@ -150,6 +150,7 @@ it('search index figures', () => {
   let index: SearchIndex | null = buildOnce('speed');
   figure('terms in the index', index.terms().length, 'terms');
 
+  let snapshotLoadMs = 0;
   {
     const [snapshot, toJsonMs] = time(() => JSON.stringify(index.toJSON()));
     figure('toJSON + stringify', toJsonMs, 'ms');
@@ -159,6 +160,7 @@ it('search index figures', () => {
     const [ok, loadMs] = time(() => loaded.loadSnapshot(parsed));
     figure('JSON.parse of the snapshot', parseMs, 'ms');
     figure('loadSnapshot', loadMs, 'ms', ok ? '' : 'REFUSED');
+    snapshotLoadMs = loadMs;
   }
   heapUsed();
 
@@ -273,6 +275,8 @@ it('search index figures', () => {
     figure('FTS5 query 2-word prefix p95', f2.p95, 'ms');
     ratio('build ours(speed)/FTS5', buildMs.speed, fts.build, '<= 1.0');
     ratio('build ours(memory)/FTS5', buildMs.memory, fts.build);
+    // FTS5 is handed plain text; loading a snapshot indexes plain text too (no Markdown to read).
+    ratio('index from plain text (loadSnapshot)/FTS5', snapshotLoadMs, fts.build);
     ratio('2-word prefix p95 ours/FTS5', q2.p95, f2.p95);
   }
   ratio('build ours(speed)/MiniSearch', buildMs.speed, miniBuildMs);

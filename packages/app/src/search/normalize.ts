@@ -48,28 +48,3 @@ export function isWordCharAt(text: string, index: number): boolean {
   }
   return WORD_CHARACTER.test(String.fromCodePoint(point));
 }
-
-/** Calls back with each maximal run of letters, digits and "_": its start and end. */
-export function forEachWordRun(text: string, visit: (start: number, end: number) => void): void {
-  if (!wordTableReady) buildWordTable();
-  const n = text.length;
-  let i = 0;
-  while (i < n) {
-    let code = text.charCodeAt(i);
-    if (code < 0xd800 || code > 0xdfff ? wordTable[code] === 0 : !isWordCharAt(text, i)) {
-      i++;
-      continue;
-    }
-    const start = i;
-    while (i < n) {
-      code = text.charCodeAt(i);
-      if (code < 0xd800 || code > 0xdfff) {
-        if (wordTable[code] === 0) break;
-        i++;
-      } else if (isWordCharAt(text, i)) {
-        i += code <= 0xdbff && i + 1 < n ? 2 : 1;
-      } else break;
-    }
-    visit(start, i);
-  }
-}

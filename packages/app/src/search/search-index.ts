@@ -5,14 +5,15 @@
 import type { NoteRecord } from '../model';
 import { normalizeTerm, plainText, splitFrontmatter, wordTokens } from '../model';
 import { noteStemOf, normalizeVaultPath } from '../vault';
-import { buildFragments, type SearchFragment } from './fragments';
+import { buildFragments } from './fragments';
 import { bmpWordTable, normalizeSearchText } from './normalize';
 import { IntList } from './intlist';
-import type { SearchFilters, SearchQuery } from './query';
+import type { SearchQuery } from './query';
 import { outRefsOfBody, refKeysOf } from './refs';
 import { IndexEntry } from './entry';
 import { PostingList } from './postings';
 import { TermTable } from './terms';
+import { makeHit, prepareFilters, round2, topHits, type PreparedFilters } from './ranking';
 import type { IndexedNote, SearchHit, SearchMode, SearchSnapshot, TagCount, TermCandidates } from './types';
 
 /** The index's own bookkeeping of one note: its slot and its terms, so removal touches only them. */
@@ -27,27 +28,6 @@ interface Slot {
   tags: string[];
   /** The note's path through `normalizeTerm`, made when a folder filter first needs it. */
   pathKey: string | null;
-}
-
-/** The filters of one search, normalised once. */
-interface PreparedFilters {
-  before?: number;
-  after?: number;
-  tags: string[];
-  folders: string[] | null;
-  has: readonly string[];
-}
-
-function prepareFilters(filters: SearchFilters): PreparedFilters {
-  const folders = filters.folder && filters.folder.length > 0 ? filters.folder.map((folder) => normalizeTerm(normalizeVaultPath(folder))) : null;
-  return {
-    before: filters.before,
-    after: filters.after,
-    tags: (filters.tag ?? []).map((tag) => normalizeTerm(tag.startsWith('#') ? tag.slice(1) : tag)),
-    // An empty folder matches every note, and so does the whole filter then.
-    folders: folders && !folders.includes('') ? folders : null,
-    has: filters.has ?? [],
-  };
 }
 
 export const DEFAULT_SEARCH_LIMIT = 200;
@@ -70,23 +50,6 @@ function hasSorted(list: Int32Array, value: number): boolean {
     else hi = mid - 1;
   }
   return false;
-}
-
-function round2(score: number): number {
-  return Math.floor(score * 100 + 0.5 + 1e-9) / 100;
-}
-
-function makeHit(note: NoteRecord, score: number, fragments: () => SearchFragment[]): SearchHit {
-  let built: SearchFragment[] | null = null;
-  return {
-    note,
-    score,
-    encryptedPlaceholder: false,
-    get fragments(): SearchFragment[] {
-      if (built === null) built = fragments();
-      return built;
-    },
-  };
 }
 
 export class SearchIndex {
@@ -682,45 +645,4 @@ export class SearchIndex {
       this.endBulk();
     }
   }
-}
-
-/** The best hits by score, then newest change, at most limit of them. */
-function topHits<T extends { entry: IndexedNote; score: number }>(scored: T[], limit: number): T[] {
-  const better = (a: T, b: T) => b.score - a.score || b.entry.meta.updatedAt - a.entry.meta.updatedAt;
-  if (scored.length <= limit * 4 || limit <= 0) return scored.sort(better).slice(0, Math.max(0, limit));
-  // A bounded heap keeps the work near linear for large candidate sets.
-  const heap: T[] = [];
-  const worseFirst = (i: number, j: number) => better(heap[i], heap[j]) > 0;
-  const swap = (i: number, j: number) => {
-    const t = heap[i];
-    heap[i] = heap[j];
-    heap[j] = t;
-  };
-  const down = (i: number) => {
-    for (;;) {
-      const l = 2 * i + 1;
-      const r = l + 1;
-      let m = i;
-      if (l < heap.length && worseFirst(l, m)) m = l;
-      if (r < heap.length && worseFirst(r, m)) m = r;
-      if (m === i) return;
-      swap(i, m);
-      i = m;
-    }
-  };
-  for (const item of scored) {
-    if (heap.length < limit) {
-      heap.push(item);
-      for (let i = heap.length - 1; i > 0; ) {
-        const p = (i - 1) >> 1;
-        if (!worseFirst(i, p)) break;
-        swap(i, p);
-        i = p;
-      }
-    } else if (better(item, heap[0]) < 0) {
-      heap[0] = item;
-      down(0);
-    }
-  }
-  return heap.sort(better);
 }

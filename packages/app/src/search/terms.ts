@@ -31,6 +31,8 @@ function hashRange(text: string, start: number, end: number): number {
   return h | 0;
 }
 
+const SURROGATE = /[\ud800-\udfff]/;
+
 /** New terms of one change beyond which the sorted list is rebuilt rather than patched. */
 const PATCH_LIMIT = 256;
 
@@ -112,11 +114,8 @@ export class TermTable {
    * which the caller then tokenises the general way.
    */
   internWordRuns(text: string, table: Uint8Array, visit: (id: number) => void): boolean {
+    if (SURROGATE.test(text)) return false;
     const n = text.length;
-    for (let i = 0; i < n; i++) {
-      const c = text.charCodeAt(i);
-      if (c >= 0xd800 && c <= 0xdfff) return false;
-    }
     let i = 0;
     while (i < n) {
       let c = text.charCodeAt(i);
