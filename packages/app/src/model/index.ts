@@ -2,7 +2,6 @@ export type { NoteRecord, NoteSummary, WikiLinkRef, LinkRef, WordToken } from '.
 export {
   normalizeTerm,
   wordTokens,
-  forEachWord,
   countWords,
   truncateAtWord,
   isoDate,

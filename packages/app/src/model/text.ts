@@ -18,12 +18,6 @@ export function wordTokens(text: string): WordToken[] {
   return out;
 }
 
-/** Calls back with every word run of a text, without building tokens. */
-export function forEachWord(text: string, visit: (word: string, start: number) => void): void {
-  WORD_RUN.lastIndex = 0;
-  for (let m = WORD_RUN.exec(text); m !== null; m = WORD_RUN.exec(text)) visit(m[0], m.index);
-}
-
 function isCountedWordCode(code: number): boolean {
   return (
     (code >= 0x30 && code <= 0x39) ||
