@@ -1,7 +1,7 @@
 // Shared pieces of the periphery's functional tests: a launch whose exit code can be read, a
 // recorder of host events in the page, second launches, and the stand-in tray (periphery-sni.py).
 import { execFile, spawn } from 'node:child_process';
-import { chmodSync, existsSync, readFileSync, writeFileSync } from 'node:fs';
+import { chmodSync, existsSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { App, appBinary, freshHome, sleep } from './lib/app.mjs';
@@ -15,14 +15,19 @@ const sniTool = join(here, 'periphery-sni.py');
 export async function launch({ args = [], env = {} } = {}) {
   const home = freshHome();
   const codeFile = join(home.dir, 'exit-code');
+  const pidFile = join(home.dir, 'pid');
   const wrapper = join(home.dir, 'pernoka-wrapper.sh');
-  writeFileSync(wrapper, `#!/bin/sh\n"${appBinary}" "$@"\necho $? > "${codeFile}"\n`);
+  writeFileSync(
+    wrapper,
+    `#!/bin/sh\n"${appBinary}" "$@" &\necho $! > "${pidFile}"\nwait $!\necho $? > "${codeFile}"\n`,
+  );
   chmodSync(wrapper, 0o755);
   const driver = await Driver.start({ ...home.env, PERNOKA_SINGLE_INSTANCE: '1', ...env });
   try {
     const session = await driver.newSession(wrapper, ['--automation', '--console', ...args]);
     await session.setTimeouts(30_000);
     const app = new App(driver, session, home);
+    app.pidFile = pidFile;
     await app.waitFor(() => document.readyState === 'complete' && !!document.getElementById('root'));
     app.exitCode = async (timeoutMs = 10_000) => {
       const end = Date.now() + timeoutMs;
@@ -146,9 +151,26 @@ export async function startWatcher() {
   };
 }
 
-// Closes the driver side of a launch whose app may have ended already.
+const alive = (pid) => existsSync(`/proc/${pid}`) && !/^\S+ \(.*\) Z/.test(readFileSync(`/proc/${pid}/stat`, 'utf8'));
+
+// Closes the driver side of a launch whose app may have ended already, and makes sure the app
+// is gone before the next test claims the single-instance name.
 export async function finish(app) {
   await app.session.delete();
   await app.driver.stop();
-  app.home.remove();
+  const pid = existsSync(app.pidFile) ? Number(readFileSync(app.pidFile, 'utf8').trim()) : 0;
+  if (pid > 0) {
+    for (let i = 0; i < 50 && alive(pid); i++) await sleep(100);
+    if (alive(pid)) process.kill(pid, 'SIGKILL');
+  }
+  // The app's web processes may still be writing their caches for a while after it ended; a
+  // folder that cannot go yet is left to the system's temporary-file cleaning.
+  for (let i = 0; i < 10; i++) {
+    try {
+      rmSync(app.home.dir, { recursive: true, force: true });
+      return;
+    } catch {
+      await sleep(500);
+    }
+  }
 }

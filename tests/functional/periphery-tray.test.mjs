@@ -126,7 +126,7 @@ test('with a tray host the item appears, Activate shows the window, the menu wor
   }
 });
 
-test('a page that never finishes its flush still quits within the bound', async () => {
+test('a page whose flush does not finish in time still quits after the 3 s bound', async () => {
   const watcher = await startWatcher();
   const app = await launch();
   try {
@@ -134,14 +134,14 @@ test('a page that never finishes its flush still quits within the bound', async 
     const item = await watcher.registered();
     const menu = await sni('menu', item);
     await app.run(() => {
-      window.__pernokaFlush = () => new Promise(() => {});
+      window.__pernokaFlush = () => new Promise((r) => setTimeout(r, 20_000));
       return true;
     });
     const started = Date.now();
     await sni('click', item, entryId(menu, ru.quit));
     assertEqual(await app.exitCode(8000), 0);
     const took = Date.now() - started;
-    assert(took >= 2500, `waited for the page first (${took} ms)`);
+    assert(took >= 3000, `waited the whole bound for the page first (${took} ms)`);
   } finally {
     await finish(app);
     await watcher.stop();
