@@ -87,11 +87,14 @@ class InlineParser {
     return node;
   }
 
+  /** Nodes of the ranges being parsed, outermost first; each range takes its own off the top when done. */
+  private readonly stack: MarkdownInline[] = [];
+
   parse(from: number, to: number, depth: number): MarkdownInline[] {
-    const { text } = this;
-    const nodes: MarkdownInline[] = [];
-    if (from >= to) return nodes;
+    const { text, stack } = this;
+    if (from >= to) return [];
     if (depth > MAX_DEPTH) return [{ type: 'text', text: text.slice(from, to) }];
+    const base = stack.length;
     let pendingFrom = from;
     let i = from;
     while (i < to) {
@@ -104,12 +107,15 @@ class InlineParser {
         i++;
         continue;
       }
-      if (i > pendingFrom) nodes.push({ type: 'text', text: text.slice(pendingFrom, i) });
-      nodes.push(found);
+      if (i > pendingFrom) stack.push({ type: 'text', text: text.slice(pendingFrom, i) });
+      stack.push(found);
       i = this.end;
       pendingFrom = i;
     }
-    if (to > pendingFrom) nodes.push({ type: 'text', text: text.slice(pendingFrom, to) });
+    if (to > pendingFrom) stack.push({ type: 'text', text: text.slice(pendingFrom, to) });
+    // An exact-size list for the result (a list grown by pushes keeps spare room).
+    const nodes = stack.slice(base);
+    stack.length = base;
     return nodes;
   }
 }
