@@ -438,14 +438,16 @@ export class SearchIndex {
     }
     let candidates: number[];
     let termScore: Float64Array | null = null;
+    /** The slots of the first term: the only ones whose scratch entries a search changes. */
+    let firstTouched: number[] = [];
     const needles: string[] = [...phrases];
 
     if (terms.length > 0) {
       // Per term: the union of its title and body postings; kept are the slots matched by every term so far.
-      const matchedTerms = new Int32Array(slotCount);
-      termScore = new Float64Array(slotCount);
-      const inTitle = new Uint8Array(slotCount);
-      const weight = new Float64Array(slotCount);
+      const scratch = this.scratchFor(slotCount);
+      const matchedTerms = scratch.matched;
+      termScore = scratch.score;
+      const { inTitle, weight } = scratch;
       let current: number[] = [];
       const slots = this.slots;
       for (let t = 0; t < terms.length; t++) {
@@ -496,6 +498,7 @@ export class SearchIndex {
           next.push(slot);
         }
         current = next;
+        if (t === 0) firstTouched = next;
         if (current.length === 0) break;
       }
       candidates = current;
@@ -540,6 +543,13 @@ export class SearchIndex {
       scored.push({ entry, score });
     }
 
+    if (termScore !== null) {
+      const matchedTerms = this.scratch.matched;
+      for (const slot of firstTouched) {
+        matchedTerms[slot] = 0;
+        termScore[slot] = 0;
+      }
+    }
     const top = topHits(scored, limit);
     const hits: SearchHit[] = top.map(({ entry, score }) =>
       makeHit(entry.meta, round2(score), () => buildFragments(entry.plain, this.normalizedOf(entry), needles)),
@@ -583,6 +593,17 @@ export class SearchIndex {
       else for (let i = 0; i < slotCount; i++) mask[i] &= these[i];
     }
     return mask;
+  }
+
+  private scratch = { matched: new Int32Array(0), score: new Float64Array(0), inTitle: new Uint8Array(0), weight: new Float64Array(0) };
+
+  /** Per-slot scratch of a search, kept between searches and left zeroed by each. */
+  private scratchFor(slotCount: number) {
+    if (this.scratch.matched.length < slotCount) {
+      const size = Math.max(slotCount, this.scratch.matched.length * 2, 1024);
+      this.scratch = { matched: new Int32Array(size), score: new Float64Array(size), inTitle: new Uint8Array(size), weight: new Float64Array(size) };
+    }
+    return this.scratch;
   }
 
   /** `noteMatchesFilters` on the index's own normalised tags and paths. */
