@@ -552,7 +552,10 @@ export class SearchIndex {
     }
     const top = topHits(scored, limit);
     const hits: SearchHit[] = top.map(({ entry, score }) =>
-      makeHit(entry.meta, round2(score), () => buildFragments(entry.plain, this.normalizedOf(entry), needles)),
+      makeHit(entry.meta, round2(score), () => {
+        const plain = entry.plain;
+        return buildFragments(plain, entry.normalized ?? normalizeSearchText(plain), needles);
+      }),
     );
 
     if ((terms.length > 0 || phrases.length > 0) && this.encryptedCount > 0 && hits.length < limit) {
