@@ -1,34 +1,53 @@
 #!/usr/bin/env bash
 # Runs every test layer (host unit and functional tests, page unit tests, browser tests) and ends
-# with each runner's summary line. Fails when any layer failed.
+# with each runner's summary line. The host layer runs beside the page layers (its functional
+# tests mostly wait on a display); fails when any layer failed.
 set -uo pipefail
 build=${1:-build}
 cd "$(dirname "$0")/.."
 mkdir -p test-results
+rm -f test-results/*.status
+
+run_layer() { # name, command…: output to test-results/<name>.log, exit status to <name>.status
+  local name=$1
+  shift
+  "$@" > "test-results/$name.log" 2>&1
+  echo $? > "test-results/$name.status"
+}
+
+host_layer() { (cd "$build" && ctest --output-on-failure -j"$(nproc)"); }
+
+vitest_layer() {
+  node -r ./scripts/node-compat.cjs node_modules/vitest/vitest.mjs run --reporter=default --reporter=json \
+    --outputFile.json=test-results/vitest.json
+}
+
+browser_layer() {
+  local status=0 t p f
+  if [ -f tests/e2e/page/run.mjs ]; then node tests/e2e/page/run.mjs || status=1; fi
+  for t in tests/e2e/*.test.mjs; do
+    [ -f "$t" ] || continue
+    node --test --test-reporter=spec "$t" > test-results/e2e-node.log 2>&1 || status=1
+    cat test-results/e2e-node.log
+    # node's runner ends with "ℹ pass N" / "ℹ fail N": fold them into the plain line.
+    p=$(grep -E '^. pass [0-9]+' test-results/e2e-node.log | tail -1 | grep -oE '[0-9]+$')
+    f=$(grep -E '^. fail [0-9]+' test-results/e2e-node.log | tail -1 | grep -oE '[0-9]+$')
+    echo "${p:-0} passed, ${f:-1} failed"
+  done
+  return $status
+}
+
+run_layer ctest host_layer &
+host_pid=$!
+run_layer vitest vitest_layer
+run_layer e2e browser_layer
+wait "$host_pid"
+
 status=0
-
-echo "== host: ctest"
-(cd "$build" && ctest --output-on-failure -j"$(nproc)") 2>&1 | tee test-results/ctest.log
-[ "${PIPESTATUS[0]}" -eq 0 ] || status=1
-
-echo "== page: vitest"
-node -r ./scripts/node-compat.cjs node_modules/vitest/vitest.mjs run --reporter=default --reporter=json --outputFile.json=test-results/vitest.json 2>&1 | tee test-results/vitest.log
-[ "${PIPESTATUS[0]}" -eq 0 ] || status=1
-
-echo "== browser: playwright (page against the fake host, UI kit screenshots)"
-: > test-results/e2e.log
-if [ -f tests/e2e/page/run.mjs ]; then
-  node tests/e2e/page/run.mjs 2>&1 | tee -a test-results/e2e.log
-  [ "${PIPESTATUS[0]}" -eq 0 ] || status=1
-fi
-for t in tests/e2e/*.test.mjs; do
-  [ -f "$t" ] || continue
-  node --test --test-reporter=spec "$t" 2>&1 | tee test-results/e2e-node.log | tee -a test-results/e2e.log
-  [ "${PIPESTATUS[0]}" -eq 0 ] || status=1
-  # node's runner ends with "ℹ pass N" / "ℹ fail N": fold them into the plain line.
-  p=$(grep -E '^. pass [0-9]+' test-results/e2e-node.log | tail -1 | grep -oE '[0-9]+$')
-  f=$(grep -E '^. fail [0-9]+' test-results/e2e-node.log | tail -1 | grep -oE '[0-9]+$')
-  echo "${p:-0} passed, ${f:-1} failed" >> test-results/e2e.log
+for layer in ctest vitest e2e; do
+  echo "== $layer"
+  cat "test-results/$layer.log"
+  [ "$(cat "test-results/$layer.status" 2>/dev/null)" = 0 ] || status=1
 done
 
 echo "== summary"
