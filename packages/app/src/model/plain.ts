@@ -123,27 +123,33 @@ function stripLinksAndFootnotes(line: string): string {
  * Removes the markers of each pair of one of the markers around the shortest
  * non-empty text without a line break, tried in order at each position.
  */
-export function stripMarkerPairs(line: string, markers: readonly string[]): string {
-  const present = markers.filter((marker) => line.includes(marker));
-  if (present.length === 0) return line;
-  const finders = present.map((marker) => new ForwardFinder(line, marker));
+export function stripMarkerPairs(line: string, first: string, second?: string): string {
+  const hasFirst = line.includes(first);
+  const hasSecond = second !== undefined && line.includes(second);
+  if (!hasFirst && !hasSecond) return line;
+  // Only the markers the line holds take part; the first one listed is tried first.
+  const a = hasFirst ? first : (second as string);
+  const b = hasFirst && hasSecond ? (second as string) : null;
+  const findA = new ForwardFinder(line, a);
+  const findB = b === null ? null : new ForwardFinder(line, b);
   const newline = new ForwardFinder(line, '\n');
-  const first0 = present[0].charCodeAt(0);
-  const first1 = present.length > 1 ? present[1].charCodeAt(0) : first0;
+  const a0 = a.charCodeAt(0);
+  const b0 = b === null ? a0 : b.charCodeAt(0);
   let out = '';
   let last = 0;
   let i = 0;
   while (i < line.length) {
     const c = line.charCodeAt(i);
-    if (c !== first0 && c !== first1) {
+    if (c !== a0 && c !== b0) {
       i++;
       continue;
     }
     let matched = false;
-    for (let m = 0; m < present.length; m++) {
-      const marker = present[m];
-      if (!line.startsWith(marker, i)) continue;
-      const k = finders[m].next(i + marker.length + 1);
+    for (let m = 0; m < 2 && !matched; m++) {
+      const marker = m === 0 ? a : b;
+      const finder = m === 0 ? findA : findB;
+      if (marker === null || finder === null || !line.startsWith(marker, i)) continue;
+      const k = finder.next(i + marker.length + 1);
       if (k < 0) continue;
       const nl = newline.next(i + marker.length);
       if (nl >= 0 && nl < k) continue;
@@ -151,7 +157,6 @@ export function stripMarkerPairs(line: string, markers: readonly string[]): stri
       last = k + marker.length;
       i = last;
       matched = true;
-      break;
     }
     if (!matched) i++;
   }
@@ -179,20 +184,18 @@ function stripTags(line: string): string {
   return out + line.slice(last);
 }
 
-const STRONG_EM_3 = ['***', '___'];
-const STRONG_2 = ['**', '__'];
-const EM_1 = ['*', '_'];
-const OTHER_PAIRS = ['~~', '==', '`'];
 
 /** Inline Markdown of one line reduced to its text. */
 export function stripMarkdown(line: string): string {
   let text = stripImages(line);
   text = stripWikiLinks(text);
   text = stripLinksAndFootnotes(text);
-  text = stripMarkerPairs(text, STRONG_EM_3);
-  text = stripMarkerPairs(text, STRONG_2);
-  text = stripMarkerPairs(text, EM_1);
-  for (const marker of OTHER_PAIRS) text = stripMarkerPairs(text, [marker]);
+  text = stripMarkerPairs(text, '***', '___');
+  text = stripMarkerPairs(text, '**', '__');
+  text = stripMarkerPairs(text, '*', '_');
+  text = stripMarkerPairs(text, '~~');
+  text = stripMarkerPairs(text, '==');
+  text = stripMarkerPairs(text, '`');
   return stripTags(text);
 }
 
@@ -227,18 +230,25 @@ function stripTrailingBar(line: string): string {
   return end > 0 && line[end - 1] === '|' ? line.slice(0, end - 1) : line;
 }
 
+const LEADS_WITH_HASH = /^ {0,3}#/;
+const LEADS_WITH_LIST_OR_BAR = /^\s*[-*+\d|]/;
+
 /** Characters that can start any marker or inline construct this module removes. */
 const MARKUP_CHARACTER = /[#>*+\-|\d[!_~=`<]/;
 
 function plainLine(line: string): string {
   if (!MARKUP_CHARACTER.test(line)) return line;
-  let text = line.replace(HEADING_MARKER, '');
+  // Each line marker starts at the first character after leading whitespace: test that one first.
+  let text = line;
+  if (LEADS_WITH_HASH.test(text)) text = text.replace(HEADING_MARKER, '');
   text = text.replace(QUOTE_MARKER, '');
-  text = text.replace(TASK_MARKER, '');
-  text = text.replace(BULLET_MARKER, '');
-  text = text.replace(ORDERED_MARKER, '');
-  text = stripTrailingBar(text.replace(LEADING_BAR, ''));
-  return stripMarkdown(text);
+  if (LEADS_WITH_LIST_OR_BAR.test(text)) {
+    text = text.replace(TASK_MARKER, '');
+    text = text.replace(BULLET_MARKER, '');
+    text = text.replace(ORDERED_MARKER, '');
+    text = text.replace(LEADING_BAR, '');
+  }
+  return stripMarkdown(stripTrailingBar(text));
 }
 
 /** Plain text of a body, line by line; fenced code stays as written without its fence lines. */
