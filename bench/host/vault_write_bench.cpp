@@ -3,8 +3,8 @@
 // answer), against the bare floor of an atomic write measured in the same run: write a temporary
 // file, fsync it, rename it over the target, fsync the folder.
 //
-// Usage: vault_write_bench [rounds] [folder]; the folder (default: a fresh one below the current
-// folder, so on the disk the build lives on, not on a memory file system) is removed afterwards.
+// Usage: vault_write_bench [rounds] [folder]; the folder (default: a fresh one beside this program,
+// so on the disk the build lives on, not on a memory file system) is removed afterwards.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -72,7 +72,10 @@ double median(std::vector<double> v) {
 
 int main(int argc, char **argv) {
   int rounds = argc > 1 ? std::atoi(argv[1]) : 200;
-  fs::path base = argc > 2 ? fs::path(argv[2]) : fs::current_path() / ("vault-bench-" + std::to_string(::getpid()));
+  std::error_code here_ec;
+  fs::path here = fs::read_symlink("/proc/self/exe", here_ec).parent_path();
+  if (here_ec || here.empty()) here = fs::current_path();
+  fs::path base = argc > 2 ? fs::path(argv[2]) : here / ("vault-bench-" + std::to_string(::getpid()));
   fs::create_directories(base / "floor");
   fs::create_directories(base / "vault/Notes");
   const fs::path root = fs::canonical(base / "vault");
