@@ -48,6 +48,13 @@ if [ -f bench/host/CMakeLists.txt ]; then
   done
 fi
 
+for script in bench/host/*.mjs; do
+  echo "== bench: host $(basename "$script") (through the real app)"
+  xvfb-run -a -s "-screen 0 1400x900x24" dbus-run-session -- node "$script" "$build" 2>&1 |
+    tee "test-results/bench-$(basename "$script" .mjs).log"
+  outcome "host $(basename "$script")" "${PIPESTATUS[0]}"
+done
+
 echo "== bench summary"
 printf '%s\n' "${summary[@]}"
 exit $status
