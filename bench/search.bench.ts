@@ -39,6 +39,16 @@ function time<T>(run: () => T): [T, number] {
   return [value, performance.now() - start];
 }
 
+/** The fastest of three runs (the first also warms the code up). */
+function best<T>(run: () => T): [T, number] {
+  let result = time(run);
+  for (let i = 0; i < 2; i++) {
+    const next = time(run);
+    if (next[1] < result[1]) result = next;
+  }
+  return result;
+}
+
 function percentiles(samples: number[]): { p50: number; p95: number } {
   const sorted = [...samples].sort((a, b) => a - b);
   const at = (q: number) => sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
@@ -81,6 +91,17 @@ function recordOf(note: CorpusNote): NoteRecord {
   };
 }
 
+const FTS5_BUILD = String.raw`
+import json, sqlite3, sys, time
+rows = [json.loads(line) for line in open(sys.argv[1], encoding='utf-8')]
+db = sqlite3.connect(':memory:')
+db.execute("CREATE VIRTUAL TABLE notes USING fts5(title, body, tokenize='unicode61')")
+start = time.perf_counter()
+with db:
+    db.executemany('INSERT INTO notes(title, body) VALUES (?, ?)', ((r['title'], r['body']) for r in rows))
+print((time.perf_counter() - start) * 1000)
+`;
+
 const FTS5_SCRIPT = String.raw`
 import json, sqlite3, sys, time
 corpus, queries = sys.argv[1], sys.argv[2]
@@ -109,6 +130,32 @@ print(json.dumps(out))
 `;
 
 it('search index figures', () => {
+  // Single notes first, while the heap is small.
+  for (const mb of [1, 5]) {
+    const text = generateLargeNote(mb * 1_000_000);
+    summarizeNote(text);
+    const [, ms] = best(() => summarizeNote(text));
+    const [, plainMs] = best(() => plainText(splitFrontmatter(text).body));
+    const [, parseMsLarge] = best(() => parseBlockMarkdown(splitFrontmatter(text).body));
+    figure(`summarizeNote of a ${mb} MB note, best of 3`, ms, 'ms');
+    figure(`plain text of a ${mb} MB note, best of 3`, plainMs, 'ms');
+    figure(`parseBlockMarkdown of a ${mb} MB note, best of 3`, parseMsLarge, 'ms');
+  }
+  const hostile: Record<string, string> = {
+    '1 MB of *_**__ runs': '*_**__'.repeat(175_000),
+    '10,000 unclosed [[': '[['.repeat(10_000),
+    'unclosed fence': `\`\`\`\n${'code [[x]] #tag `y`\n'.repeat(50_000)}`,
+    '200 KB line': 'слово [a](b *c _d '.repeat(11_000),
+  };
+  for (const [name, text] of Object.entries(hostile)) {
+    const [, ms] = best(() => {
+      const summary = summarizeNote(text);
+      void summary.plain;
+      parseBlockMarkdown(text);
+    });
+    figure(`summarize + plain + parse (best of 3): ${name}`, ms, 'ms');
+  }
+
   const [{ notes, writer }, generateMs] = time(() => generateVault());
   const corpusBytes = notes.reduce((sum, note) => sum + Buffer.byteLength(note.text), 0);
   figure('corpus notes', notes.length, 'notes');
@@ -131,6 +178,21 @@ it('search index figures', () => {
     () => `${pickRank(20, 800)} tag:${commonTags[Math.floor(random() * commonTags.length)]} before:${2021 + Math.floor(random() * 4)}-0${1 + Math.floor(random() * 9)}`,
   );
 
+  // The same titles and plain texts for both baselines (plain text computed outside their timing).
+  const plains = records.map((record: NoteRecord) => ({ id: record.id, title: record.title, text: plainText(splitFrontmatter(record.body).body) }));
+  const dir = mkdtempSync(join(tmpdir(), 'pernoka-bench-'));
+  const corpusFile = join(dir, 'corpus.jsonl');
+  writeFileSync(corpusFile, plains.map((doc: { title: string; text: string }) => JSON.stringify({ title: doc.title, body: doc.text })).join('\n'));
+  // FTS5 builds run between ours, so that both meet the same load of a shared machine.
+  const ftsBuilds: number[] = [];
+  const ftsBuild = () => {
+    try {
+      ftsBuilds.push(Number(execFileSync('python3', ['-c', FTS5_BUILD, corpusFile]).toString()));
+    } catch (error) {
+      console.log(`FTS5 build unavailable: ${(error as Error).message}`);
+    }
+  };
+
   const buildMs: Record<SearchMode, number> = { speed: 0, memory: 0 };
   const heap: Record<SearchMode, number> = { speed: 0, memory: 0 };
   // Builds are timed twice and the faster run kept: the machine may be shared with other work.
@@ -146,8 +208,11 @@ it('search index figures', () => {
     figure(`heap after build (${mode})`, heap[mode] / 1e6, 'MB');
     return built;
   };
+  ftsBuild();
   buildOnce('memory');
+  ftsBuild();
   let index: SearchIndex | null = buildOnce('speed');
+  ftsBuild();
   figure('terms in the index', index.terms().length, 'terms');
 
   let snapshotLoadMs = 0;
@@ -156,10 +221,9 @@ it('search index figures', () => {
     figure('toJSON + stringify', toJsonMs, 'ms');
     figure('toJSON size', Buffer.byteLength(snapshot) / 1e6, 'MB');
     const [parsed, parseMs] = time(() => JSON.parse(snapshot) as unknown);
-    const loaded = new SearchIndex('speed');
-    const [ok, loadMs] = time(() => loaded.loadSnapshot(parsed));
+    const [ok, loadMs] = best(() => new SearchIndex('speed').loadSnapshot(parsed));
     figure('JSON.parse of the snapshot', parseMs, 'ms');
-    figure('loadSnapshot', loadMs, 'ms', ok ? '' : 'REFUSED');
+    figure('loadSnapshot, best of 3', loadMs, 'ms', ok ? '' : 'REFUSED');
     snapshotLoadMs = loadMs;
   }
   heapUsed();
@@ -204,33 +268,7 @@ it('search index figures', () => {
   figure('query filtered (word tag: before:) p50', qf.p50, 'ms', `(${qf.hits.toFixed(0)} hits avg)`);
   figure('query filtered (word tag: before:) p95', qf.p95, 'ms');
 
-  for (const mb of [1, 5]) {
-    const text = generateLargeNote(mb * 1_000_000);
-    summarizeNote(text);
-    const [summary, ms] = time(() => summarizeNote(text));
-    const [, plainMs] = time(() => summary.plain);
-    const [, parseMsLarge] = time(() => parseBlockMarkdown(splitFrontmatter(text).body));
-    figure(`summarizeNote of a ${mb} MB note`, ms, 'ms');
-    figure(`plain text of a ${mb} MB note`, plainMs, 'ms');
-    figure(`parseBlockMarkdown of a ${mb} MB note`, parseMsLarge, 'ms');
-  }
-  const hostile: Record<string, string> = {
-    '1 MB of *_**__ runs': '*_**__'.repeat(175_000),
-    '10,000 unclosed [[': '[['.repeat(10_000),
-    'unclosed fence': `\`\`\`\n${'code [[x]] #tag `y`\n'.repeat(50_000)}`,
-    '200 KB line': 'слово [a](b *c _d '.repeat(11_000),
-  };
-  for (const [name, text] of Object.entries(hostile)) {
-    const [, ms] = time(() => {
-      const summary = summarizeNote(text);
-      void summary.plain;
-      parseBlockMarkdown(text);
-    });
-    figure(`summarize + plain + parse: ${name}`, ms, 'ms');
-  }
-
-  // Baseline 1: MiniSearch over the same titles and plain texts (plain text computed outside its timing).
-  const plains = records.map((record: NoteRecord) => ({ id: record.id, title: record.title, text: plainText(splitFrontmatter(record.body).body) }));
+  // Baseline 1: MiniSearch.
   index = null;
   const miniBefore = heapUsed();
   const mini = new MiniSearch({ fields: ['title', 'text'], processTerm: (term: string) => normalizeTerm(term) });
@@ -253,15 +291,13 @@ it('search index figures', () => {
 
   // Baseline 2: SQLite FTS5 (unicode61) through python3.
   let fts: { build: number; queries: Record<string, number[]> } | null = null;
-  const dir = mkdtempSync(join(tmpdir(), 'pernoka-bench-'));
   try {
-    const corpusFile = join(dir, 'corpus.jsonl');
-    writeFileSync(corpusFile, plains.map((doc) => JSON.stringify({ title: doc.title, body: doc.text })).join('\n'));
     const queryFile = join(dir, 'queries.json');
     const ftsPrefix = (text: string) => text.split(' ').map((word) => `"${word}"*`).join(' ');
     writeFileSync(queryFile, JSON.stringify({ one: oneWord.map((w) => `"${w}"*`), two: twoPrefix.map(ftsPrefix) }));
     const out = execFileSync('python3', ['-c', FTS5_SCRIPT, corpusFile, queryFile], { maxBuffer: 64 * 1024 * 1024 }).toString();
     fts = JSON.parse(out) as { build: number; queries: Record<string, number[]> };
+    fts.build = Math.min(fts.build, ...ftsBuilds);
   } catch (error) {
     console.log(`FTS5 baseline unavailable: ${(error as Error).message}`);
   } finally {
@@ -270,7 +306,7 @@ it('search index figures', () => {
   if (fts) {
     const f1 = percentiles(fts.queries.one);
     const f2 = percentiles(fts.queries.two);
-    figure('FTS5 build 10k, best of 2', fts.build, 'ms');
+    figure(`FTS5 build 10k, best of ${ftsBuilds.length + 2}`, fts.build, 'ms');
     figure('FTS5 query 1-word prefix p95', f1.p95, 'ms');
     figure('FTS5 query 2-word prefix p95', f2.p95, 'ms');
     ratio('build ours(speed)/FTS5', buildMs.speed, fts.build, '<= 1.0');

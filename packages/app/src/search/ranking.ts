@@ -31,6 +31,10 @@ export function round2(score: number): number {
   return Math.floor(score * 100 + 0.5 + 1e-9) / 100;
 }
 
+/**
+ * A hit whose fragments are built when first read. The getter is the hit's
+ * own enumerable property, so a copy of the hit ({ ...hit }) carries them.
+ */
 export function makeHit(note: NoteRecord, score: number, fragments: () => SearchFragment[]): SearchHit {
   let built: SearchFragment[] | null = null;
   return {
@@ -45,8 +49,8 @@ export function makeHit(note: NoteRecord, score: number, fragments: () => Search
 }
 
 /** The best hits by score, then newest change, at most limit of them. */
-export function topHits<T extends { entry: IndexedNote; score: number }>(scored: T[], limit: number): T[] {
-  const better = (a: T, b: T) => b.score - a.score || b.entry.meta.updatedAt - a.entry.meta.updatedAt;
+export function topHits<T extends { entry: IndexedNote; score: number; updatedAt: number }>(scored: T[], limit: number): T[] {
+  const better = (a: T, b: T) => b.score - a.score || b.updatedAt - a.updatedAt;
   if (scored.length <= limit * 4 || limit <= 0) return scored.sort(better).slice(0, Math.max(0, limit));
   // A bounded heap keeps the work near linear for large candidate sets.
   const heap: T[] = [];

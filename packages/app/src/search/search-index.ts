@@ -509,7 +509,7 @@ export class SearchIndex {
       }
     }
 
-    const scored: { entry: IndexedNote; score: number }[] = [];
+    const scored: { entry: IndexedNote; score: number; updatedAt: number }[] = [];
     for (const slotNo of candidates) {
       const slot = this.slots[slotNo];
       if (slot === null || (allowed !== null && allowed[slotNo] === 0)) continue;
@@ -540,7 +540,7 @@ export class SearchIndex {
       }
       if (!keep) continue;
       if (terms.length === 0 && phrases.length === 0) score = 1;
-      scored.push({ entry, score });
+      scored.push({ entry, score, updatedAt: entry.meta.updatedAt });
     }
 
     if (termScore !== null) {
