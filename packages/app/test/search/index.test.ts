@@ -92,6 +92,7 @@ describe.each(['speed', 'memory'] as const)('SearchIndex in %s mode', (mode) => 
   it('builds fragments lazily from the needles', () => {
     const index = vault(mode);
     const [hit] = search(index, 'сроки');
+    expect({ ...hit }.fragments).toBe(hit.fragments);
     expect(hit.fragments).toEqual([{ text: 'План проекта Проект: сроки и задачи. Проектирование, проект, проект…', ranges: [[21, 26]] }]);
   });
 });
