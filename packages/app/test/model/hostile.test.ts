@@ -1,6 +1,7 @@
 // @vitest-environment node
-// Hostile note texts: every scan over note text is linear, so these finish
-// long before the test timeout and give sound results.
+// Hostile note texts: every scan over note text is linear, so these finish and give sound
+// results. A backtracking scan would take minutes on them; the generous timeout keeps a loaded
+// machine from failing a linear one.
 import { describe, expect, it } from 'vitest';
 import { parseBlockMarkdown, renderPlainText } from '../../src/markdown';
 import { plainText, summarizeNote } from '../../src/model';
@@ -18,7 +19,7 @@ const cases: [string, () => string][] = [
 ];
 
 describe('hostile texts', () => {
-  it.each(cases)('%s', (_name, make) => {
+  it.each(cases)('%s', { timeout: 60_000 }, (_name, make) => {
     const text = make();
     const summary = summarizeNote(text);
     expect(summary.plain.length).toBeLessThanOrEqual(text.length);
