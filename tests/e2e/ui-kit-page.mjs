@@ -20,16 +20,7 @@ const types = {
   '.png': 'image/png',
 };
 
-export const chromiumArgs = [
-  '--headless',
-  '--no-sandbox',
-  '--disable-gpu',
-  '--disable-quic',
-  '--no-first-run',
-  '--disable-background-networking',
-  '--disable-component-update',
-  '--disable-sync',
-];
+export { chromiumArgs } from '../lib/chromium.mjs';
 
 /** Builds the demo into a temporary folder; answers the folder. */
 export async function buildKitPage() {

@@ -174,3 +174,27 @@ export async function finish(app) {
     }
   }
 }
+
+// Defines the page's flush function as a slow save would: after delayMs it stores key = true in
+// the preference file, so a test can tell whether the host waited for it.
+export function installSlowFlush(app, delayMs, key) {
+  return app.run(
+    (delay, name) => {
+      window.__pernokaFlush = async () => {
+        await new Promise((r) => setTimeout(r, delay));
+        const call = (c, a) =>
+          fetch('ipc://localhost/' + encodeURIComponent(c), {
+            method: 'POST',
+            headers: { 'content-type': 'application/json' },
+            body: JSON.stringify(a),
+          }).then((r) => r.json());
+        const rid = await call('plugin:store|load', { path: 'prefs.json' });
+        await call('plugin:store|set', { rid, key: name, value: true });
+        await call('plugin:store|save', { rid });
+      };
+      return true;
+    },
+    delayMs,
+    key,
+  );
+}

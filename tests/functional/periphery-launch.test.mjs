@@ -16,6 +16,7 @@ import {
   seen,
   visibility,
   waitForEvent,
+  installSlowFlush,
 } from './periphery-helpers.mjs';
 
 const results = join(dirname(fileURLToPath(import.meta.url)), '../../test-results');
@@ -98,21 +99,7 @@ test('without a tray host, closing really closes even with launch at login on, a
     const autostart = join(app.home.env.XDG_CONFIG_HOME, 'autostart');
     mkdirSync(autostart, { recursive: true });
     writeFileSync(join(autostart, 'ru.tovlo.pernoka.desktop'), '[Desktop Entry]\nType=Application\nExec=x --tray\n');
-    await app.run(() => {
-      window.__pernokaFlush = async () => {
-        await new Promise((r) => setTimeout(r, 300));
-        const call = (c, a) =>
-          fetch('ipc://localhost/' + encodeURIComponent(c), {
-            method: 'POST',
-            headers: { 'content-type': 'application/json' },
-            body: JSON.stringify(a),
-          }).then((r) => r.json());
-        const rid = await call('plugin:store|load', { path: 'prefs.json' });
-        await call('plugin:store|set', { rid, key: 'flushedOnClose', value: true });
-        await call('plugin:store|save', { rid });
-      };
-      return true;
-    });
+    await installSlowFlush(app, 300, 'flushedOnClose');
     await app.run(() => {
       fetch('ipc://localhost/' + encodeURIComponent('plugin:window|close'), {
         method: 'POST',

@@ -5,7 +5,17 @@ import { existsSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { sleep } from './lib/app.mjs';
 import { assert, assertEqual, test } from './lib/harness.mjs';
-import { finish, launch, recordEvents, seen, sni, startWatcher, visibility, waitForEvent } from './periphery-helpers.mjs';
+import {
+  finish,
+  installSlowFlush,
+  launch,
+  recordEvents,
+  seen,
+  sni,
+  startWatcher,
+  visibility,
+  waitForEvent,
+} from './periphery-helpers.mjs';
 
 const ru = {
   quickNote: 'Быстрая заметка',
@@ -97,21 +107,7 @@ test('with a tray host the item appears, Activate shows the window, the menu wor
     await waitVisibility(app, 'visible');
 
     // Quit: the page flushes (a slow save) before the process ends with 0.
-    await app.run(() => {
-      window.__pernokaFlush = async () => {
-        await new Promise((r) => setTimeout(r, 400));
-        const call = (c, a) =>
-          fetch('ipc://localhost/' + encodeURIComponent(c), {
-            method: 'POST',
-            headers: { 'content-type': 'application/json' },
-            body: JSON.stringify(a),
-          }).then((r) => r.json());
-        const rid = await call('plugin:store|load', { path: 'prefs.json' });
-        await call('plugin:store|set', { rid, key: 'flushedOnQuit', value: true });
-        await call('plugin:store|save', { rid });
-      };
-      return true;
-    });
+    await installSlowFlush(app, 400, 'flushedOnQuit');
     const before = (await seen(app)).length;
     await sni('click', item, entryId(menu, ru.quit));
     assertEqual(await app.exitCode(), 0, 'quit ends the process with 0');

@@ -7,15 +7,11 @@ import { mkdirSync } from 'node:fs';
 import { freshHome } from '../../../tests/functional/lib/app.mjs';
 import { endTree, processTree, treePss } from './procs.mjs';
 
-export const CHROMIUM = '/usr/bin/chromium';
+import { CHROMIUM, chromiumFlags } from '../../../tests/lib/chromium.mjs';
+
+export { CHROMIUM };
 const CHROMIUM_FLAGS = [
-  '--no-sandbox',
-  '--disable-gpu',
-  '--disable-quic',
-  '--no-first-run',
-  '--disable-background-networking',
-  '--disable-component-update',
-  '--disable-sync',
+  ...chromiumFlags,
   // A new profile under a fresh D-Bus session would ask the keyring (no one answers under Xvfb) to
   // unlock before showing anything; a user's desktop has it unlocked already.
   '--password-store=basic',

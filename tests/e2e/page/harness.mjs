@@ -10,17 +10,7 @@ import { chromium } from 'playwright-core';
 
 export const repo = resolve(fileURLToPath(new URL('../../..', import.meta.url)));
 
-const CHROMIUM = '/usr/bin/chromium';
-const CHROMIUM_ARGS = [
-  '--headless',
-  '--no-sandbox',
-  '--disable-gpu',
-  '--disable-quic',
-  '--no-first-run',
-  '--disable-background-networking',
-  '--disable-component-update',
-  '--disable-sync',
-];
+import { CHROMIUM, chromiumArgs as CHROMIUM_ARGS } from '../../lib/chromium.mjs';
 
 /** A browser-script bundle (one IIFE file) of a TypeScript entry of the test tree. */
 async function bundle(entry, outDir, fileName) {
