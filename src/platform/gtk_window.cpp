@@ -29,6 +29,16 @@ GtkWindow *GtkMainWindow::create(GtkApplication *app, const WindowConfig &c, con
   return window_;
 }
 
+void GtkMainWindow::set_default_icon(const WindowIcon &icon) {
+  if (icon.rgba.size() != std::size_t(icon.width) * icon.height * 4) return;
+  GBytes *bytes = g_bytes_new(icon.rgba.data(), icon.rgba.size());
+  GdkPixbuf *pixbuf = gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, int(icon.width), int(icon.height),
+                                                int(icon.width) * 4);
+  gtk_window_set_default_icon(pixbuf);
+  g_object_unref(pixbuf);
+  g_bytes_unref(bytes);
+}
+
 void GtkMainWindow::unminimize() {
   if (window_) gtk_window_deiconify(window_);
 }

@@ -14,6 +14,8 @@ class GtkMainWindow final : public MainWindow {
   // Creates the window from its configuration, hidden, with the saved size and position.
   GtkWindow *create(GtkApplication *app, const WindowConfig &config, const WindowStateFile &state);
   GtkWindow *gtk() const { return window_; }
+  // The icon of the window (the default icon of windows that set none).
+  static void set_default_icon(const WindowIcon &icon);
 
   bool exists() const override { return window_ != nullptr; }
   void unminimize() override;

@@ -156,6 +156,7 @@ void build_application(App &app) {
   app.shell = std::make_unique<WebShell>(*app.services, app.dispatcher,
                                          WebShellOptions{app.options.automation, app.options.console_to_stdout});
   app.shell->create_context();
+  GtkMainWindow::set_default_icon(app.context.default_icon);
   GtkWindow *window = app.window.create(app.gtk_app, *config, app.window_state);
   if (!window) throw std::runtime_error("не удалось создать главное окно");
   g_signal_connect(window, "delete-event", G_CALLBACK(on_window_close_request), nullptr);
