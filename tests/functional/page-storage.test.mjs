@@ -1,0 +1,82 @@
+// The page's storage and note store once against the real host: DesktopVaultStorage in the real
+// page, over the real bridge, writing real folders.
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { build } from 'vite';
+import { App } from './lib/app.mjs';
+import { assert, assertEqual, test } from './lib/harness.mjs';
+
+const repo = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
+
+// A test entry of the page's tree as one browser script.
+async function browserScript(entry) {
+  const outDir = mkdtempSync(join(tmpdir(), 'pernoka-contract-'));
+  try {
+    await build({
+      configFile: false,
+      logLevel: 'warn',
+      root: repo,
+      build: {
+        outDir,
+        minify: false,
+        target: 'es2022',
+        lib: {
+          entry: join(repo, entry),
+          formats: ['iife'],
+          name: 'pernoka_test_script',
+          fileName: () => 'script.js',
+        },
+      },
+    });
+    return readFileSync(join(outDir, 'script.js'), 'utf8');
+  } finally {
+    rmSync(outDir, { recursive: true, force: true });
+  }
+}
+
+test('every case of the vault storage contract holds for DesktopVaultStorage on the real host', async () => {
+  // The same contract bundle the fake-host tests run in Chromium.
+  const script = await browserScript('packages/app/test/fake-host/contract-page.ts');
+  const app = await App.launch();
+  try {
+    // The driver runs the script in the page; the page's own policy still governs what it loads.
+    await app.session.execute(`${script}\nreturn true;`);
+    const count = await app.run(() => globalThis.__pernokaContract.caseCount);
+    const dirs = Array.from({ length: count }, (_, i) => mkdtempSync(join(tmpdir(), `pernoka-vault-${i}-`)));
+    const answer = await app.runAsync((list) => globalThis.__pernokaContract.run(list), dirs);
+    for (const d of dirs) rmSync(d, { recursive: true, force: true });
+    assert(!answer.error, `contract run failed: ${answer.error}`);
+    const failures = answer.value.filter((r) => !r.ok).map((r) => `${r.name}: ${r.error}`);
+    assert(answer.value.length === count && count > 0, `cases run: ${answer.value.length} of ${count}`);
+    assert(failures.length === 0, `contract cases failed:\n${failures.join('\n')}`);
+  } finally {
+    await app.close();
+  }
+});
+
+test('the note store saves, renames with links, trashes, restores and moves folders on the real host', async () => {
+  const script = await browserScript('packages/app/test/notes/real-host-scenario.ts');
+  const app = await App.launch();
+  const vault = mkdtempSync(join(tmpdir(), 'pernoka-notes-'));
+  try {
+    mkdirSync(join(vault, 'Work'));
+    writeFileSync(join(vault, 'Work/old.md'), 'draft');
+    writeFileSync(join(vault, 'links.md'), 'see [[old|the plan]]');
+    await app.session.execute(`${script}\nreturn true;`);
+    const answer = await app.runAsync((folder) => globalThis.__pernokaNoteScenario(folder), vault);
+    assert(!answer.error, `scenario failed: ${answer.error}`);
+    assertEqual(answer.value.renamedTo, 'Work/Plan- 2026.md', 'automatic rename');
+    assertEqual(answer.value.paths, ['links.md', 'Дела/Plan- 2026.md', 'Дела/Второй.md'], 'notes after reopening');
+    const read = (p) => readFileSync(join(vault, p), 'utf8');
+    assertEqual(read('links.md'), 'see [[Plan- 2026|the plan]]', 'links follow the rename');
+    assert(read('Дела/Plan- 2026.md').includes('# Plan: 2026'), 'the saved text is on disk');
+    assertEqual(read('Дела/Второй.md'), '# Второй\n\n', 'the restored note');
+    assert(!existsSync(join(vault, 'Work/old.md')) && !existsSync(join(vault, 'Work/Второй.md')), 'old paths are gone');
+    assert(!existsSync(join(vault, '.pernoka/rename.journal.json')), 'no journal left');
+  } finally {
+    rmSync(vault, { recursive: true, force: true });
+    await app.close();
+  }
+});
