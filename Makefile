@@ -1,7 +1,7 @@
 # ПЕРНОКА: `make run` and `make test` install what is missing, build and go.
 BUILD ?= build
 JOBS ?= $(shell nproc)
-CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
+CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Release
 
 .PHONY: all deps page host run test test-host test-page test-e2e bench clean
 
