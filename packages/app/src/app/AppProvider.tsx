@@ -1,0 +1,84 @@
+/**
+ * Makes the controller for the host, wires its toasts to the toast provider, boots and disposes of
+ * it, and feeds it the browser's events: network, visibility and focus.
+ */
+import { useEffect, useMemo, type ReactNode } from 'react';
+import { useToast } from '@pernoka/ui';
+import type { AppHost } from '../boot/host-types';
+import { installPageHandles } from '../boot/page-handles';
+import { AppController } from '../controller';
+import type { Locale } from '../i18n';
+import { saveActiveEditor } from './active-editor';
+import { AppContext } from './AppContext';
+
+export interface AppProviderProps {
+  host: AppHost;
+  locale?: Locale;
+  children?: ReactNode;
+  /** A controller made elsewhere (tests); otherwise one is made for the host. */
+  controller?: AppController;
+}
+
+export function AppProvider({ host, locale, children, controller: given }: AppProviderProps) {
+  const controller = useMemo(
+    () => given ?? new AppController(host, () => undefined, locale ?? 'ru', { flushEditor: saveActiveEditor }),
+    [host, locale, given],
+  );
+  const toasts = useToast();
+  const show = toasts.show;
+
+  useEffect(() => {
+    controller.setToastSink((toast) => {
+      const action = toast.onAction;
+      show({
+        message: toast.message,
+        ...(toast.actionLabel !== undefined ? { actionLabel: toast.actionLabel } : {}),
+        ...(action ? { onAction: () => void Promise.resolve(action()).catch(() => undefined) } : {}),
+      });
+    });
+  }, [controller, show]);
+
+  useEffect(() => {
+    controller.boot().catch((error: unknown) => console.error('[pernoka] boot failed', error));
+    return () => controller.dispose();
+  }, [controller]);
+
+  useEffect(() => {
+    const update = () => controller.setOnline(navigator.onLine !== false);
+    update();
+    window.addEventListener('online', update);
+    window.addEventListener('offline', update);
+    return () => {
+      window.removeEventListener('online', update);
+      window.removeEventListener('offline', update);
+    };
+  }, [controller]);
+
+  useEffect(() => {
+    const onVisibility = () => {
+      if (document.visibilityState === 'hidden') controller.lockAll();
+    };
+    document.addEventListener('visibilitychange', onVisibility);
+    return () => document.removeEventListener('visibilitychange', onVisibility);
+  }, [controller]);
+
+  useEffect(() => {
+    const comeBack = () => {
+      if (document.visibilityState !== 'visible') return;
+      void controller
+        .rescanVault()
+        .then(() => controller.resumeSync())
+        .catch(() => undefined);
+    };
+    document.addEventListener('visibilitychange', comeBack);
+    window.addEventListener('focus', comeBack);
+    return () => {
+      document.removeEventListener('visibilitychange', comeBack);
+      window.removeEventListener('focus', comeBack);
+    };
+  }, [controller]);
+
+  useEffect(() => installPageHandles(controller), [controller]);
+
+  return <AppContext.Provider value={controller}>{children}</AppContext.Provider>;
+}

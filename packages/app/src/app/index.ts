@@ -1,0 +1,11 @@
+export { AppProvider } from './AppProvider';
+export type { AppProviderProps } from './AppProvider';
+export { AppRoot } from './AppRoot';
+export type { AppRootProps } from './AppRoot';
+export { AppContext } from './AppContext';
+export { useApp, useAppState, useStrings } from './hooks';
+export { layoutForWidth, showsListAndNote, useLayout } from './layout';
+export type { Layout } from './layout';
+export { KEYBOARD_PROPERTY, keyboardInset, useKeyboardInset } from './keyboard-inset';
+export { activeEditor, saveActiveEditor, setActiveEditor } from './active-editor';
+export type { EditorHandle } from './active-editor';

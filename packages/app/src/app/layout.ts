@@ -1,0 +1,36 @@
+/** The window's layout class: how many panes the shell shows. */
+import { useEffect, useState } from 'react';
+
+export type Layout = 'mobile' | 'compact' | 'dual' | 'triple';
+
+export function layoutForWidth(width: number): Layout {
+  if (width < 600) return 'mobile';
+  if (width < 900) return 'compact';
+  if (width < 1200) return 'dual';
+  return 'triple';
+}
+
+/** Whether the list and the open note stand side by side. */
+export function showsListAndNote(layout: Layout, landscape: boolean, shortestSide: number): boolean {
+  if (layout === 'dual' || layout === 'triple') return true;
+  if (layout === 'compact') return landscape || shortestSide >= 600;
+  return false;
+}
+
+const windowWidth = (): number => (typeof window === 'undefined' ? 1280 : window.innerWidth);
+
+/** The layout of the window's inner width, following resizes and turns of the device. */
+export function useLayout(): Layout {
+  const [layout, setLayout] = useState<Layout>(() => layoutForWidth(windowWidth()));
+  useEffect(() => {
+    const update = () => setLayout(layoutForWidth(windowWidth()));
+    update();
+    window.addEventListener('resize', update);
+    window.addEventListener('orientationchange', update);
+    return () => {
+      window.removeEventListener('resize', update);
+      window.removeEventListener('orientationchange', update);
+    };
+  }, []);
+  return layout;
+}

@@ -1,0 +1,54 @@
+/**
+ * The page boot: builds the host object, renders the application, tells the host two animation
+ * frames later that the page has drawn (the host shows the window only then), and 200 ms after
+ * rendering starts the shell services: the tray, the default global hotkey, the quick-note event
+ * and the update policy.
+ */
+import { StrictMode } from 'react';
+import { createRoot } from 'react-dom/client';
+import { AppRoot } from '../app/AppRoot';
+import { initTray, onQuickNoteEvent, shellReady } from '../host/commands';
+import { startUpdatePolicy } from '../update';
+import { buildDesktopHost, type DesktopHostOptions } from './desktop-host';
+import type { BootRecord } from './host-types';
+
+/** The shell services start this long after the render call. */
+export const SHELL_SERVICES_DELAY_MS = 200;
+
+export const NO_ROOT_TEXT = 'нет контейнера #root';
+
+/** Each step waits for the one before; the update policy then runs for the life of the page. */
+export async function startShellServices(record: BootRecord): Promise<void> {
+  try {
+    await initTray(record.strings);
+  } catch {
+    // Without a tray the window is still reachable.
+  }
+  await record.hotkey.bootDefault(record.hotkeyAccelerator);
+  // The tray's quick-note item only brings the window forward (the host shows it before the event).
+  onQuickNoteEvent(() => undefined);
+  startUpdatePolicy(record.updater, record.strings);
+}
+
+/** Two animation frames after the render call: the first frame has been drawn. */
+function reportReadyAfterTwoFrames(): void {
+  requestAnimationFrame(() =>
+    requestAnimationFrame(() => {
+      void shellReady().catch(() => undefined);
+    }),
+  );
+}
+
+/** The page entry, called once when the main script has been evaluated. */
+export async function bootDesktop(options: DesktopHostOptions = {}): Promise<void> {
+  const container = document.getElementById('root');
+  if (container === null) throw new Error(NO_ROOT_TEXT);
+  const record = await buildDesktopHost(options);
+  createRoot(container).render(
+    <StrictMode>
+      <AppRoot host={record.host} locale={record.locale} />
+    </StrictMode>,
+  );
+  reportReadyAfterTwoFrames();
+  setTimeout(() => void startShellServices(record).catch(() => undefined), SHELL_SERVICES_DELAY_MS);
+}

@@ -1,0 +1,172 @@
+/** The host object of the desktop: built once per page load from the host adapters. */
+import { authTake, onAuthLink, readOpenedFile, saveFile } from '../host/commands';
+import { DesktopCredentials } from '../host/credentials';
+import { desktopStringsFor, type DesktopStrings } from '../host/desktop-strings';
+import { openDialog } from '../host/facilities/dialog';
+import { openPath, openUrl } from '../host/facilities/opener';
+import { probeHello, type HelloBridge } from '../host/hello';
+import { detectHostOs, type HostOs } from '../host/host-os';
+import { GlobalHotkeyManager, defaultHotkeyFor } from '../host/hotkeys';
+import { PdfRenderer } from '../host/pdf';
+import { DesktopPrefs, desktopPrefKeys, rememberVaultPath, restoreVaultPath } from '../host/prefs';
+import { DesktopVaultStorage, openVaultFolder, queryVaultRoot } from '../host/vault-storage';
+import { windowChromeFor } from '../host/window-chrome';
+import { resolveLocale } from '../i18n';
+import { pageIntents, type IntentQueue } from '../intents';
+import { AppUpdater } from '../update';
+import type { AppHost, AuthCallbackParser, BootRecord, HostPlatform } from './host-types';
+import { VaultGate } from './vault-gate';
+
+export const APP_VERSION = '0.2.0';
+/** The maker's cloud service API. */
+export const CLOUD_BASE_URL = 'https://pernoka.tovlo.ru/api/v1';
+export const LOCAL_OWNER = 'local';
+
+export interface DesktopHostOptions {
+  /** Reads sign-in callback links; without one no link is taken from the host. */
+  parseAuthCallback?: AuthCallbackParser;
+  intents?: IntentQueue;
+  cloudBaseUrl?: string;
+}
+
+interface PlatformParts {
+  os: HostOs;
+  prefs: DesktopPrefs;
+  strings: DesktopStrings;
+  hello: HelloBridge | null;
+  hotkey: GlobalHotkeyManager;
+  updater: AppUpdater;
+  gate: VaultGate;
+}
+
+export function describePlatform({ os, prefs, strings, hello, hotkey, updater, gate }: PlatformParts): HostPlatform {
+  return {
+    kind: os === 'macos' ? 'macos' : 'windows',
+    version: APP_VERSION,
+    biometrics: hello,
+    haptics: null,
+    globalHotkey: hotkey,
+    shareTarget: null,
+    updater,
+    secureFlag: () => undefined,
+    async pickVaultDirectory(owner = LOCAL_OWNER) {
+      const answer = await openDialog({ directory: true, multiple: false, title: strings.dialog.pickVault });
+      if (typeof answer !== 'string') return null;
+      const storage = await gate.switchTo(() => openVaultFolder(answer));
+      await rememberVaultPath(prefs, owner, answer);
+      return storage;
+    },
+    window: windowChromeFor(os),
+  };
+}
+
+/** Opens a vault file with the system's handler: false without a vault or for a path the vault rules refuse. */
+async function openAttachment(path: string): Promise<boolean> {
+  let root: string | null;
+  try {
+    root = await queryVaultRoot();
+  } catch {
+    return false;
+  }
+  if (root === null) return false;
+  let full: string;
+  try {
+    // The vault storage's own join: the vault path rules, then "/" between the parts on this host.
+    full = new DesktopVaultStorage(root).absolute(path);
+  } catch {
+    return false;
+  }
+  try {
+    await openPath(full);
+    return true;
+  } catch {
+    return false;
+  }
+}
+
+async function readOr<T>(read: Promise<unknown>, accept: (value: unknown) => value is T, fallback: T): Promise<T> {
+  try {
+    const value = await read;
+    return accept(value) ? value : fallback;
+  } catch {
+    return fallback;
+  }
+}
+
+const isText = (value: unknown): value is string => typeof value === 'string' && value !== '';
+const anything = (_value: unknown): _value is unknown => true;
+
+/**
+ * Builds the host object and the boot record. A preference file that cannot be read gives the
+ * defaults (Russian, the default hotkey): the page still comes up, and the controller says so.
+ */
+export async function buildDesktopHost(options: DesktopHostOptions = {}): Promise<BootRecord> {
+  const prefs = new DesktopPrefs();
+  const os = await detectHostOs();
+  const defaultHotkey = defaultHotkeyFor(os);
+  const [hello, storedLocale, hotkeyAccelerator] = await Promise.all([
+    probeHello().catch(() => null),
+    readOr(prefs.get(desktopPrefKeys.locale, null), anything, null),
+    readOr(prefs.get(desktopPrefKeys.globalHotkey, defaultHotkey), isText, defaultHotkey),
+  ]);
+  const locale = resolveLocale(storedLocale);
+  const strings = desktopStringsFor(locale);
+  const hotkey = new GlobalHotkeyManager();
+  const updater = new AppUpdater();
+  const gate = new VaultGate();
+  const intents = options.intents ?? pageIntents;
+  const parse = options.parseAuthCallback ?? null;
+
+  const host: AppHost = {
+    platform: describePlatform({ os, prefs, strings, hello, hotkey, updater, gate }),
+    async restoreVault(owner = LOCAL_OWNER) {
+      try {
+        const path = await restoreVaultPath(prefs, owner);
+        if (path === null) return null;
+        return await gate.switchTo(() => openVaultFolder(path));
+      } catch {
+        return null;
+      }
+    },
+    prefs,
+    openExternal: (url) => openUrl(url),
+    openAttachment,
+    cloudBaseUrl: options.cloudBaseUrl ?? CLOUD_BASE_URL,
+    async takeInitialAuthCallback() {
+      if (parse === null) return null;
+      const links = await authTake().catch(() => [] as string[]);
+      for (const link of links) {
+        const parsed = parse(link);
+        if (parsed !== null) return parsed;
+      }
+      return null;
+    },
+    onAuthCallback(callback) {
+      if (parse === null) return () => undefined;
+      let stopped = false;
+      const stop = onAuthLink((link) => {
+        if (stopped) return;
+        const parsed = parse(link);
+        if (parsed === null) return;
+        // The host's pending list holds the same link: empty it, without waiting.
+        void authTake().catch(() => undefined);
+        callback(parsed);
+      });
+      return () => {
+        stopped = true;
+        stop();
+      };
+    },
+    takeInitialIntent: () => intents.takeInitial(),
+    onIntent: (handler) => intents.onIntent(handler),
+    readOpenedFile,
+    pdf: new PdfRenderer(),
+    async saveFile(name, bytes) {
+      await saveFile(name, bytes);
+    },
+    credentials: new DesktopCredentials(prefs),
+    vaultGate: gate,
+  };
+
+  return { host, locale, strings, hotkey, hotkeyAccelerator, updater };
+}

@@ -1,0 +1,93 @@
+/** The page's single gateway to the host: `AppHost` and its `HostPlatform`. */
+import type { CredentialName } from '../host/credentials';
+import type { DesktopStrings } from '../host/desktop-strings';
+import type { HelloBridge } from '../host/hello';
+import type { GlobalHotkeyManager } from '../host/hotkeys';
+import type { PdfRenderer } from '../host/pdf';
+import type { WindowChrome } from '../host/window-chrome';
+import type { Locale } from '../i18n';
+import type { Intent, IntentHandler } from '../intents';
+import type { AppUpdater } from '../update';
+import type { VaultStorage } from '../vault';
+import type { VaultGate } from './vault-gate';
+
+/** Asynchronous key-value access to "prefs.json" (`DesktopPrefs` on the desktop). */
+export interface PrefStore {
+  /** The stored value (null included), or `fallback` when the key is missing. */
+  get(key: string, fallback?: unknown): Promise<unknown>;
+  set(key: string, value: unknown): Promise<void>;
+  remove(key: string): Promise<void>;
+  subscribe(key: string, callback: (value?: unknown) => void): () => void;
+}
+
+/** The protected credential storage (`DesktopCredentials` on the desktop). */
+export interface CredentialStore {
+  get(name: CredentialName): Promise<unknown>;
+  set(name: CredentialName, value: unknown): Promise<void>;
+  remove(name: CredentialName): Promise<void>;
+}
+
+/** A sign-in callback link, parsed. */
+export interface AuthCallback {
+  error: string | null;
+  magicToken: string | null;
+  accessToken: string | null;
+  refreshToken: string | null;
+  expiresIn: number | null;
+  nonce: string | null;
+}
+
+/** Reads a link of the app's scheme as a sign-in callback; null when it is none. */
+export type AuthCallbackParser = (link: string) => AuthCallback | null;
+
+export interface HostPlatform {
+  /** "macos" on a macOS host, "windows" on any other (a Linux host included). */
+  kind: 'macos' | 'windows';
+  version: string;
+  biometrics: HelloBridge | null;
+  haptics: null;
+  globalHotkey: GlobalHotkeyManager;
+  shareTarget: null;
+  updater: AppUpdater;
+  /** Does nothing on the desktop. */
+  secureFlag(on: boolean): void;
+  /** Lets the user choose the vault folder; null when cancelled. */
+  pickVaultDirectory(owner?: string): Promise<VaultStorage | null>;
+  window: WindowChrome;
+}
+
+export interface AppHost {
+  platform: HostPlatform;
+  /** Reopens the owner's stored vault folder; null when none is stored or it cannot be opened. */
+  restoreVault(owner?: string): Promise<VaultStorage | null>;
+  prefs: PrefStore;
+  openExternal(url: string): Promise<void>;
+  /** Opens a vault file with the system's handler. */
+  openAttachment(path: string): Promise<boolean>;
+  /** The maker's cloud service API: its HTTPS address followed by "/api/v1". */
+  cloudBaseUrl: string;
+  takeInitialAuthCallback(): Promise<AuthCallback | null>;
+  onAuthCallback(callback: (callback: AuthCallback) => void): () => void;
+  takeInitialIntent(): Intent | null;
+  onIntent(handler: IntentHandler): () => void;
+  readOpenedFile(path: string): Promise<Uint8Array | null>;
+  pdf: PdfRenderer | null;
+  /** Hands the bytes to the host's save dialog; the outcome is not reported. */
+  saveFile(name: string, bytes: Uint8Array, contentType: string): Promise<void>;
+  /** A system back action; only hosts of other kinds offer it. */
+  onSystemBack?(callback: () => void): () => void;
+  /** Where credentials live: the system's protected storage, never "prefs.json". */
+  credentials: CredentialStore;
+  /** Every opening of another vault root passes it (see `VaultGate`). */
+  vaultGate: VaultGate;
+}
+
+/** What the page boot hands on. */
+export interface BootRecord {
+  host: AppHost;
+  locale: Locale;
+  strings: DesktopStrings;
+  hotkey: GlobalHotkeyManager;
+  hotkeyAccelerator: string;
+  updater: AppUpdater;
+}

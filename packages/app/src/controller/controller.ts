@@ -1,0 +1,444 @@
+/**
+ * The page's central controller: it owns the application state, replaces it on every change and
+ * tells its subscribers at once; every screen reads the state and calls these operations. The
+ * operations live by concern in the modules next to this one; this class wires them together.
+ */
+import type { AppHost } from '../boot/host-types';
+import type { VaultGate } from '../boot/vault-gate';
+import { errorTextsFor, stringsFor, type ErrorTexts, type Locale, type UiStrings } from '../i18n';
+import type { NoteRecord } from '../model';
+import type { NoteStore, NoteVersion, TrashEntry, UndoRecord, VersionStore } from '../notes';
+import {
+  BACK_STACK_LIMIT,
+  LIST_ROUTE,
+  ONE_WAY,
+  initialAppState,
+  prefKeys,
+  screenStateOf,
+  settingDefaults,
+  type AppState,
+  type DebugState,
+  type Route,
+  type ScreenName,
+  type ScreenState,
+} from '../state';
+import type { ChangeQueue } from '../sync';
+import { LAST_OPENED_LIMIT } from './constants';
+import * as changes from './change-scheduling';
+import * as library from './note-library';
+import * as notes from './note-ops';
+import * as transfer from './note-transfer';
+import * as lifecycle from './vault-lifecycle';
+import { NoteWrites } from './note-writes';
+import { pathKey } from '../notes';
+import type { ControllerSeams, ExportFormat } from './seams';
+import type { VaultStorage } from '../vault';
+
+/** A short message with an optional action, as the controller hands it to the toast provider. */
+export interface AppToast {
+  message: string;
+  actionLabel?: string;
+  onAction?: () => unknown;
+  duration?: number;
+}
+
+export type ToastSink = (toast: AppToast) => void;
+
+export interface ControllerOptions {
+  /** The clock; the current time by default. */
+  now?: () => number;
+  /** Writes the open editor's pending edits at once (the active editor's save). */
+  flushEditor?: () => unknown;
+  /** The parts that plug into the controller, made once it exists. */
+  seams?: (controller: AppController) => ControllerSeams;
+  /** Note store timings (tests shorten them). */
+  store?: { renameDelayMs?: number; persistDelayMs?: number };
+}
+
+const nothing: ToastSink = () => undefined;
+
+export class AppController {
+  readonly host: AppHost;
+  private toastSink: ToastSink;
+  private state: AppState;
+  private readonly listeners = new Set<() => void>();
+  private stringsCache: { locale: Locale; strings: UiStrings } | null = null;
+  readonly now: () => number;
+  readonly options: ControllerOptions;
+  readonly seams: ControllerSeams;
+
+  // The open vault.
+  vault: NoteStore | null = null;
+  versions: VersionStore | null = null;
+  changes: ChangeQueue | null = null;
+  /** The owner whose vault is open. */
+  openedFor: string | null = null;
+  /** The vault gate of the host: switches wait for the controller's writes, old-vault writes are refused. */
+  readonly gate: VaultGate;
+
+  // Settings mirrored from preferences.
+  autoLockMinutes: number | null = settingDefaults.autoLockMinutes;
+  encryptNewNotes = settingDefaults.encryptNewNotes;
+  attachmentPlacement = settingDefaults.attachmentPlacement;
+  attachmentNaming = settingDefaults.attachmentNaming;
+  attachmentFolder = settingDefaults.attachmentFolder;
+  attachmentDownscale = settingDefaults.attachmentDownscale;
+  attachmentFoldersShown = settingDefaults.attachmentFoldersShown;
+  subfolderNotes = settingDefaults.subfolderNotes;
+  shareMarkdown = settingDefaults.shareMarkdown;
+  searchMode = settingDefaults.searchMode;
+
+  /** The last remembered error codes, at most 5. */
+  errorCodes: string[] = [];
+
+  // Timers.
+  renameTimer: ReturnType<typeof setInterval> | null = null;
+  lockTimer: ReturnType<typeof setInterval> | null = null;
+  vaultRetryTimer: ReturnType<typeof setTimeout> | null = null;
+
+  // The serial chain of boot, vault retries and owner switches.
+  bootRun: Promise<void> | null = null;
+  vaultQueue: Promise<unknown> = Promise.resolve();
+
+  /** Notes created in this run and not typed into yet. */
+  readonly freshNotes = new Set<string>();
+  /** Old path → new path of every note move the controller has seen. */
+  readonly recentRenames = new Map<string, string>();
+  /** The note writes, one queue per note. */
+  readonly writes: NoteWrites;
+
+  /** Internal wiring of the lifecycle (listeners, coalesced refreshes). */
+  readonly wiring: lifecycle.Wiring = lifecycle.emptyWiring();
+
+  constructor(host: AppHost, toastSink: ToastSink = nothing, locale: Locale = 'ru', options: ControllerOptions = {}) {
+    this.host = host;
+    this.toastSink = toastSink;
+    this.state = initialAppState(locale);
+    this.now = options.now ?? (() => Date.now());
+    this.options = options;
+    this.gate = host.vaultGate;
+    this.writes = new NoteWrites((path) => pathKey(notes.followRenames(this, path)));
+    this.seams = options.seams?.(this) ?? {};
+  }
+
+  // ---- the state as an external store ----
+
+  subscribe = (listener: () => void): (() => void) => {
+    this.listeners.add(listener);
+    return () => void this.listeners.delete(listener);
+  };
+
+  getState = (): AppState => this.state;
+
+  /** A shallow merge into a new record; every listener is told at once, in the order of subscription. */
+  patch(partial: Partial<AppState>): void {
+    this.state = { ...this.state, ...partial };
+    for (const listener of [...this.listeners]) listener();
+  }
+
+  get strings(): UiStrings {
+    const locale = this.state.locale;
+    if (this.stringsCache?.locale !== locale) this.stringsCache = { locale, strings: stringsFor(locale) };
+    return this.stringsCache.strings;
+  }
+
+  get errorTexts(): ErrorTexts {
+    return errorTextsFor(this.state.locale);
+  }
+
+  // ---- toasts and preferences ----
+
+  setToastSink(sink: ToastSink): void {
+    this.toastSink = sink;
+  }
+
+  toast(toast: AppToast): void {
+    this.toastSink(toast);
+  }
+
+  /** Stores the preference in the background; a failure shows the setting-not-saved toast. */
+  persistPref(key: string, value: unknown): void {
+    this.host.prefs.set(key, value).catch(() => this.toast({ message: this.strings.errors.settingNotSaved }));
+  }
+
+  /** A toast whose action runs the undo and then refreshes the state. */
+  undoable({ message, actionLabel, onAction }: Partial<UndoRecord> & { message: string; actionLabel: string }): void {
+    this.toast({
+      message,
+      actionLabel,
+      onAction: async () => {
+        if (onAction) await onAction();
+        await this.refresh();
+      },
+    });
+  }
+
+  /** Runs the task after the previous one on the chain settled; a failure never stops later tasks. */
+  serialize<T>(task: () => Promise<T>): Promise<T> {
+    const link = this.vaultQueue.then(() => task());
+    this.vaultQueue = link.catch(() => undefined);
+    return link;
+  }
+
+  // ---- navigation ----
+
+  navigate(route: Route, options: { replace?: boolean } = {}): void {
+    const current = this.state.route;
+    if (current.name === 'note' && !(route.name === 'note' && route.id === current.id)) {
+      void this.discardIfUntouched(current.id).catch(() => undefined);
+    }
+    const keep = options.replace === true || ONE_WAY.includes(current.name);
+    const stack = keep ? this.state.stack : [...this.state.stack, current];
+    this.patch({
+      route,
+      stack: stack.slice(-BACK_STACK_LIMIT),
+      libraryOpen: false,
+      paletteOpen: false,
+      firstRun: this.state.firstRun && route.name === 'note',
+    });
+  }
+
+  back(): void {
+    const stack = [...this.state.stack];
+    const previous = stack.pop() ?? LIST_ROUTE;
+    this.patch({ route: previous, stack, infoOpen: false });
+  }
+
+  openNote(path: string): void {
+    const lastOpened = [path, ...this.state.lastOpened.filter((known) => known !== path)].slice(0, LAST_OPENED_LIMIT);
+    this.patch({ lastOpened });
+    this.persistPref(prefKeys.lastOpened, lastOpened);
+    this.navigate({ name: 'note', id: path });
+  }
+
+  startFirstNote(): void {
+    this.patch({ firstRun: true });
+  }
+
+  openSettings(section = 'appearance'): void {
+    this.navigate({ name: 'settings', section });
+  }
+
+  /** Closes the first open thing, or goes back; false when there is nothing to close or go back to. */
+  handleSystemBack(): boolean {
+    const s = this.state;
+    if (s.paletteOpen) this.togglePalette(false);
+    else if (s.shareOpen) this.toggleShare(false);
+    else if (s.debugOpen) this.toggleDebug(false);
+    else if (s.infoOpen) this.toggleInfo(false);
+    else if (s.libraryOpen) this.toggleLibrary(false);
+    else if (s.focusMode) this.toggleFocusMode(false);
+    else if (s.stack.length > 0) this.back();
+    else if (s.route.name !== 'list') this.navigate(LIST_ROUTE, { replace: true });
+    else if (s.folder !== null || s.tag !== null) this.openFolder(null);
+    else return false;
+    return true;
+  }
+
+  // ---- panels ----
+
+  private toggle(field: 'libraryOpen' | 'paletteOpen' | 'infoOpen' | 'focusMode' | 'rawMode' | 'debugOpen' | 'shareOpen', on?: boolean): void {
+    this.patch({ [field]: on ?? !this.state[field] });
+  }
+
+  toggleLibrary(on?: boolean): void {
+    this.toggle('libraryOpen', on);
+  }
+  togglePalette(on?: boolean): void {
+    this.toggle('paletteOpen', on);
+  }
+  toggleInfo(on?: boolean): void {
+    this.toggle('infoOpen', on);
+  }
+  toggleFocusMode(on?: boolean): void {
+    this.toggle('focusMode', on);
+  }
+  toggleRawMode(on?: boolean): void {
+    this.toggle('rawMode', on);
+  }
+  toggleDebug(on?: boolean): void {
+    this.toggle('debugOpen', on);
+  }
+  toggleShare(on?: boolean): void {
+    this.toggle('shareOpen', on);
+  }
+  openQuickNote(): void {
+    this.patch({ quickNoteOpen: true });
+  }
+  closeQuickNote(): void {
+    this.patch({ quickNoteOpen: false });
+  }
+  askRemoveEncryption(path: string | null): void {
+    this.patch({ decrypting: path });
+  }
+  setDebug(partial: Partial<DebugState>): void {
+    this.patch({ debug: { ...this.state.debug, ...partial } });
+  }
+
+  screenState(screen: ScreenName, isEmpty: boolean): ScreenState {
+    return screenStateOf(this.state, screen, isEmpty);
+  }
+
+  // ---- boot and the vault ----
+
+  boot(): Promise<void> {
+    return lifecycle.boot(this);
+  }
+  openVault(storage: VaultStorage): Promise<'ok' | 'unreadable'> {
+    return lifecycle.openVault(this, storage);
+  }
+  openMemoryVault(files?: Record<string, string | Uint8Array>): Promise<'ok' | 'unreadable'> {
+    return lifecycle.openMemoryVault(this, files);
+  }
+  refresh(): Promise<void> {
+    return lifecycle.refresh(this);
+  }
+  rescanVault(): Promise<boolean> {
+    return lifecycle.rescanVault(this);
+  }
+  retryVault(): Promise<boolean> {
+    return lifecycle.retryVault(this);
+  }
+  scheduleVaultRetry(attempt = 0): void {
+    lifecycle.scheduleVaultRetry(this, attempt);
+  }
+  owner(): string {
+    return lifecycle.owner(this);
+  }
+  switchOwner(): Promise<boolean> {
+    return lifecycle.switchOwner(this);
+  }
+  openedForTest(): string | null {
+    return this.openedFor;
+  }
+  switchOwnerForTest(): Promise<boolean> {
+    return this.switchOwner();
+  }
+  get vaultRef(): NoteStore | null {
+    return this.vault;
+  }
+  /** Waits until no write the controller started is running (the editor's pending save flushed first). */
+  settleWrites(): Promise<void> {
+    return lifecycle.settleWrites(this);
+  }
+  dispose(): void {
+    lifecycle.dispose(this);
+  }
+  lockAll(): void {
+    lifecycle.lockAll(this);
+  }
+  openFolder(path: string | null): void {
+    lifecycle.openFolder(this, path);
+  }
+  expandAncestors(path: string): void {
+    lifecycle.expandAncestors(this, path);
+  }
+  loadFolderFiles(folder: string): Promise<void> {
+    return lifecycle.loadFolderFiles(this, folder);
+  }
+
+  // ---- the sync indicator and the change queue ----
+
+  reportError(text: string): void {
+    changes.reportError(this, text);
+  }
+  clearError(): void {
+    changes.clearError(this);
+  }
+  scheduleSync(path: string): void {
+    changes.scheduleSync(this, path);
+  }
+  scheduleDelete(path: string): void {
+    changes.scheduleDelete(this, path);
+  }
+  scheduleMove(from: string, to: string): void {
+    changes.scheduleMove(this, from, to);
+  }
+  pendingCount(): number {
+    return changes.pendingCount(this);
+  }
+  patchPending(): void {
+    changes.patchPending(this);
+  }
+  setOnline(on: boolean): void {
+    changes.setOnline(this, on);
+  }
+  resumeSync(): Promise<void> {
+    return changes.resumeSync(this);
+  }
+  rememberErrorCode(code: string): void {
+    changes.rememberErrorCode(this, code);
+  }
+
+  // ---- notes ----
+
+  readNote(path: string): Promise<NoteRecord | null> {
+    return notes.readNote(this, path);
+  }
+  createNote(folder?: string, title?: string): Promise<string | null> {
+    return notes.createNote(this, folder, title);
+  }
+  save(path: string, text: string): Promise<void> {
+    return notes.save(this, path, text);
+  }
+  resolveSavePath(path: string): Promise<string> {
+    return notes.resolveSavePath(this, path);
+  }
+  movedFrom(previous: string | null, path: string): boolean {
+    return notes.movedFrom(this, previous, path);
+  }
+  flushRenamesNow(force = false): Promise<void> {
+    return notes.flushRenamesNow(this, force);
+  }
+  noteMoved(from: string, to: string): void {
+    notes.noteMoved(this, from, to);
+  }
+  discardIfUntouched(path: string): Promise<void> {
+    return notes.discardIfUntouched(this, path);
+  }
+  setPinned(path: string, on: boolean): Promise<void> {
+    return library.setPinned(this, path, on);
+  }
+  archive(path: string, on = true): Promise<void> {
+    return library.archive(this, path, on);
+  }
+  trashNote(path: string): Promise<void> {
+    return library.trashNote(this, path);
+  }
+  restoreFromTrash(id: TrashEntry['id']): Promise<void> {
+    return library.restoreFromTrash(this, id);
+  }
+  purgeTrash(): Promise<number> {
+    return library.purgeTrash(this);
+  }
+  duplicate(path: string): Promise<void> {
+    return library.duplicate(this, path);
+  }
+  move(path: string, folder: string): Promise<void> {
+    return library.move(this, path, folder);
+  }
+  versionsFor(noteId: string): Promise<NoteVersion[]> {
+    return library.versionsFor(this, noteId);
+  }
+  restoreVersion(path: string, body: string): Promise<void> {
+    return library.restoreVersion(this, path, body);
+  }
+  saveQuickNote(text: string, folder?: string): Promise<string | null> {
+    return transfer.saveQuickNote(this, text, folder);
+  }
+  importDroppedNotes(files: readonly transfer.DroppedFile[], folder: string): Promise<string[]> {
+    return transfer.importDroppedNotes(this, files, folder);
+  }
+  importOpenedFile(name: string, bytes: Uint8Array, folder: string): Promise<string | null> {
+    return transfer.importOpenedFile(this, name, bytes, folder);
+  }
+  importNoteBytes(files: Map<string, Uint8Array>, folder: string): Promise<string[]> {
+    return transfer.importNoteBytes(this, files, folder);
+  }
+  exportNoteAs(path: string, format: ExportFormat | 'pdf'): Promise<void> {
+    return transfer.exportNoteAs(this, path, format);
+  }
+  exportAll(): Promise<void> {
+    return transfer.exportAll(this);
+  }
+}

@@ -1,0 +1,46 @@
+/**
+ * The open vault's storage as the controller's stores see it: reads pass straight through, every
+ * change (write, rename, removal, new folder) passes the vault gate under the epoch of the root the
+ * storage was opened for, so it is held during a switch and refused once that vault is left.
+ */
+import type { VaultGate } from '../boot/vault-gate';
+import type { VaultEntry, VaultStat, VaultStorage } from '../vault';
+
+export class GuardedStorage implements VaultStorage {
+  readonly epoch: number;
+
+  constructor(
+    readonly inner: VaultStorage,
+    private readonly gate: VaultGate,
+  ) {
+    this.epoch = gate.epoch;
+  }
+
+  read(path: string): Promise<Uint8Array | null> {
+    return this.inner.read(path);
+  }
+
+  list(folder: string): Promise<VaultEntry[]> {
+    return this.inner.list(folder);
+  }
+
+  stat(path: string): Promise<VaultStat | null> {
+    return this.inner.stat(path);
+  }
+
+  write(path: string, data: Uint8Array): Promise<void> {
+    return this.gate.write(this.epoch, () => this.inner.write(path, data));
+  }
+
+  rename(from: string, to: string): Promise<void> {
+    return this.gate.write(this.epoch, () => this.inner.rename(from, to));
+  }
+
+  remove(path: string): Promise<void> {
+    return this.gate.write(this.epoch, () => this.inner.remove(path));
+  }
+
+  mkdir(path: string): Promise<void> {
+    return this.gate.write(this.epoch, () => this.inner.mkdir(path));
+  }
+}

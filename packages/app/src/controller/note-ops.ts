@@ -1,0 +1,176 @@
+/**
+ * Reading, creating and saving notes, following their renames, and discarding new notes that were
+ * left untouched.
+ */
+import type { NoteRecord } from '../model';
+import type { NoteStore } from '../notes';
+import { prefKeys } from '../state';
+import { isEncryptedNotePath, normalizeVaultPath } from '../vault';
+import { MAX_RENAME_STEPS } from './constants';
+import type { AppController } from './controller';
+import { mapWriteError } from './write-errors';
+
+export async function readNote(c: AppController, path: string): Promise<NoteRecord | null> {
+  const store = c.vault;
+  if (store === null) return null;
+  const note = await store.read(path);
+  if (note === null) return null;
+  const unlocked = c.getState().unlocked[note.path];
+  return note.encrypted && unlocked !== undefined ? { ...note, body: unlocked.body } : note;
+}
+
+export async function createNote(c: AppController, folder?: string, title?: string): Promise<string | null> {
+  const store = c.vault;
+  if (store === null) {
+    c.toast({ message: c.strings.errors.folderUnavailable });
+    return null;
+  }
+  const encryption = c.seams.encryption;
+  if (c.encryptNewNotes && encryption) {
+    const path = await c.writes.track(() => encryption.createEncryptedNote(folder ?? '', title ?? ''));
+    if (path !== null) {
+      await c.refresh();
+      c.scheduleSync(path);
+      c.freshNotes.add(path);
+      c.openNote(path);
+      return path;
+    }
+  }
+  const options: { folder?: string; title?: string } = {};
+  if (folder !== undefined) options.folder = folder;
+  if (title !== undefined) options.title = title;
+  const record = await c.writes.track(() => store.create(options));
+  c.scheduleSync(record.path);
+  c.freshNotes.add(record.path);
+  await c.refresh();
+  c.openNote(record.path);
+  return record.path;
+}
+
+/**
+ * Writes the editor's text. The write takes its turn in the note's queue and finds the note's
+ * current path only then; a failure goes to the sync indicator and the editor keeps its text.
+ */
+export async function save(c: AppController, path: string, text: string): Promise<void> {
+  if (text.trim() !== '') c.freshNotes.delete(path);
+  const store = c.vault;
+  if (store === null) {
+    c.reportError(c.strings.errors.folderUnavailable);
+    return;
+  }
+  await c.writes.run(path, async () => {
+    const current = await resolveSavePathIn(c, store, path);
+    if (c.getState().unlocked[current] !== undefined || isEncryptedNotePath(current)) {
+      const encryption = c.seams.encryption;
+      // Without the vault key there is no note key to seal with.
+      if (encryption) await encryption.saveEncrypted(current, text);
+      else c.reportError(c.strings.errors.encryptFailed);
+      return;
+    }
+    try {
+      await store.write(current, text);
+    } catch (error) {
+      c.reportError(mapWriteError(error, c.errorTexts));
+      return;
+    }
+    c.scheduleSync(current);
+  });
+}
+
+/** Where the renames the controller saw took the note of the path (at most 8 steps); the path itself without any. */
+export function followRenames(c: AppController, path: string): string {
+  let current = normalizeVaultPath(path);
+  for (let step = 0; step < MAX_RENAME_STEPS; step++) {
+    const next = c.recentRenames.get(current);
+    if (next === undefined || next === current) break;
+    current = next;
+  }
+  return current;
+}
+
+async function resolveSavePathIn(c: AppController, store: NoteStore, path: string): Promise<string> {
+  const normal = normalizeVaultPath(path);
+  let present = false;
+  try {
+    present = (await store.storage.stat(normal)) !== null;
+  } catch {
+    present = false;
+  }
+  if (present) {
+    c.recentRenames.delete(normal);
+    return normal;
+  }
+  return followRenames(c, normal);
+}
+
+export function resolveSavePath(c: AppController, path: string): Promise<string> {
+  const store = c.vault;
+  return store === null ? Promise.resolve(normalizeVaultPath(path)) : resolveSavePathIn(c, store, path);
+}
+
+export function movedFrom(c: AppController, previous: string | null, path: string): boolean {
+  return previous !== null && previous !== path && c.recentRenames.get(previous) === path;
+}
+
+/**
+ * The automatic renames that are due. They run alone: saves issued meanwhile wait until the
+ * controller knows where the notes went, and then land on their new paths.
+ */
+export async function flushRenamesNow(c: AppController, force = false): Promise<void> {
+  const store = c.vault;
+  if (store === null) return;
+  const results = await c.writes.exclusive(async () => {
+    const done = await store.flushRenames(force);
+    if (c.vault === store) for (const result of done) if (result.renamed) noteMoved(c, result.from, result.to);
+    return done;
+  });
+  if (results.length === 0 || c.vault !== store) return;
+  const links = results.reduce((sum, result) => sum + result.updatedLinks, 0);
+  if (links > 0) c.toast({ message: c.strings.errors.linksUpdated(links) });
+  await c.refresh();
+}
+
+export function noteMoved(c: AppController, from: string, to: string): void {
+  if (from === to) return;
+  if (c.freshNotes.delete(from)) c.freshNotes.add(to);
+  c.scheduleMove(from, to);
+  c.recentRenames.set(from, to);
+  c.writes.moved(from, to);
+  const state = c.getState();
+  if (state.route.name === 'note' && state.route.id === from) c.patch({ route: { name: 'note', id: to } });
+  const index = state.lastOpened.indexOf(from);
+  if (index >= 0) {
+    const lastOpened = [...state.lastOpened];
+    lastOpened[index] = to;
+    c.patch({ lastOpened });
+    c.persistPref(prefKeys.lastOpened, lastOpened);
+  }
+}
+
+/** A new note left without a word is removed again; the mark goes either way. */
+export async function discardIfUntouched(c: AppController, path: string): Promise<void> {
+  if (!c.freshNotes.delete(path)) return;
+  if (isEncryptedNotePath(path)) return;
+  const store = c.vault;
+  if (store === null) return;
+  await c.writes.run(path, async () => {
+    let note: NoteRecord | null;
+    try {
+      note = await store.read(path);
+    } catch {
+      return;
+    }
+    if (note === null || note.untitled !== true || note.body.trim() !== '') return;
+    try {
+      await store.storage.remove(note.path);
+    } catch {
+      return;
+    }
+    await store.refresh(note.path).catch(() => null);
+    if (c.changes !== null && c.vault === store) {
+      await c.changes.done(note.path).catch(() => undefined);
+      c.patchPending();
+    }
+    await c.refresh().catch(() => undefined);
+  });
+}

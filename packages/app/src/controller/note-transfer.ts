@@ -1,0 +1,110 @@
+/** Notes that come from outside the editor (the quick note, dropped and opened files) and exports. */
+import { noteStemOf } from '../vault';
+import { QUICK_NOTE_TITLE_LIMIT, exportMimeTypes } from './constants';
+import type { AppController } from './controller';
+import type { ExportFormat } from './seams';
+
+/** A file dropped on the page (a browser `File` has this shape). */
+export interface DroppedFile {
+  name: string;
+  arrayBuffer(): Promise<ArrayBuffer>;
+}
+
+/**
+ * A quick note's title from its first line: runs of white space become one blank; up to 60
+ * characters it is kept whole, longer it is cut at the last blank of the first 60 characters when
+ * that blank stands after the 30th, otherwise after 60 characters.
+ */
+export function quickNoteTitle(line: string): string {
+  const text = line.replace(/\s+/g, ' ').trim();
+  const chars = [...text];
+  if (chars.length <= QUICK_NOTE_TITLE_LIMIT) return text;
+  const head = chars.slice(0, QUICK_NOTE_TITLE_LIMIT);
+  const blank = head.lastIndexOf(' ');
+  return (blank >= QUICK_NOTE_TITLE_LIMIT / 2 ? head.slice(0, blank) : head).join('').trim();
+}
+
+export async function saveQuickNote(c: AppController, text: string, folder?: string): Promise<string | null> {
+  const trimmed = text.trim();
+  if (trimmed === '') return null;
+  const store = c.vault;
+  if (store === null) {
+    c.toast({ message: c.strings.errors.folderUnavailable });
+    return null;
+  }
+  const title = quickNoteTitle(trimmed.split('\n', 1)[0]);
+  const options: { title?: string; body: string; folder?: string } = { body: trimmed };
+  if (title !== '') options.title = title;
+  if (folder !== undefined) options.folder = folder;
+  // The store puts the note it creates into its index at once.
+  const record = await c.writes.track(() => store.create(options));
+  await c.refresh();
+  c.scheduleSync(record.path);
+  c.closeQuickNote();
+  return record.path;
+}
+
+export async function importDroppedNotes(c: AppController, files: readonly DroppedFile[], folder: string): Promise<string[]> {
+  const transfer = c.seams.transfer;
+  if (!transfer) return [];
+  const notes = new Map<string, Uint8Array>();
+  for (const file of files) {
+    if (transfer.isImportableNote(file.name)) notes.set(file.name, new Uint8Array(await file.arrayBuffer()));
+  }
+  return importNoteBytes(c, notes, folder);
+}
+
+export async function importOpenedFile(c: AppController, name: string, bytes: Uint8Array, folder: string): Promise<string | null> {
+  const transfer = c.seams.transfer;
+  if (!transfer || !transfer.isImportableNote(name)) return null;
+  const paths = await importNoteBytes(c, new Map([[name, bytes]]), folder);
+  return paths[0] ?? null;
+}
+
+export async function importNoteBytes(c: AppController, files: Map<string, Uint8Array>, folder: string): Promise<string[]> {
+  const store = c.vault;
+  if (store === null) {
+    c.toast({ message: c.strings.errors.folderUnavailable });
+    return [];
+  }
+  const transfer = c.seams.transfer;
+  if (files.size === 0 || !transfer) return [];
+  const bundle = transfer.importFiles(files);
+  const paths = await c.writes.track(() =>
+    transfer.applyImport(store, bundle, { locale: c.getState().locale, targetFolder: folder }),
+  );
+  for (const path of paths) c.scheduleSync(path);
+  await c.refresh();
+  c.toast({ message: c.strings.library.droppedImported(paths.length) });
+  return paths;
+}
+
+export async function exportNoteAs(c: AppController, path: string, format: ExportFormat | 'pdf'): Promise<void> {
+  const transfer = c.seams.transfer;
+  const note = await c.readNote(path);
+  if (!transfer || note === null) return;
+  if (note.encrypted && c.getState().unlocked[note.path] === undefined) return;
+  if (format === 'pdf') {
+    const renderer = c.host.pdf;
+    if (renderer === null) return;
+    const bytes = await transfer.exportPdf(note, renderer);
+    if (bytes.length === 0) return;
+    const name = note.title !== '' ? note.title : noteStemOf(note.path);
+    await c.host.saveFile(`${name}.pdf`, bytes, 'application/pdf');
+    return;
+  }
+  const file = await transfer.exportFile(note, format);
+  await c.host.saveFile(file.name, file.data, exportMimeTypes[format]);
+}
+
+export async function exportAll(c: AppController): Promise<void> {
+  const store = c.vault;
+  const transfer = c.seams.transfer;
+  if (store === null || !transfer) return;
+  const paths = c
+    .getState()
+    .notes.filter((note) => !note.encrypted)
+    .map((note) => note.path);
+  const bytes = await transfer.exportBundle(store, paths);
+  await c.host.saveFile('pernoka.zip', bytes, 'application/zip');
+}

@@ -1,0 +1,78 @@
+/**
+ * What the controller asks of the parts that plug into it: sync backends, encrypted notes, the
+ * account, feedback offers, and import and export. Each is optional; without one the controller
+ * behaves as it does when that part has nothing to do (no backend attached, no vault key, no session,
+ * nothing to import or export with).
+ */
+import type { PdfRenderer } from '../host/pdf';
+import type { NoteRecord } from '../model';
+import type { NoteStore } from '../notes';
+import type { FeedbackPrompt, SyncStatusRecord } from '../state';
+
+/** Sync backends and the sync engine over the open vault. */
+export interface SyncLink {
+  /** After a vault opened (its change queue loaded): keep, build or drop the engine. */
+  rebindEngine(): void;
+  /** At the end of every vault opening: reattach the chosen backend. */
+  resumeCloud(): Promise<void>;
+  /** The engine's status, or null without an engine. */
+  status(): SyncStatusRecord | null;
+  /** A change was queued: with an engine, the next run is due 5 s after the last change. */
+  changeQueued(): void;
+  /** Before the owner's vault is left: a last run when an engine exists, then the backend is detached. */
+  leaveOwner(): Promise<void>;
+  /** The device came online. */
+  cameOnline(): void;
+  /** The window came back: a run when an engine exists and changes wait. */
+  resumeSync(): Promise<void>;
+  /** Stops the sync timer. */
+  dispose(): void;
+}
+
+/** Encrypted notes: the unlock guard, the vault key and the notes open in plain text. */
+export interface EncryptedNotes {
+  /** At boot: the guard from its stored record (null when none), saved back. */
+  restoreGuard(record: unknown): Promise<void>;
+  /** Every second while a vault is open: locks what is due. */
+  lockWatchTick(): void;
+  /** Locks every unlocked note and forgets the vault key. */
+  lockAll(): void;
+  /** A new encrypted note when the vault key is held; null when it is not (a plain note is made then). */
+  createEncryptedNote(folder: string, title: string): Promise<string | null>;
+  /** Seals and writes an encrypted (or unlocked) note's text; reports its own failures in the indicator. */
+  saveEncrypted(path: string, text: string): Promise<void>;
+}
+
+/** The signed-in account. */
+export interface AccountLink {
+  restoreSession(): Promise<void>;
+  /** Listens for sign-in callbacks and takes the waiting ones; answers the stop function. */
+  listenAuthCallbacks(): () => void;
+}
+
+/** Offers of the feedback prompt. */
+export interface FeedbackLink {
+  offer(entry: FeedbackPrompt['entry'], context: Record<string, unknown>): void;
+}
+
+export type ExportFormat = 'md' | 'html' | 'docx';
+
+/** Import and export of notes. */
+export interface NoteTransfer {
+  isImportableNote(name: string): boolean;
+  /** Builds the import set from names and bytes (a single common root kept). */
+  importFiles(files: Map<string, Uint8Array>): unknown;
+  /** Writes the import set into the folder ("" for the root); answers the written note paths. */
+  applyImport(store: NoteStore, bundle: unknown, options: { locale: string; targetFolder: string }): Promise<string[]>;
+  exportFile(note: NoteRecord, format: ExportFormat): Promise<{ name: string; data: Uint8Array }>;
+  exportPdf(note: NoteRecord, renderer: PdfRenderer): Promise<Uint8Array>;
+  exportBundle(store: NoteStore, paths: string[]): Promise<Uint8Array>;
+}
+
+export interface ControllerSeams {
+  sync?: SyncLink;
+  encryption?: EncryptedNotes;
+  account?: AccountLink;
+  feedback?: FeedbackLink;
+  transfer?: NoteTransfer;
+}

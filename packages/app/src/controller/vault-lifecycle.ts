@@ -1,0 +1,395 @@
+/**
+ * How the controller boots, opens and reopens the vault, follows a change of the signed-in owner,
+ * keeps the state's lists in step with the note store, and shuts down.
+ */
+import { resolveLocale } from '../i18n';
+import { NoteStore, VersionStore, isSystemFolder } from '../notes';
+import { LIST_ROUTE, prefKeys } from '../state';
+import { ChangeQueue } from '../sync';
+import { MemoryVaultStorage, ancestorPaths, normalizeVaultPath, type VaultStorage } from '../vault';
+import { readBootPrefs } from './boot-prefs';
+import { VAULT_TICK_MS, vaultRetryDelaysMs } from './constants';
+import type { AppController } from './controller';
+import { GuardedStorage } from './guarded-storage';
+
+const LOCAL_OWNER = 'local';
+
+/** Listeners and bookkeeping of the lifecycle that the state does not show. */
+export interface Wiring {
+  storeOff: (() => void) | null;
+  authOff: (() => void) | null;
+  gateOff: (() => void) | null;
+  refreshing: Promise<void> | null;
+  refreshAgain: Promise<void> | null;
+  renaming: boolean;
+}
+
+export function emptyWiring(): Wiring {
+  return { storeOff: null, authOff: null, gateOff: null, refreshing: null, refreshAgain: null, renaming: false };
+}
+
+export function owner(c: AppController): string {
+  const email = c.getState().account?.email.trim().toLowerCase() ?? '';
+  return email === '' ? LOCAL_OWNER : email;
+}
+
+// ---- boot ----
+
+/** The single boot run: calls while one runs share it; once it settled a further call boots again. */
+export function boot(c: AppController): Promise<void> {
+  if (c.bootRun !== null) return c.bootRun;
+  const run = c.serialize(() => bootOnce(c)).finally(() => {
+    if (c.bootRun === run) c.bootRun = null;
+  });
+  c.bootRun = run;
+  return run;
+}
+
+async function bootOnce(c: AppController): Promise<void> {
+  // Vault switches (also those a screen starts through the host) first wait for the controller's writes.
+  c.wiring.gateOff ??= c.gate.onBeforeSwitch(() => prepareSwitch(c));
+  try {
+    const { values, failed } = await readBootPrefs(c.host.prefs);
+    c.autoLockMinutes = values.autoLock;
+    c.encryptNewNotes = values.encryptNewNotes;
+    c.patch({ locale: resolveLocale(values.locale) });
+    c.attachmentPlacement = values.attachmentPlacement;
+    c.attachmentNaming = values.attachmentNaming;
+    c.searchMode = values.searchMode;
+    c.attachmentFolder = values.attachmentFolder;
+    c.attachmentDownscale = values.attachmentDownscale;
+    c.attachmentFoldersShown = values.attachmentFoldersShown;
+    c.subfolderNotes = values.subfolderNotes;
+    c.shareMarkdown = values.shareMarkdown;
+    try {
+      await c.seams.encryption?.restoreGuard(values.unlockGuard);
+    } catch {
+      // The guard starts empty.
+    }
+    c.patch({ sortByFolder: values.sort, recentQueries: values.recent, lastOpened: values.lastOpened, account: values.account });
+    if (failed) c.toast({ message: c.strings.errors.prefsUnreadable });
+
+    const account = c.seams.account;
+    if (account) {
+      try {
+        await account.restoreSession();
+      } catch {
+        // Signed out.
+      }
+      c.wiring.authOff?.();
+      c.wiring.authOff = account.listenAuthCallbacks();
+    }
+    c.openedFor = owner(c);
+
+    const storage = await c.host.restoreVault(c.openedFor).catch(() => null);
+    if (storage === null) {
+      if (values.onboarded) {
+        const folderUnavailable = c.strings.errors.folderUnavailable;
+        c.patch({ booting: false, route: LIST_ROUTE });
+        c.reportError(folderUnavailable);
+        c.toast({
+          message: folderUnavailable,
+          actionLabel: c.strings.onboarding.step2.pickFolder,
+          onAction: () => c.navigate({ name: 'settings', section: 'sync' }),
+        });
+        scheduleVaultRetry(c, 0);
+      } else {
+        c.patch({ booting: false, route: { name: 'onboarding', step: 1 } });
+      }
+      return;
+    }
+    await openVault(c, storage);
+  } finally {
+    // Whatever failed above, the page must not stay on its loading state.
+    if (c.getState().booting) c.patch({ booting: false });
+  }
+}
+
+// ---- opening a vault ----
+
+export function openVault(c: AppController, storage: VaultStorage): Promise<'ok' | 'unreadable'> {
+  return openVaultWith(c, storage, true);
+}
+
+/**
+ * Opens the store over the storage and installs it. `placeRoute`: the list is shown afterwards; an
+ * owner switch passes false and places the route itself, leaving a route the user chose meanwhile.
+ */
+export async function openVaultWith(c: AppController, storage: VaultStorage, placeRoute: boolean): Promise<'ok' | 'unreadable'> {
+  c.patch({ booting: true });
+  const guarded = storage instanceof GuardedStorage ? storage : new GuardedStorage(storage, c.gate);
+  let store: NoteStore;
+  try {
+    store = await NoteStore.open(guarded, { locale: c.getState().locale, now: c.now, ...c.options.store });
+    store.index.setMode(c.searchMode);
+  } catch (error) {
+    c.patch({ booting: false });
+    console.error('[pernoka] vault open failed', error);
+    c.patch({ vaultError: error instanceof Error ? error.message : String(error) });
+    return 'unreadable';
+  }
+  stopVaultTimers(c);
+  const previous = c.vault;
+  c.vault = store;
+  c.versions = new VersionStore(guarded, c.now);
+  const changes = new ChangeQueue(guarded, c.now);
+  try {
+    await changes.load();
+  } catch {
+    // An unreadable queue file starts empty; the next change replaces it.
+  }
+  c.changes = changes;
+  c.seams.sync?.rebindEngine();
+  c.wiring.storeOff?.();
+  c.wiring.storeOff = store.onChange(() => void refresh(c).catch(() => undefined));
+  c.renameTimer = setInterval(() => void tickRenames(c), VAULT_TICK_MS);
+  const encryption = c.seams.encryption;
+  if (encryption) c.lockTimer = setInterval(() => encryption.lockWatchTick(), VAULT_TICK_MS);
+  try {
+    await refresh(c);
+  } catch {
+    // The lists follow with the next change.
+  }
+  c.patch(placeRoute ? { booting: false, route: LIST_ROUTE } : { booting: false });
+  if (store.unreadable) {
+    c.reportError(c.strings.errors.folderUnavailable);
+    scheduleVaultRetry(c, 0);
+    c.rememberErrorCode('FOLDER_UNAVAILABLE');
+    c.seams.feedback?.offer('error', { errorCode: 'FOLDER_UNAVAILABLE', lastAction: 'open' });
+  }
+  try {
+    await c.host.prefs.set(prefKeys.onboarded, true);
+  } catch {
+    // Asked again at the next start.
+  }
+  try {
+    await c.seams.sync?.resumeCloud();
+  } catch {
+    // The vault works without its backend.
+  }
+  c.patch({ vaultError: store.unreadable ? (store.accessError ?? 'unknown') : null });
+  // The vault left behind keeps its index: its snapshot is written (a root the host no longer holds refuses it).
+  if (previous !== null && previous !== store) void previous.close().catch(() => undefined);
+  return store.unreadable ? 'unreadable' : 'ok';
+}
+
+export function openMemoryVault(c: AppController, files?: Record<string, string | Uint8Array>): Promise<'ok' | 'unreadable'> {
+  return openVault(c, new MemoryVaultStorage({ now: c.now, files }));
+}
+
+function tickRenames(c: AppController): Promise<void> {
+  if (c.wiring.renaming) return Promise.resolve();
+  c.wiring.renaming = true;
+  return c
+    .flushRenamesNow()
+    .catch(() => undefined)
+    .finally(() => {
+      c.wiring.renaming = false;
+    });
+}
+
+function stopVaultTimers(c: AppController): void {
+  if (c.renameTimer !== null) clearInterval(c.renameTimer);
+  if (c.lockTimer !== null) clearInterval(c.lockTimer);
+  c.renameTimer = null;
+  c.lockTimer = null;
+}
+
+// ---- keeping the state in step ----
+
+/** Copies the store's lists into the state. Calls during a refresh share one more run after it. */
+export function refresh(c: AppController): Promise<void> {
+  const w = c.wiring;
+  if (w.refreshing === null) {
+    const run = refreshNow(c).finally(() => {
+      if (w.refreshing === run) w.refreshing = null;
+    });
+    w.refreshing = run;
+    return run;
+  }
+  w.refreshAgain ??= w.refreshing
+    .catch(() => undefined)
+    .then(() => {
+      w.refreshAgain = null;
+      return refresh(c);
+    });
+  return w.refreshAgain;
+}
+
+async function refreshNow(c: AppController): Promise<void> {
+  const store = c.vault;
+  if (store === null) return;
+  const folders = await store.folders();
+  if (c.vault !== store) return;
+  const notes = store.notes();
+  const base = c.seams.sync?.status() ?? c.getState().sync;
+  c.patch({
+    notes,
+    folders,
+    tags: store.index.tagFrequencies(),
+    trash: store.listTrash(),
+    sync: { ...base, noteCount: notes.length, pending: c.pendingCount() },
+  });
+  const folder = c.getState().folder;
+  if (folder !== null && isSystemFolder(folder)) await loadFolderFiles(c, folder);
+}
+
+/** Run when the window comes back: picks up notes added, removed or renamed by other programs. */
+export async function rescanVault(c: AppController): Promise<boolean> {
+  const store = c.vault;
+  if (store === null) return false;
+  if (store.unreadable) return retryVault(c);
+  let paths: string[];
+  try {
+    paths = await store.notePaths();
+  } catch {
+    return false;
+  }
+  if (store.unreadable) return false;
+  const known = new Set(store.notes().map((note) => normalizeVaultPath(note.path)));
+  const changed = paths.length !== known.size || paths.some((path) => !known.has(path));
+  if (!changed || c.vault !== store) return false;
+  await c.writes.track(() => store.rebuild());
+  await refresh(c);
+  return true;
+}
+
+// ---- retries of an unreadable vault ----
+
+export function retryVault(c: AppController): Promise<boolean> {
+  return c.serialize(() => retryVaultNow(c));
+}
+
+async function retryVaultNow(c: AppController): Promise<boolean> {
+  let ok: boolean;
+  const store = c.vault;
+  if (store === null) {
+    const storage = await c.host.restoreVault(c.openedFor ?? owner(c)).catch(() => null);
+    ok = storage !== null && (await openVault(c, storage)) === 'ok';
+  } else {
+    try {
+      await c.writes.track(() => store.open());
+    } catch {
+      // Still unreadable, as the store says.
+    }
+    ok = !store.unreadable;
+    if (ok) await refresh(c);
+  }
+  if (ok && c.getState().syncError === c.strings.errors.folderUnavailable) c.clearError();
+  return ok;
+}
+
+export function scheduleVaultRetry(c: AppController, attempt = 0): void {
+  if (c.vaultRetryTimer !== null) clearTimeout(c.vaultRetryTimer);
+  c.vaultRetryTimer = null;
+  const delay = vaultRetryDelaysMs[attempt];
+  if (delay === undefined) return;
+  const timer = setTimeout(() => {
+    if (c.vaultRetryTimer === timer) c.vaultRetryTimer = null;
+    retryVault(c).then(
+      (ok) => {
+        if (!ok) scheduleVaultRetry(c, attempt + 1);
+      },
+      () => scheduleVaultRetry(c, attempt + 1),
+    );
+  }, delay);
+  c.vaultRetryTimer = timer;
+}
+
+// ---- leaving a vault ----
+
+/** Flushes the open editor and waits until no write the controller started is running. */
+export async function settleWrites(c: AppController): Promise<void> {
+  try {
+    await c.options.flushEditor?.();
+  } catch {
+    // The editor reports its own failures.
+  }
+  await c.writes.settled();
+}
+
+/** Before the host opens another root: the pending saves are written, the index snapshot too. */
+async function prepareSwitch(c: AppController): Promise<void> {
+  await settleWrites(c);
+  await c.vault?.close().catch(() => undefined);
+}
+
+/** Leaves the open vault: its writes finished, its snapshot written, its timers stopped. */
+async function leaveVault(c: AppController): Promise<void> {
+  await prepareSwitch(c);
+  stopVaultTimers(c);
+  c.wiring.storeOff?.();
+  c.wiring.storeOff = null;
+  c.vault = null;
+  c.versions = null;
+  c.changes = null;
+}
+
+// ---- owners ----
+
+export function switchOwner(c: AppController): Promise<boolean> {
+  return c.serialize(() => switchOwnerNow(c));
+}
+
+async function switchOwnerNow(c: AppController): Promise<boolean> {
+  const next = owner(c);
+  if (next === c.openedFor) return c.vault !== null;
+  const remembered = c.getState().route;
+  try {
+    await c.seams.sync?.leaveOwner();
+  } catch {
+    // The next owner's vault opens anyway.
+  }
+  lockAll(c);
+  await leaveVault(c);
+  c.patch({ notes: [], folders: [], unlocked: {} });
+  const storage = await c.host.restoreVault(next).catch(() => null);
+  c.openedFor = next;
+  const untouched = () => c.getState().route === remembered;
+  if (storage === null) {
+    c.patch(untouched() ? { booting: false, route: { name: 'onboarding', step: 2 } } : { booting: false });
+    return false;
+  }
+  const result = await openVaultWith(c, storage, false);
+  await refresh(c).catch(() => undefined);
+  c.patch(untouched() ? { booting: false, route: LIST_ROUTE } : { booting: false });
+  return result === 'ok';
+}
+
+export function lockAll(c: AppController): void {
+  if (c.seams.encryption) c.seams.encryption.lockAll();
+  else if (Object.keys(c.getState().unlocked).length > 0) c.patch({ unlocked: {} });
+}
+
+export function dispose(c: AppController): void {
+  stopVaultTimers(c);
+  if (c.vaultRetryTimer !== null) clearTimeout(c.vaultRetryTimer);
+  c.vaultRetryTimer = null;
+  c.seams.sync?.dispose();
+  c.wiring.authOff?.();
+  c.wiring.authOff = null;
+  c.wiring.gateOff?.();
+  c.wiring.gateOff = null;
+}
+
+// ---- the folder filter (what refresh and the system back action need of it) ----
+
+export function openFolder(c: AppController, path: string | null): void {
+  c.patch({ folder: path, tag: null, scope: 'all', folderFiles: [] });
+  if (path !== null && path !== '') expandAncestors(c, path);
+  c.navigate(path === null || path === '' ? LIST_ROUTE : { name: 'list', folder: path });
+  if (path !== null && isSystemFolder(path)) void loadFolderFiles(c, path);
+}
+
+export function expandAncestors(c: AppController, path: string): void {
+  const expanded = c.getState().expandedFolders;
+  const added = ancestorPaths(path).filter((folder) => !expanded.includes(folder));
+  if (added.length > 0) c.patch({ expandedFolders: [...expanded, ...added] });
+}
+
+export async function loadFolderFiles(c: AppController, folder: string): Promise<void> {
+  const store = c.vault;
+  if (store === null) return;
+  const files = await store.attachmentsIn(folder).catch(() => []);
+  if (c.getState().folder === folder) c.patch({ folderFiles: files });
+}

@@ -1,0 +1,2 @@
+export { IntentQueue, deliverIntent, pageIntents, subscribeOpenFiles } from './intents';
+export type { Intent, IntentHandler } from './intents';
