@@ -1,0 +1,51 @@
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { NO_ROOT_TEXT, bootDesktop, startShellServices } from '../../src/boot/boot';
+import { buildDesktopHost } from '../../src/boot/desktop-host';
+import { setBridgeTransport } from '../../src/host/bridge';
+import { HostFailure } from '../fake-host/wire';
+import { startFakeHost } from '../fake-host/use-fake-host';
+
+afterEach(() => {
+  setBridgeTransport(null);
+  vi.useRealTimers();
+  document.body.innerHTML = '';
+});
+
+describe('shell services', () => {
+  it('run the tray, the default hotkey, the quick-note event and then the update policy', async () => {
+    const fake = startFakeHost();
+    fake.override('tray_init', () => {
+      throw new HostFailure('нет области уведомлений');
+    });
+    const record = await buildDesktopHost();
+    vi.useFakeTimers();
+    await startShellServices(record);
+    const names = fake.commandNames();
+    const order = ['tray_init', 'hotkey_register'].map((name) => names.indexOf(name));
+    expect(order.every((at) => at >= 0)).toBe(true);
+    expect(order[0]).toBeLessThan(order[1]);
+    expect(fake.hotkeys).toEqual(new Set(['Ctrl+Alt+N']));
+    expect(fake.listening.has('pernoka://quick-note')).toBe(true);
+    expect(names).not.toContain('plugin:updater|check');
+    await vi.advanceTimersByTimeAsync(8_000);
+    expect(fake.commandNames()).toContain('plugin:updater|check');
+  });
+});
+
+describe('page boot', () => {
+  it('fails without the root container and reports nothing to the host', async () => {
+    const fake = startFakeHost();
+    await expect(bootDesktop()).rejects.toThrow(NO_ROOT_TEXT);
+    expect(fake.commandNames()).toEqual([]);
+  });
+
+  it('renders, reports ready two frames later and starts the tray 200 ms after rendering', async () => {
+    const fake = startFakeHost();
+    document.body.innerHTML = '<div id="root"></div>';
+    await bootDesktop();
+    await vi.waitFor(() => expect(fake.shellReadyCount).toBe(1));
+    expect(fake.tray).toBeNull();
+    await vi.waitFor(() => expect(fake.tray?.quit).toBe('Выйти'), { timeout: 2000 });
+    await vi.waitFor(() => expect(document.getElementById('root')?.textContent).toContain('ПЕРНОКА'));
+  });
+});
