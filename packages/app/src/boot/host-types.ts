@@ -37,6 +37,22 @@ export interface AuthCallback {
   nonce: string | null;
 }
 
+/** A vault folder as a host that manages folders itself describes it, with its storage. */
+export interface HostVaultFolder {
+  storage: VaultStorage;
+  kind: string;
+  writeMode: 'atomic' | 'staged' | 'direct';
+  label: string;
+  detail?: string;
+}
+
+/** Offered by hosts that manage the vault folder themselves; the desktop host does not. */
+export interface VaultFolders {
+  current(owner: string): Promise<HostVaultFolder | null>;
+  chooseFolder(owner: string): Promise<HostVaultFolder | null>;
+  useAppFolder(owner: string): Promise<HostVaultFolder | null>;
+}
+
 /** Reads a link of the app's scheme as a sign-in callback; null when it is none. */
 export type AuthCallbackParser = (link: string) => AuthCallback | null;
 
@@ -54,6 +70,8 @@ export interface HostPlatform {
   /** Lets the user choose the vault folder; null when cancelled. */
   pickVaultDirectory(owner?: string): Promise<VaultStorage | null>;
   window: WindowChrome;
+  /** Absent on the desktop. */
+  vaultFolders?: VaultFolders;
 }
 
 export interface AppHost {

@@ -3,9 +3,9 @@
  * tells its subscribers at once; every screen reads the state and calls these operations. The
  * operations live by concern in the modules next to this one; this class wires them together.
  */
-import type { AppHost } from '../boot/host-types';
+import type { AppHost, HostVaultFolder } from '../boot/host-types';
 import type { VaultGate } from '../boot/vault-gate';
-import { errorTextsFor, stringsFor, type ErrorTexts, type Locale, type UiStrings } from '../i18n';
+import { errorTextsFor, stringsFor, type ErrorTexts, type Locale, type StorageGroup, type UiStrings } from '../i18n';
 import type { NoteRecord } from '../model';
 import type { NoteStore, NoteVersion, TrashEntry, UndoRecord, VersionStore } from '../notes';
 import {
@@ -21,6 +21,7 @@ import {
   type Route,
   type ScreenName,
   type ScreenState,
+  type VaultLocation,
 } from '../state';
 import type { ChangeQueue } from '../sync';
 import { LAST_OPENED_LIMIT } from './constants';
@@ -29,6 +30,7 @@ import * as library from './note-library';
 import * as notes from './note-ops';
 import * as transfer from './note-transfer';
 import * as lifecycle from './vault-lifecycle';
+import * as location from './vault-location';
 import { NoteWrites } from './note-writes';
 import { pathKey } from '../notes';
 import type { ControllerSeams, ExportFormat } from './seams';
@@ -326,6 +328,27 @@ export class AppController {
   }
   lockAll(): void {
     lifecycle.lockAll(this);
+  }
+  canChooseVaultFolder(): boolean {
+    return location.canChooseVaultFolder(this);
+  }
+  refreshVaultLocation(): Promise<void> {
+    return location.refreshVaultLocation(this);
+  }
+  chooseVaultFolder(): Promise<VaultLocation | null> {
+    return location.chooseVaultFolder(this);
+  }
+  useAppVaultFolder(): Promise<VaultLocation | null> {
+    return location.useAppVaultFolder(this);
+  }
+  switchVaultLocation(folder: HostVaultFolder): Promise<boolean> {
+    return location.switchVaultLocation(this, folder);
+  }
+  vaultLocationWarning(): string | null {
+    return location.vaultLocationWarning(this);
+  }
+  get storageStrings(): StorageGroup {
+    return location.storageStrings(this);
   }
   openFolder(path: string | null): void {
     lifecycle.openFolder(this, path);

@@ -16,6 +16,12 @@ export class GuardedStorage implements VaultStorage {
     this.epoch = gate.epoch;
   }
 
+  /** The host path of a vault path, where the storage has one (the desktop's); else null. */
+  absolute(path: string): string | null {
+    const inner = this.inner as VaultStorage & { absolute?: (path: string) => string };
+    return typeof inner.absolute === 'function' ? inner.absolute(path) : null;
+  }
+
   read(path: string): Promise<Uint8Array | null> {
     return this.inner.read(path);
   }

@@ -119,6 +119,9 @@ export function movedFrom(c: AppController, previous: string | null, path: strin
 export async function flushRenamesNow(c: AppController, force = false): Promise<void> {
   const store = c.vault;
   if (store === null) return;
+  // Nothing due: no need to hold the saves back.
+  const now = store.now();
+  if (!force && ![...store.pendingRenames.values()].some((at) => now >= at)) return;
   const results = await c.writes.exclusive(async () => {
     const done = await store.flushRenames(force);
     if (c.vault === store) for (const result of done) if (result.renamed) noteMoved(c, result.from, result.to);

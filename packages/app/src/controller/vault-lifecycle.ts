@@ -11,6 +11,7 @@ import { readBootPrefs } from './boot-prefs';
 import { VAULT_TICK_MS, vaultRetryDelaysMs } from './constants';
 import type { AppController } from './controller';
 import { GuardedStorage } from './guarded-storage';
+import { refreshVaultLocation } from './vault-location';
 
 const LOCAL_OWNER = 'local';
 
@@ -82,6 +83,7 @@ async function bootOnce(c: AppController): Promise<void> {
     c.openedFor = owner(c);
 
     const storage = await c.host.restoreVault(c.openedFor).catch(() => null);
+    await refreshVaultLocation(c);
     if (storage === null) {
       if (values.onboarded) {
         const folderUnavailable = c.strings.errors.folderUnavailable;
@@ -108,14 +110,22 @@ async function bootOnce(c: AppController): Promise<void> {
 // ---- opening a vault ----
 
 export function openVault(c: AppController, storage: VaultStorage): Promise<'ok' | 'unreadable'> {
-  return openVaultWith(c, storage, true);
+  return openVaultWith(c, storage);
 }
 
-/**
- * Opens the store over the storage and installs it. `placeRoute`: the list is shown afterwards; an
- * owner switch passes false and places the route itself, leaving a route the user chose meanwhile.
- */
-export async function openVaultWith(c: AppController, storage: VaultStorage, placeRoute: boolean): Promise<'ok' | 'unreadable'> {
+export interface OpenOptions {
+  /** The list is shown afterwards (default); an owner switch places the route itself. */
+  placeRoute?: boolean;
+  /** "onboarded" is stored (default); a vault in memory leaves it, its notes go with the program. */
+  onboards?: boolean;
+}
+
+/** Opens the store over the storage and installs it. */
+export async function openVaultWith(
+  c: AppController,
+  storage: VaultStorage,
+  { placeRoute = true, onboards = true }: OpenOptions = {},
+): Promise<'ok' | 'unreadable'> {
   c.patch({ booting: true });
   const guarded = storage instanceof GuardedStorage ? storage : new GuardedStorage(storage, c.gate);
   let store: NoteStore;
@@ -157,10 +167,12 @@ export async function openVaultWith(c: AppController, storage: VaultStorage, pla
     c.rememberErrorCode('FOLDER_UNAVAILABLE');
     c.seams.feedback?.offer('error', { errorCode: 'FOLDER_UNAVAILABLE', lastAction: 'open' });
   }
-  try {
-    await c.host.prefs.set(prefKeys.onboarded, true);
-  } catch {
-    // Asked again at the next start.
+  if (onboards) {
+    try {
+      await c.host.prefs.set(prefKeys.onboarded, true);
+    } catch {
+      // Asked again at the next start.
+    }
   }
   try {
     await c.seams.sync?.resumeCloud();
@@ -174,7 +186,8 @@ export async function openVaultWith(c: AppController, storage: VaultStorage, pla
 }
 
 export function openMemoryVault(c: AppController, files?: Record<string, string | Uint8Array>): Promise<'ok' | 'unreadable'> {
-  return openVault(c, new MemoryVaultStorage({ now: c.now, files }));
+  // The next start finds no folder and shows onboarding again, rather than a folder gone missing.
+  return openVaultWith(c, new MemoryVaultStorage({ now: c.now, files }), { onboards: false });
 }
 
 function tickRenames(c: AppController): Promise<void> {
@@ -345,12 +358,13 @@ async function switchOwnerNow(c: AppController): Promise<boolean> {
   c.patch({ notes: [], folders: [], unlocked: {} });
   const storage = await c.host.restoreVault(next).catch(() => null);
   c.openedFor = next;
+  await refreshVaultLocation(c);
   const untouched = () => c.getState().route === remembered;
   if (storage === null) {
     c.patch(untouched() ? { booting: false, route: { name: 'onboarding', step: 2 } } : { booting: false });
     return false;
   }
-  const result = await openVaultWith(c, storage, false);
+  const result = await openVaultWith(c, storage, { placeRoute: false });
   await refresh(c).catch(() => undefined);
   c.patch(untouched() ? { booting: false, route: LIST_ROUTE } : { booting: false });
   return result === 'ok';
