@@ -8,6 +8,7 @@ import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import { AppRoot } from '../app/AppRoot';
 import { initTray, onQuickNoteEvent, shellReady } from '../host/commands';
+import { afterFirstFrames } from '../host/ready';
 import { startUpdatePolicy } from '../update';
 import { buildDesktopHost, type DesktopHostOptions } from './desktop-host';
 import type { BootRecord } from './host-types';
@@ -30,14 +31,6 @@ export async function startShellServices(record: BootRecord): Promise<void> {
   startUpdatePolicy(record.updater, record.strings);
 }
 
-/** Two animation frames after the render call: the first frame has been drawn. */
-function reportReadyAfterTwoFrames(): void {
-  requestAnimationFrame(() =>
-    requestAnimationFrame(() => {
-      void shellReady().catch(() => undefined);
-    }),
-  );
-}
 
 /** The page entry, called once when the main script has been evaluated. */
 export async function bootDesktop(options: DesktopHostOptions = {}): Promise<void> {
@@ -49,6 +42,11 @@ export async function bootDesktop(options: DesktopHostOptions = {}): Promise<voi
       <AppRoot host={record.host} locale={record.locale} />
     </StrictMode>,
   );
-  reportReadyAfterTwoFrames();
+  // Two animation frames after the render call; a hidden window (the start) runs no frames, so there
+  // the report follows as soon as the render has been committed.
+  afterFirstFrames(
+    () => void shellReady().catch(() => undefined),
+    () => container.childElementCount > 0,
+  );
   setTimeout(() => void startShellServices(record).catch(() => undefined), SHELL_SERVICES_DELAY_MS);
 }
