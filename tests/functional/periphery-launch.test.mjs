@@ -69,9 +69,9 @@ test('files given at launch wait until the page listens, and show the window at 
   writeFileSync(note, 'текст');
   const app = await launch({ args: [note, '--tray'] });
   try {
-    await recordEvents(app);
-    await app.invoke('plugin:event|listen', { event: 'pernoka://open-file' });
-    assertEqual(await waitForEvent(app, 'pernoka://open-file'), [['pernoka://open-file', [note]]]);
+    // The page listens from its first moment: the held event becomes its first intent.
+    const intent = await app.waitFor(() => window.__pernokaDebug?.controller.host.takeInitialIntent() ?? null);
+    assertEqual(intent, { kind: 'open-file', path: note });
     assertEqual(await visibility(app), 'visible', 'a file argument shows the window even on a tray start');
   } finally {
     await finish(app);

@@ -27,6 +27,14 @@ const ru = {
 
 const entryId = (menu, label) => menu.find((e) => e.label === label).id;
 
+// The page sets up its own tray 200 ms after it renders; the tests drive the tray after that.
+async function launchAfterPageTray(options) {
+  const app = await launch(options);
+  await app.waitFor(() => document.getElementById('root')?.childElementCount > 0);
+  await sleep(1000);
+  return app;
+}
+
 async function waitVisibility(app, state) {
   for (let i = 0; i < 50; i++) {
     if ((await visibility(app)) === state) return;
@@ -37,7 +45,7 @@ async function waitVisibility(app, state) {
 
 test('with a tray host the item appears, Activate shows the window, the menu works and quit flushes and exits 0', async () => {
   const watcher = await startWatcher();
-  const app = await launch({ args: ['--tray'] });
+  const app = await launchAfterPageTray({ args: ['--tray'] });
   try {
     await recordEvents(app);
     assertEqual(await app.invoke('tray_init', { labels: { ...ru, locale: 'ru' } }), { value: null });
@@ -124,7 +132,7 @@ test('with a tray host the item appears, Activate shows the window, the menu wor
 
 test('a page whose flush does not finish in time still quits after the 3 s bound', async () => {
   const watcher = await startWatcher();
-  const app = await launch();
+  const app = await launchAfterPageTray();
   try {
     assertEqual(await app.invoke('tray_init', { labels: ru }), { value: null });
     const item = await watcher.registered();
