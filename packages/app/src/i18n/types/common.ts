@@ -1,6 +1,6 @@
 /**
  * Shapes shared by both text tables. Notation: a text is a `string`; a text that shows values is a function
- * of those values returning a string; a list is a readonly array (a tuple where the Parts fix its length).
+ * of those values returning a string; a list is a readonly array (a tuple where the texts have a fixed number of items).
  */
 
 /** The interface locales. Russian is the default. */
