@@ -14,20 +14,8 @@ export interface NoteVersion {
   body: string;
 }
 
-/**
- * The file name part of a note id. Ids come from front matter, which other
- * devices write too: anything but letters, digits, "_" and "-" is percent-encoded,
- * so an id can never name a path outside the versions folder.
- */
-export function versionFileId(noteId: string): string {
-  if (/^[A-Za-z0-9_-]+$/.test(noteId)) return noteId;
-  let out = '';
-  for (const byte of new TextEncoder().encode(noteId)) {
-    const ch = String.fromCharCode(byte);
-    out += /[A-Za-z0-9_-]/.test(ch) ? ch : `%${byte.toString(16).toUpperCase().padStart(2, '0')}`;
-  }
-  return out;
-}
+/** The file name part of a note id (see `noteFileId`): never a path outside the versions folder. */
+export { noteFileId as versionFileId } from '../vault';
 
 /** One lock table per storage: every version store over a vault shares it, so pushes never drop each other. */
 const locksByStorage = new WeakMap<VaultStorage, KeyedLocks>();
@@ -51,7 +39,7 @@ export class VersionStore {
   ) {}
 
   pathFor(noteId: string): string {
-    return versionsPathFor(versionFileId(noteId));
+    return versionsPathFor(noteId);
   }
 
   async list(noteId: string): Promise<NoteVersion[]> {

@@ -59,10 +59,25 @@ export function renameWorkFolderFor(journalId: string): string {
 
 /** The version history file of a note. */
 export function versionsPathFor(noteId: string): string {
-  return `${VERSIONS_FOLDER}/${noteId}.json`;
+  return `${VERSIONS_FOLDER}/${noteFileId(noteId)}.json`;
 }
 
 /** The CRDT update log of a note. */
 export function crdtLogPathFor(noteId: string): string {
-  return `${CRDT_FOLDER}/${noteId}.bin`;
+  return `${CRDT_FOLDER}/${noteFileId(noteId)}.bin`;
+}
+
+/**
+ * A note id as a file name in the service folder. Ids come from front matter, so anything but
+ * letters, digits, "_" and "-" is percent-encoded byte by byte: an id like "../../x" must never
+ * name a file outside its folder. The ids the app makes itself pass unchanged.
+ */
+export function noteFileId(noteId: string): string {
+  if (/^[A-Za-z0-9_-]+$/.test(noteId)) return noteId;
+  let out = '';
+  for (const byte of new TextEncoder().encode(noteId)) {
+    const ch = String.fromCharCode(byte);
+    out += /[A-Za-z0-9_-]/.test(ch) ? ch : `%${byte.toString(16).toUpperCase().padStart(2, '0')}`;
+  }
+  return out;
 }
