@@ -10,6 +10,7 @@ import { windowChromeFor } from '../../src/host/window-chrome';
 import { IntentQueue } from '../../src/intents';
 import { AppUpdater } from '../../src/update';
 import { MemoryVaultStorage, type VaultStorage } from '../../src/vault';
+import { Clock, T0 } from '../notes/helpers';
 
 export class MemoryPrefs implements PrefStore {
   readonly values = new Map<string, unknown>();
@@ -97,17 +98,7 @@ export function fakeAppHost(options: { prefs?: Record<string, unknown>; vaults?:
   return host;
 }
 
-/** 5 January 2026, 09:30 UTC. */
-export const T0 = Date.UTC(2026, 0, 5, 9, 30);
-
-export class Clock {
-  constructor(public t = T0) {}
-  readonly now = (): number => this.t;
-  advance(ms: number): number {
-    this.t += ms;
-    return this.t;
-  }
-}
+export { Clock, T0 };
 
 export interface Harness {
   host: FakeAppHost;
