@@ -4,6 +4,8 @@
 #include <gdk/gdkx.h>
 #include <keybinder.h>
 
+#include "hotkeys_portal.h"
+
 namespace pernoka {
 namespace {
 
@@ -44,6 +46,7 @@ std::unique_ptr<KeyGrabber> make_key_grabber(MainThread &main) {
     keybinder_init();
     return std::make_unique<KeybinderGrabber>(main);
   }
+  if (auto portal = make_portal_key_grabber()) return portal;
   return std::make_unique<NoKeyGrabber>();
 }
 

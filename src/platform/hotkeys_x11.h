@@ -1,5 +1,6 @@
 // The key grabber of this desktop: X11 key grabs through keybinder where the display is X11;
-// elsewhere nothing can grab keys and registrations are refused.
+// elsewhere the desktop portal's global shortcuts where it offers them; otherwise nothing can grab
+// keys and registrations are refused.
 #pragma once
 
 #include <memory>
