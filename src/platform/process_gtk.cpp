@@ -1,3 +1,4 @@
+#include <cstdlib>
 #include "process_gtk.h"
 
 #include <cerrno>
@@ -30,8 +31,11 @@ std::vector<std::string> own_arguments() {
   return args;
 }
 
-// The program file; after an update replaced it, the path now names the new one.
+// The program file; after an update replaced it, the path now names the new one. Inside an
+// AppImage the running file is in the old image's mount, so the image itself is what restarts
+// (the updater replaces that file too).
 std::string own_program() {
+  if (const char *image = std::getenv("APPIMAGE"); image && image[0] == '/') return image;
   std::string buf(4096, '\0');
   ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size() - 1);
   if (n <= 0) return {};
