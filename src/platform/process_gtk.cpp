@@ -1,7 +1,7 @@
-#include <cstdlib>
 #include "process_gtk.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
