@@ -1,10 +1,10 @@
 // Credentials in the real app: a real gnome-keyring on this test's own session bus (its login
 // keyring made and unlocked with a test password; an empty one makes no keyring) holds what secret_set stores; names outside the allow-list are refused.
 import { execFileSync } from 'node:child_process';
-import { mkdirSync, mkdtempSync, rmSync } from 'node:fs';
+import { mkdirSync, mkdtempSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { App } from './lib/app.mjs';
+import { App, removeDir } from './lib/app.mjs';
 import { assert, assertEqual, test } from './lib/harness.mjs';
 
 // A keyring daemon of this session with its own folder; answers the folder and a stop function.
@@ -17,7 +17,7 @@ function startKeyring() {
     input: 'pernoka-test',
     stdio: ['pipe', 'ignore', 'ignore'],
   });
-  return { home, stop: () => rmSync(home, { recursive: true, force: true }) };
+  return { home, stop: () => removeDir(home) };
 }
 
 test('credentials round-trip through the desktop keyring and stay out of the preference file', async () => {

@@ -1,11 +1,11 @@
 // pdf_render in the real app: a hidden print view without scripts prints a document to PDF, and a
 // document that never finishes loading fails at the load limit; neither leaves a file behind.
 import { execFileSync } from 'node:child_process';
-import { mkdtempSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, readdirSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { App } from './lib/app.mjs';
+import { App, removeDir } from './lib/app.mjs';
 import { assert, assertEqual, test } from './lib/harness.mjs';
 
 // Renders in the page over the bridge; answers {base64} or {error}.
@@ -65,7 +65,7 @@ test('pdf_render answers a PDF with the document text; scripts do not run; nothi
     assertEqual(readdirSync(printFolder(app)), [], 'print folder after the job');
     assertEqual(printWindows(), [], 'print windows after the job');
   } finally {
-    rmSync(work, { recursive: true, force: true });
+    removeDir(work);
     await app.close();
   }
 });

@@ -3,11 +3,11 @@
 // a tampered one without touching the program file.
 import { execFileSync } from 'node:child_process';
 import { createHash, generateKeyPairSync, randomBytes, sign } from 'node:crypto';
-import { chmodSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { chmodSync, mkdtempSync, readFileSync, readdirSync, statSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:https';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { App } from './lib/app.mjs';
+import { App, removeDir } from './lib/app.mjs';
 import { assert, assertEqual, test } from './lib/harness.mjs';
 
 function testCertificate(dir) {
@@ -107,7 +107,7 @@ test('an update is offered, a tampered bundle refused and a signed one installed
   } finally {
     await app.close();
     server.close();
-    rmSync(work, { recursive: true, force: true });
+    removeDir(work);
   }
 });
 
@@ -136,6 +136,6 @@ test('an update server whose certificate the system does not trust is refused', 
   } finally {
     await app.close();
     server.close();
-    rmSync(work, { recursive: true, force: true });
+    removeDir(work);
   }
 });

@@ -1,11 +1,11 @@
 // The page's storage and note store once against the real host: DesktopVaultStorage in the real
 // page, over the real bridge, writing real folders.
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { build } from 'vite';
-import { App } from './lib/app.mjs';
+import { App, removeDir } from './lib/app.mjs';
 import { assert, assertEqual, test } from './lib/harness.mjs';
 
 const repo = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
@@ -32,7 +32,7 @@ async function browserScript(entry) {
     });
     return readFileSync(join(outDir, 'script.js'), 'utf8');
   } finally {
-    rmSync(outDir, { recursive: true, force: true });
+    removeDir(outDir);
   }
 }
 
@@ -46,7 +46,7 @@ test('every case of the vault storage contract holds for DesktopVaultStorage on 
     const count = await app.run(() => globalThis.__pernokaContract.caseCount);
     const dirs = Array.from({ length: count }, (_, i) => mkdtempSync(join(tmpdir(), `pernoka-vault-${i}-`)));
     const answer = await app.runAsync((list) => globalThis.__pernokaContract.run(list), dirs);
-    for (const d of dirs) rmSync(d, { recursive: true, force: true });
+    for (const d of dirs) removeDir(d);
     assert(!answer.error, `contract run failed: ${answer.error}`);
     const failures = answer.value.filter((r) => !r.ok).map((r) => `${r.name}: ${r.error}`);
     assert(answer.value.length === count && count > 0, `cases run: ${answer.value.length} of ${count}`);
@@ -76,7 +76,7 @@ test('the note store saves, renames with links, trashes, restores and moves fold
     assert(!existsSync(join(vault, 'Work/old.md')) && !existsSync(join(vault, 'Work/Второй.md')), 'old paths are gone');
     assert(!existsSync(join(vault, '.pernoka/rename.journal.json')), 'no journal left');
   } finally {
-    rmSync(vault, { recursive: true, force: true });
+    removeDir(vault);
     await app.close();
   }
 });

@@ -1,11 +1,11 @@
 // The real app under Xvfb and its own session bus: second launches with files and links, files
 // of the launch itself, a tray start, closing without a tray, and the global hotkey.
 import { execFileSync } from 'node:child_process';
-import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { sleep } from './lib/app.mjs';
+import { sleep, removeDir } from './lib/app.mjs';
 import { assert, assertEqual, test } from './lib/harness.mjs';
 import {
   finish,
@@ -23,7 +23,7 @@ const results = join(dirname(fileURLToPath(import.meta.url)), '../../test-result
 
 function scratch() {
   const dir = mkdtempSync(join(tmpdir(), 'pernoka-periphery-'));
-  return { dir, remove: () => rmSync(dir, { recursive: true, force: true }) };
+  return { dir, remove: () => removeDir(dir) };
 }
 
 test('a second launch hands its relative file and its link to the running page and exits 0', async () => {

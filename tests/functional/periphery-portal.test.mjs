@@ -2,11 +2,11 @@
 // desktop portal (periphery-portal.py) on this test's own session bus: binding, presses,
 // release, a refusal, and a desktop without the portal.
 import { spawn } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { mkdtempSync, readFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { sleep } from './lib/app.mjs';
+import { sleep, removeDir } from './lib/app.mjs';
 import { assert, assertEqual, test } from './lib/harness.mjs';
 import { finish, launch, recordEvents, seen, visibility, waitForEvent } from './periphery-helpers.mjs';
 
@@ -38,7 +38,7 @@ async function startBroadway() {
       proc.kill('SIGTERM');
       await exited;
     }
-    rmSync(runtime, { recursive: true, force: true });
+    removeDir(runtime);
   };
   try {
     await waitUntil(() => readFileSync('/proc/net/unix', 'utf8').includes(socket), 'the Broadway display');

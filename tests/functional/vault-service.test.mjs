@@ -1,10 +1,10 @@
 // The vault service through the real bridge: vault_open, a raw-body vault_write_atomic, reading it
 // back through the file-system facility, refusals outside the vault, the sync copy's second root,
 // and the asset scheme serving a vault image to an <img>.
-import { mkdirSync, mkdtempSync, readFileSync, realpathSync, rmSync, symlinkSync, writeFileSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readFileSync, realpathSync, symlinkSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { App } from './lib/app.mjs';
+import { App, removeDir } from './lib/app.mjs';
 import { assert, assertEqual, test } from './lib/harness.mjs';
 
 // A 1 × 1 PNG.
@@ -120,6 +120,6 @@ test('vault_open, a raw write and a read back through the bridge; nothing outsid
       `${root}/Notes/Новая/Привет + мир.md: путь вне открытых каталогов`);
   } finally {
     await app.close();
-    rmSync(base, { recursive: true, force: true });
+    removeDir(base);
   }
 });

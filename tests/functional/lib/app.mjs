@@ -20,7 +20,17 @@ export function freshHome() {
     XDG_CACHE_HOME: join(dir, 'cache'),
   };
   for (const k of ['XDG_DATA_HOME', 'XDG_CONFIG_HOME', 'XDG_CACHE_HOME']) mkdirSync(env[k], { recursive: true });
-  return { dir, env, remove: () => rmSync(dir, { recursive: true, force: true }) };
+  return { dir, env, remove: () => removeDir(dir) };
+}
+
+// Removes a test folder. The web view's helper processes can still be writing their caches
+// for a moment after the app has gone, so removal retries, and a leftover never fails a test.
+export function removeDir(dir) {
+  try {
+    rmSync(dir, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+  } catch (err) {
+    process.stderr.write(`note: could not remove ${dir}: ${err.message}\n`);
+  }
 }
 
 export class App {
