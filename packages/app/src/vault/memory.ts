@@ -25,6 +25,12 @@ export interface MemoryVaultStorageOptions {
   files?: Record<string, string | Uint8Array>;
 }
 
+interface Listing {
+  key: string;
+  children: Map<string, Map<string, boolean>>;
+  sorted: Map<string, [string, boolean][]>;
+}
+
 const lenientDecoder = new TextDecoder('utf-8', { ignoreBOM: true });
 const ruCollator = new Intl.Collator('ru');
 
@@ -33,6 +39,9 @@ export class MemoryVaultStorage implements VaultStorage {
   readonly dirs = new Set<string>();
   readonly now: () => number;
   readonly stats: MemoryVaultStats = { reads: 0, writes: 0, renames: 0, removes: 0 };
+  /** Bumped by every change of the set of paths; the cached listing belongs to one generation. */
+  private generation = 0;
+  private listing: Listing | null = null;
   /** Every write to this path fails. */
   failWriteAt: string | null = null;
   /** Writes succeed this many times, then every later write fails. */
@@ -60,6 +69,7 @@ export class MemoryVaultStorage implements VaultStorage {
     const normal = normalizeVaultPath(path);
     if (normal === '') throw new Error('MemoryVaultStorage: пустой путь');
     this.addAncestors(parentPathOf(normal));
+    if (!this.files.has(normal)) this.generation++;
     this.files.set(normal, { data: data.slice(), mtime: this.now() });
   }
 
@@ -91,6 +101,7 @@ export class MemoryVaultStorage implements VaultStorage {
 
   async remove(path: string): Promise<void> {
     this.stats.removes++;
+    this.generation++;
     const normal = normalizeVaultPath(path);
     if (this.files.delete(normal)) return;
     if (normal === '') return;
@@ -102,6 +113,7 @@ export class MemoryVaultStorage implements VaultStorage {
 
   async rename(from: string, to: string): Promise<void> {
     this.stats.renames++;
+    this.generation++;
     const source = normalizeVaultPath(from);
     const target = normalizeVaultPath(to);
     const file = this.files.get(source);
@@ -139,20 +151,46 @@ export class MemoryVaultStorage implements VaultStorage {
   async list(folder: string): Promise<VaultEntry[]> {
     const normal = normalizeVaultPath(folder);
     const prefix = normal === '' ? '' : `${normal}/`;
-    const children = new Map<string, boolean>();
-    const visit = (path: string, fromDirs: boolean) => {
-      if (!path.startsWith(prefix)) return;
-      const rest = path.slice(prefix.length);
-      if (rest === '') return;
-      const slash = rest.indexOf('/');
-      const name = slash < 0 ? rest : rest.slice(0, slash);
-      if (!children.has(name)) children.set(name, fromDirs || slash >= 0);
+    const listing = this.currentListing();
+    let sorted = listing.sorted.get(normal);
+    if (sorted === undefined) {
+      sorted = [...(listing.children.get(normal) ?? new Map<string, boolean>()).entries()].sort(([a], [b]) =>
+        ruCollator.compare(a, b),
+      );
+      listing.sorted.set(normal, sorted);
+    }
+    return sorted.map(([name, isDirectory]) => ({ path: prefix + name, name, isDirectory }));
+  }
+
+  /**
+   * Every folder's children, made in one pass over the files and folders and kept until the next
+   * change: listing a whole vault folder by folder then costs one pass, not one pass per folder.
+   */
+  private currentListing(): Listing {
+    const key = `${this.generation}:${this.files.size}:${this.dirs.size}`;
+    if (this.listing !== null && this.listing.key === key) return this.listing;
+    const children = new Map<string, Map<string, boolean>>();
+    const visit = (path: string, isDirectory: boolean) => {
+      let parent = '';
+      let start = 0;
+      for (;;) {
+        const slash = path.indexOf('/', start);
+        const name = path.slice(start, slash < 0 ? path.length : slash);
+        let names = children.get(parent);
+        if (names === undefined) {
+          names = new Map();
+          children.set(parent, names);
+        }
+        if (!names.has(name)) names.set(name, isDirectory || slash >= 0);
+        if (slash < 0) return;
+        parent = path.slice(0, slash);
+        start = slash + 1;
+      }
     };
-    for (const path of this.files.keys()) visit(path, false);
-    for (const path of this.dirs) visit(path, true);
-    return [...children.entries()]
-      .sort(([a], [b]) => ruCollator.compare(a, b))
-      .map(([name, isDirectory]) => ({ path: prefix + name, name, isDirectory }));
+    for (const path of this.files.keys()) if (path !== '') visit(path, false);
+    for (const path of this.dirs) if (path !== '') visit(path, true);
+    this.listing = { key, children, sorted: new Map() };
+    return this.listing;
   }
 
   async stat(path: string): Promise<VaultStat | null> {
@@ -198,6 +236,10 @@ export class MemoryVaultStorage implements VaultStorage {
   }
 
   private addAncestors(folder: string): void {
-    for (const path of ancestorPaths(folder)) this.dirs.add(path);
+    for (const path of ancestorPaths(folder)) {
+      if (this.dirs.has(path)) continue;
+      this.dirs.add(path);
+      this.generation++;
+    }
   }
 }

@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { NO_ROOT_TEXT, bootDesktop, startShellServices } from '../../src/boot/boot';
+import { NO_ROOT_TEXT, SHELL_SERVICES_DELAY_MS, bootDesktop, startShellServices } from '../../src/boot/boot';
 import { buildDesktopHost } from '../../src/boot/desktop-host';
 import { setBridgeTransport } from '../../src/host/bridge';
 import { HostFailure } from '../fake-host/wire';
@@ -39,13 +39,16 @@ describe('page boot', () => {
     expect(fake.commandNames()).toEqual([]);
   });
 
-  it('renders, reports ready two frames later and starts the tray 200 ms after rendering', async () => {
+  it('renders, reports ready and starts the tray no sooner than 200 ms after rendering', async () => {
     const fake = startFakeHost();
     document.body.innerHTML = '<div id="root"></div>';
+    // The render call comes after this moment, so the tray may not start before it plus the delay.
+    const beforeRender = performance.now();
     await bootDesktop();
     await vi.waitFor(() => expect(fake.shellReadyCount).toBe(1));
-    expect(fake.tray).toBeNull();
     await vi.waitFor(() => expect(fake.tray?.quit).toBe('Выйти'), { timeout: 2000 });
+    const trayAt = fake.calls.find((call) => call.command === 'tray_init')!.at;
+    expect(trayAt - beforeRender).toBeGreaterThanOrEqual(SHELL_SERVICES_DELAY_MS);
     await vi.waitFor(() => expect(document.getElementById('root')?.textContent).toContain('ПЕРНОКА'));
   });
 });

@@ -36,6 +36,8 @@ export interface RecordedCall {
   headers: Record<string, string>;
   /** The raw body of a raw-body command. */
   body?: Uint8Array;
+  /** `performance.now()` when the call arrived. */
+  at: number;
 }
 
 export interface FakeHostOptions {
@@ -122,6 +124,7 @@ export class FakeHost {
     }
     this.calls.push({
       command,
+      at: performance.now(),
       args,
       headers: headersOf(request),
       ...(raw ? { body: (request.body as Uint8Array).slice() } : {}),

@@ -41,6 +41,25 @@ describe('MemoryVaultStorage', () => {
     expect(await storage.list('nowhere')).toEqual([]);
   });
 
+  it('lists what every kind of change left, not what an earlier listing saw', async () => {
+    const storage = new MemoryVaultStorage({ files: { 'a/one.md': '1', 'a/sub/two.md': '2' } });
+    const names = async (folder: string) => (await storage.list(folder)).map((e) => `${e.name}${e.isDirectory ? '/' : ''}`);
+    const steps: [string, () => Promise<void>, string, string[]][] = [
+      ['write', () => storage.write('a/three.md', text('3')), 'a', ['one.md', 'sub/', 'three.md']],
+      ['overwrite', () => storage.write('a/three.md', text('33')), 'a', ['one.md', 'sub/', 'three.md']],
+      ['mkdir', () => storage.mkdir('a/new/deeper'), 'a/new', ['deeper/']],
+      ['rename file', () => storage.rename('a/one.md', 'a/sub/one.md'), 'a/sub', ['one.md', 'two.md']],
+      ['rename folder', () => storage.rename('a/sub', 'b'), '', ['a/', 'b/']],
+      ['remove file', () => storage.remove('b/two.md'), 'b', ['one.md']],
+      ['remove folder', () => storage.remove('a'), '', ['b/']],
+    ];
+    expect(await names('a')).toEqual(['one.md', 'sub/']);
+    for (const [, change, folder, expected] of steps) {
+      await change();
+      expect(await names(folder)).toEqual(expected);
+    }
+  });
+
   it('renames files and folders, refuses a missing source', async () => {
     const storage = new MemoryVaultStorage({ now: () => 5, files: { 'a/one.md': '1', 'a/sub/two.md': '2', 'b.md': 'b' } });
     await storage.rename('b.md', 'new/place/b.md');
