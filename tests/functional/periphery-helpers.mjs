@@ -1,7 +1,7 @@
 // Shared pieces of the periphery's functional tests: a launch whose exit code can be read, a
 // recorder of host events in the page, second launches, and the stand-in tray (periphery-sni.py).
 import { execFile, spawn } from 'node:child_process';
-import { chmodSync, existsSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { chmodSync, existsSync, readFileSync, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { App, appBinary, freshHome, sleep } from './lib/app.mjs';
@@ -117,12 +117,11 @@ export function sni(...args) {
   });
 }
 
-// The stand-in watcher: answers once it owns its name; `registered()` waits for an item.
-export async function startWatcher() {
-  const proc = spawn('/usr/bin/python3', [sniTool, 'watch'], { stdio: ['ignore', 'pipe', 'pipe'] });
+// Collects the JSON lines a stand-in service prints, as they come.
+export function jsonLines(stream) {
   const lines = [];
   let buffer = '';
-  proc.stdout.on('data', (d) => {
+  stream.on('data', (d) => {
     buffer += d;
     let i;
     while ((i = buffer.indexOf('\n')) >= 0) {
@@ -130,6 +129,26 @@ export async function startWatcher() {
       buffer = buffer.slice(i + 1);
     }
   });
+  return lines;
+}
+
+// Asks the host to close the main window the way the page's title bar does, without waiting for
+// an answer (a close that ends the process never answers).
+export function requestClose(app) {
+  return app.run(() => {
+    fetch('ipc://localhost/' + encodeURIComponent('plugin:window|close'), {
+      method: 'POST',
+      headers: { 'content-type': 'application/json' },
+      body: JSON.stringify({ label: 'main' }),
+    });
+    return true;
+  });
+}
+
+// The stand-in watcher: answers once it owns its name; `registered()` waits for an item.
+export async function startWatcher() {
+  const proc = spawn('/usr/bin/python3', [sniTool, 'watch'], { stdio: ['ignore', 'pipe', 'pipe'] });
+  const lines = jsonLines(proc.stdout);
   const waitLine = async (pred, timeoutMs = 10_000) => {
     const end = Date.now() + timeoutMs;
     while (Date.now() < end) {
@@ -163,16 +182,7 @@ export async function finish(app) {
     for (let i = 0; i < 50 && alive(pid); i++) await sleep(100);
     if (alive(pid)) process.kill(pid, 'SIGKILL');
   }
-  // The app's web processes may still be writing their caches for a while after it ended; a
-  // folder that cannot go yet is left to the system's temporary-file cleaning.
-  for (let i = 0; i < 10; i++) {
-    try {
-      rmSync(app.home.dir, { recursive: true, force: true });
-      return;
-    } catch {
-      await sleep(500);
-    }
-  }
+  app.home.remove();
 }
 
 // Defines the page's flush function as a slow save would: after delayMs it stores key = true in

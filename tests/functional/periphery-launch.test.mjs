@@ -17,6 +17,7 @@ import {
   visibility,
   waitForEvent,
   installSlowFlush,
+  requestClose,
 } from './periphery-helpers.mjs';
 
 const results = join(dirname(fileURLToPath(import.meta.url)), '../../test-results');
@@ -100,14 +101,7 @@ test('without a tray host, closing really closes even with launch at login on, a
     mkdirSync(autostart, { recursive: true });
     writeFileSync(join(autostart, 'ru.tovlo.pernoka.desktop'), '[Desktop Entry]\nType=Application\nExec=x --tray\n');
     await installSlowFlush(app, 300, 'flushedOnClose');
-    await app.run(() => {
-      fetch('ipc://localhost/' + encodeURIComponent('plugin:window|close'), {
-        method: 'POST',
-        headers: { 'content-type': 'application/json' },
-        body: JSON.stringify({ label: 'main' }),
-      });
-      return true;
-    });
+    await requestClose(app);
     assertEqual(await app.exitCode(), 0, 'the process ended with 0');
     const prefs = JSON.parse(
       execFileSync('cat', [join(app.home.env.XDG_DATA_HOME, 'ru.tovlo.pernoka', 'prefs.json')], { encoding: 'utf8' }),

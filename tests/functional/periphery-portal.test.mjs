@@ -8,7 +8,7 @@ import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { sleep, removeDir } from './lib/app.mjs';
 import { assert, assertEqual, test } from './lib/harness.mjs';
-import { finish, launch, recordEvents, seen, visibility, waitForEvent } from './periphery-helpers.mjs';
+import { finish, jsonLines, launch, recordEvents, seen, visibility, waitForEvent } from './periphery-helpers.mjs';
 
 const portalTool = join(dirname(fileURLToPath(import.meta.url)), 'periphery-portal.py');
 
@@ -54,16 +54,7 @@ async function startBroadway() {
 
 async function startPortal(mode) {
   const proc = spawn('/usr/bin/python3', [portalTool, mode], { stdio: ['pipe', 'pipe', 'inherit'] });
-  const lines = [];
-  let buffer = '';
-  proc.stdout.on('data', (d) => {
-    buffer += d;
-    let i;
-    while ((i = buffer.indexOf('\n')) >= 0) {
-      lines.push(JSON.parse(buffer.slice(0, i)));
-      buffer = buffer.slice(i + 1);
-    }
-  });
+  const lines = jsonLines(proc.stdout);
   const waitLine = (pred, what) => waitUntil(() => lines.find(pred), `${what}; lines ${JSON.stringify(lines)}`);
   await waitLine((l) => l.portal || l.lost, 'the stand-in portal');
   assert(!lines.some((l) => l.lost), 'the stand-in portal owns its name');

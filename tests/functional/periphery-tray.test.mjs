@@ -10,6 +10,7 @@ import {
   installSlowFlush,
   launch,
   recordEvents,
+  requestClose,
   seen,
   sni,
   startWatcher,
@@ -101,14 +102,7 @@ test('with a tray host the item appears, Activate shows the window, the menu wor
     // With launch at login on and the icon hosted, closing hides into the tray; "open" shows it.
     await sni('click', item, entryId(menu, ru.autostart));
     await sleep(300);
-    await app.run(() => {
-      fetch('ipc://localhost/' + encodeURIComponent('plugin:window|close'), {
-        method: 'POST',
-        headers: { 'content-type': 'application/json' },
-        body: JSON.stringify({ label: 'main' }),
-      });
-      return true;
-    });
+    await requestClose(app);
     await waitVisibility(app, 'hidden');
     assertEqual(await app.exitCode(500), null, 'still running in the tray');
     await sni('click', item, entryId(menu, ru.open));
