@@ -2,43 +2,14 @@
 // page, over the real bridge, writing real folders.
 import { existsSync, mkdirSync, mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { dirname, join, resolve } from 'node:path';
-import { fileURLToPath } from 'node:url';
-import { build } from 'vite';
+import { join } from 'node:path';
+import { bundleScript } from '../lib/bundle.mjs';
 import { App, removeDir } from './lib/app.mjs';
 import { assert, assertEqual, test } from './lib/harness.mjs';
 
-const repo = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
-
-// A test entry of the page's tree as one browser script.
-async function browserScript(entry) {
-  const outDir = mkdtempSync(join(tmpdir(), 'pernoka-contract-'));
-  try {
-    await build({
-      configFile: false,
-      logLevel: 'warn',
-      root: repo,
-      build: {
-        outDir,
-        minify: false,
-        target: 'es2022',
-        lib: {
-          entry: join(repo, entry),
-          formats: ['iife'],
-          name: 'pernoka_test_script',
-          fileName: () => 'script.js',
-        },
-      },
-    });
-    return readFileSync(join(outDir, 'script.js'), 'utf8');
-  } finally {
-    removeDir(outDir);
-  }
-}
-
 test('every case of the vault storage contract holds for DesktopVaultStorage on the real host', async () => {
   // The same contract bundle the fake-host tests run in Chromium.
-  const script = await browserScript('packages/app/test/fake-host/contract-page.ts');
+  const script = await bundleScript('packages/app/test/fake-host/contract-page.ts');
   const app = await App.launch();
   try {
     // The driver runs the script in the page; the page's own policy still governs what it loads.
@@ -57,7 +28,7 @@ test('every case of the vault storage contract holds for DesktopVaultStorage on 
 });
 
 test('the note store saves, renames with links, trashes, restores and moves folders on the real host', async () => {
-  const script = await browserScript('packages/app/test/notes/real-host-scenario.ts');
+  const script = await bundleScript('packages/app/test/notes/real-host-scenario.ts');
   const app = await App.launch();
   const vault = mkdtempSync(join(tmpdir(), 'pernoka-notes-'));
   try {

@@ -1,7 +1,7 @@
 // Shared pieces of the page's browser tests: building the bundles, a static server, and pages in
 // /usr/bin/chromium with the fake host injected before the page's own scripts.
 import { createServer } from 'node:http';
-import { mkdtemp, readFile, rm, stat, writeFile } from 'node:fs/promises';
+import { mkdir, mkdtemp, readFile, rm, stat, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { extname, join, normalize, resolve, sep } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -11,21 +11,12 @@ import { chromium } from 'playwright-core';
 export const repo = resolve(fileURLToPath(new URL('../../..', import.meta.url)));
 
 import { CHROMIUM, chromiumArgs as CHROMIUM_ARGS } from '../../lib/chromium.mjs';
+import { bundleScript } from '../../lib/bundle.mjs';
 
-/** A browser-script bundle (one IIFE file) of a TypeScript entry of the test tree. */
+/** A browser-script bundle of a TypeScript entry of the test tree, written into the scripts folder. */
 async function bundle(entry, outDir, fileName) {
-  await build({
-    configFile: false,
-    logLevel: 'warn',
-    root: repo,
-    build: {
-      outDir,
-      emptyOutDir: false,
-      minify: false,
-      target: 'es2022',
-      lib: { entry: join(repo, entry), formats: ['iife'], name: fileName.replace(/\W/g, '_'), fileName: () => fileName },
-    },
-  });
+  await mkdir(outDir, { recursive: true });
+  await writeFile(join(outDir, fileName), await bundleScript(entry, fileName.replace(/\W/g, '_')));
 }
 
 /** Builds the page (as `npx vite build` does, into a folder of its own) and the test scripts. */

@@ -3,46 +3,17 @@
  * The image helpers with the web view's own codec (bitmap decoding and
  * off-screen canvases), in headless Chromium: the jsdom tests inject a codec.
  */
-import { mkdtemp, readFile, rm } from 'node:fs/promises';
-import { tmpdir } from 'node:os';
-import { join, resolve } from 'node:path';
-import { fileURLToPath } from 'node:url';
 import { chromium, type Browser } from 'playwright-core';
-import { build } from 'vite';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { bundleScript } from '../../../../tests/lib/bundle.mjs';
+import { CHROMIUM, chromiumArgs } from '../../../../tests/lib/chromium.mjs';
 
-const repo = resolve(fileURLToPath(new URL('../../../..', import.meta.url)));
 let browser: Browser;
 let script: string;
 
 beforeAll(async () => {
-  const out = await mkdtemp(join(tmpdir(), 'pernoka-image-'));
-  try {
-    await build({
-      configFile: false,
-      logLevel: 'warn',
-      root: repo,
-      build: {
-        outDir: out,
-        minify: false,
-        target: 'es2022',
-        lib: {
-          entry: join(repo, 'packages/app/src/notes/attachments/image.ts'),
-          formats: ['iife'],
-          name: 'pernokaImage',
-          fileName: () => 'image.js',
-        },
-      },
-    });
-    script = await readFile(join(out, 'image.js'), 'utf8');
-  } finally {
-    await rm(out, { recursive: true, force: true });
-  }
-  browser = await chromium.launch({
-    executablePath: '/usr/bin/chromium',
-    args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-      '--disable-background-networking', '--disable-component-update', '--disable-sync'],
-  });
+  script = await bundleScript('packages/app/src/notes/attachments/image.ts', 'pernokaImage');
+  browser = await chromium.launch({ executablePath: CHROMIUM, args: chromiumArgs });
 }, 120_000);
 
 afterAll(async () => {

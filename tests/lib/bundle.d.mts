@@ -1,0 +1,2 @@
+export declare const repo: string;
+export declare function bundleScript(entry: string, name?: string): Promise<string>;
