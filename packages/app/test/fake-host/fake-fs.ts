@@ -6,6 +6,7 @@
  * root), a folder's size is 4096 as on ext4, and a refusal outside the granted roots reads as
  * "Permission denied" here while the real facility words it its own way.
  */
+import type { FileStatus } from '../../src/host/facilities/fs';
 import { HostFailure } from './wire';
 
 const errno = {
@@ -32,15 +33,8 @@ interface DirNode {
 }
 type Node = FileNode | DirNode;
 
-export interface FakeStat {
-  isFile: boolean;
-  isDirectory: boolean;
-  isSymlink: boolean;
-  size: number;
-  mtime: number | null;
-  atime: number | null;
-  birthtime: number | null;
-}
+/** What the fake answers for `stat`: the shape the page's facility reads. */
+export type FakeStat = FileStatus;
 
 /** Lexical normal form of an absolute path ("/" for the root). */
 export function normalizeAbsolute(path: string): string {
