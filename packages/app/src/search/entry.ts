@@ -1,6 +1,7 @@
 /** One note's entry in the index, holding its plain text in "speed" mode and deriving it in "memory" mode. */
 import type { NoteRecord } from '../model';
 import { plainText, splitFrontmatter } from '../model';
+import { normalizeSearchText } from './normalize';
 import type { IndexedNote } from './types';
 
 /** Plain text of a record's body (the text after its front matter); empty for an encrypted note. */
@@ -9,8 +10,9 @@ export function plainOfRecord(meta: NoteRecord): string {
 }
 
 export class IndexEntry implements IndexedNote {
-  normalized: string | null;
   private stored: string | null;
+  /** The normalised copy of the kept plain text, made when first read. */
+  private lowered: string | null;
 
   constructor(
     readonly meta: NoteRecord,
@@ -21,7 +23,7 @@ export class IndexEntry implements IndexedNote {
     readonly outRefs: string[],
   ) {
     this.stored = plain;
-    this.normalized = normalized;
+    this.lowered = plain === null ? null : normalized;
   }
 
   /** The plain text: kept in "speed" mode, derived again from the record's body in "memory" mode. */
@@ -29,9 +31,20 @@ export class IndexEntry implements IndexedNote {
     return this.stored ?? plainOfRecord(this.meta);
   }
 
-  /** Keeps the plain text and its normalised copy, or lets both go (null). */
-  keep(plain: string | null, normalized: string | null): void {
+  /** The normalised plain text while it is kept ("speed" mode), else null. */
+  get normalized(): string | null {
+    if (this.stored === null) return null;
+    return (this.lowered ??= normalizeSearchText(this.stored));
+  }
+
+  /** `normalizeSearchText` of a text, from the kept copy when the text is the one kept. */
+  normalizedFor(plain: string): string {
+    return this.stored === plain ? this.normalized! : normalizeSearchText(plain);
+  }
+
+  /** Keeps the plain text (its normalised copy made when first needed, unless given), or lets both go (null). */
+  keep(plain: string | null, normalized: string | null = null): void {
     this.stored = plain;
-    this.normalized = normalized;
+    this.lowered = plain === null ? null : normalized;
   }
 }

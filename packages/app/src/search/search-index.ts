@@ -6,8 +6,8 @@ import type { NoteRecord } from '../model';
 import { normalizeTerm, plainText, splitFrontmatter, wordTokens } from '../model';
 import { noteStemOf, normalizeVaultPath } from '../vault';
 import { buildFragments } from './fragments';
-import { bmpWordTable, normalizeSearchText } from './normalize';
-import { IntList } from './intlist';
+import { normalizeSearchText } from './normalize';
+import { NoteTermCounter } from './note-terms';
 import type { SearchQuery } from './query';
 import { outRefsOfBody, refKeysOf } from './refs';
 import { IndexEntry } from './entry';
@@ -24,6 +24,8 @@ interface Slot {
   bodyTerms: Int32Array;
   /** During a bulk load: the count of each body term, in the order of `bodyTerms`. */
   bulkCounts: Int32Array | null;
+  /** The plain text whose terms are still to be made (after a snapshot load), else null. */
+  unindexed: string | null;
   /** The note's tags through `normalizeTerm`, each once. */
   tags: string[];
   /** The note's path through `normalizeTerm`, made when a folder filter first needs it. */
@@ -32,13 +34,9 @@ interface Slot {
 
 export const DEFAULT_SEARCH_LIMIT = 200;
 const PREFIX_LIMIT = 64;
+/** The longest stretch of term work, in milliseconds, that one background step of a snapshot load takes. */
+const SLICE_MS = 8;
 const ruCollator = new Intl.Collator('ru');
-
-function sortedIds(ids: Iterable<number>): Int32Array {
-  const out = Int32Array.from(ids);
-  out.sort();
-  return out;
-}
 
 function hasSorted(list: Int32Array, value: number): boolean {
   let lo = 0;
@@ -65,11 +63,14 @@ export class SearchIndex {
   private encryptedCount = 0;
   private mode: SearchMode = 'speed';
   private readonly isLive = (slot: number) => this.slots[slot] !== null;
-  /** Scratch of the body term count: the note that last saw a term, and its count there. */
-  private seen = new Int32Array(1024);
-  private counts = new Int32Array(1024);
-  private stamp = 0;
-  private readonly noteTerms = new IntList();
+  private readonly counter = new NoteTermCounter();
+  /**
+   * After a snapshot load, the first slot whose term postings may still be
+   * missing (null once they are all made). Notes are listed, looked up and
+   * changed meanwhile; whatever reads terms makes the rest first.
+   */
+  private pendingFrom: number | null = null;
+  private sliceTimer: ReturnType<typeof setTimeout> | null = null;
 
   constructor(mode: SearchMode = 'speed') {
     this.mode = mode;
@@ -83,11 +84,8 @@ export class SearchIndex {
     if (mode === this.mode) return;
     this.mode = mode;
     for (const entry of this.notes.values()) {
-      if (mode === 'memory' || entry.meta.encrypted) entry.keep(null, null);
-      else {
-        const plain = entry.plain;
-        entry.keep(plain, normalizeSearchText(plain));
-      }
+      if (mode === 'memory' || entry.meta.encrypted) entry.keep(null);
+      else entry.keep(entry.plain);
     }
   }
 
@@ -199,6 +197,8 @@ export class SearchIndex {
   }
 
   private clear(): void {
+    this.cancelSlices();
+    this.pendingFrom = null;
     this.notes.clear();
     this.byPath.clear();
     this.slotOfId.clear();
@@ -217,28 +217,38 @@ export class SearchIndex {
   }
 
   private insert(meta: NoteRecord, plain: string, outRefs: string[]): void {
-    const previous = this.detach(meta.id);
     const pathKey = normalizeVaultPath(meta.path);
-    // A note whose id changed while its path stayed leaves no entry of the old id behind.
+    // A note whose id changed while its path stayed leaves no entry of the old id behind. It goes
+    // whole before the note's own entry is taken out: a list compacted while two dead entries wait
+    // to be counted would count one of them twice, and later free a term that notes still hold.
     const holder = this.byPath.get(pathKey);
-    const ghost = holder !== undefined && holder !== meta.id ? this.detach(holder) : null;
+    if (holder !== undefined && holder !== meta.id) this.remove(holder);
+    const previous = this.detach(meta.id);
     try {
       this.place(meta, pathKey, plain, outRefs);
     } finally {
       // Dropped after the new entry is in, so terms the note keeps are never freed and made again.
       if (previous !== null) this.dropPostings(previous);
-      if (ghost !== null) this.dropPostings(ghost);
     }
   }
 
   private place(meta: NoteRecord, pathKey: string, plain: string, outRefs: string[]): void {
     const encrypted = meta.encrypted === true;
     const normalizedTitle = encrypted ? '' : normalizeSearchText(meta.title);
-    const lower = encrypted ? '' : normalizeSearchText(plain);
+    const indexNow = !encrypted && this.pendingFrom === null;
+    const lower = indexNow ? normalizeSearchText(plain) : null;
     const speed = this.mode === 'speed' && !encrypted;
-    const entry = new IndexEntry(meta, speed ? plain : null, speed ? lower : null, normalizedTitle, refKeysOf(meta), encrypted ? [] : outRefs);
+    const entry = new IndexEntry(meta, speed ? plain : null, lower, normalizedTitle, refKeysOf(meta), encrypted ? [] : outRefs);
     const slotNo = this.slots.length;
-    const slot: Slot = { entry, titleTerms: new Int32Array(0), bodyTerms: new Int32Array(0), bulkCounts: null, tags: [], pathKey: null };
+    const slot: Slot = {
+      entry,
+      titleTerms: new Int32Array(0),
+      bodyTerms: new Int32Array(0),
+      bulkCounts: null,
+      unindexed: null,
+      tags: [],
+      pathKey: null,
+    };
     this.slots.push(slot);
     this.notes.set(meta.id, entry);
     this.slotOfId.set(meta.id, slotNo);
@@ -247,38 +257,8 @@ export class SearchIndex {
       this.encryptedCount++;
       return;
     }
-
-    const terms = this.terms_;
-    const titleIds = new Set<number>();
-    for (const token of wordTokens(meta.title)) titleIds.add(terms.intern(token.term));
-    slot.titleTerms = sortedIds(titleIds);
-    if (!terms.inBulk) for (const id of slot.titleTerms) terms.addTitle(id, slotNo);
-
-    // Count the body's terms per term number: one dictionary lookup per word.
-    const stamp = ++this.stamp;
-    const found = this.noteTerms;
-    found.clear();
-    const count = (id: number) => {
-      if (id >= this.seen.length) this.growScratch(terms.capacity);
-      if (this.seen[id] !== stamp) {
-        this.seen[id] = stamp;
-        this.counts[id] = 1;
-        found.push(id);
-      } else this.counts[id]++;
-    };
-    if (lower.length !== plain.length || !terms.internWordRuns(lower, bmpWordTable(), count)) {
-      for (const token of wordTokens(plain)) count(terms.intern(token.term));
-    }
-    const bodyIds = found.items.slice(0, found.length);
-    bodyIds.sort();
-    slot.bodyTerms = bodyIds;
-    if (terms.inBulk) {
-      const counts = new Int32Array(bodyIds.length);
-      for (let i = 0; i < bodyIds.length; i++) counts[i] = this.counts[bodyIds[i]];
-      slot.bulkCounts = counts;
-    } else {
-      for (let i = 0; i < bodyIds.length; i++) terms.addBody(bodyIds[i], slotNo, this.counts[bodyIds[i]]);
-    }
+    if (lower !== null) this.makeTerms(slotNo, slot, plain, lower);
+    else slot.unindexed = plain;
 
     const tags = new Set<string>();
     for (const tag of meta.tags ?? []) tags.add(normalizeTerm(tag));
@@ -291,14 +271,72 @@ export class SearchIndex {
     }
   }
 
-  private growScratch(capacity: number): void {
-    const size = Math.max(capacity + 1, this.seen.length * 2);
-    const seen = new Int32Array(size);
-    seen.set(this.seen);
-    const counts = new Int32Array(size);
-    counts.set(this.counts);
-    this.seen = seen;
-    this.counts = counts;
+  /** The note's title and body terms, into the postings (or kept for the end of a bulk load). */
+  private makeTerms(slotNo: number, slot: Slot, plain: string, lower: string): void {
+    const terms = this.terms_;
+    slot.titleTerms = this.counter.titleTerms(terms, slot.entry.meta.title);
+    const body = this.counter.bodyTerms(terms, plain, lower);
+    slot.bodyTerms = body.ids;
+    if (terms.inBulk) {
+      slot.bulkCounts = body.counts;
+      return;
+    }
+    for (const id of slot.titleTerms) terms.addTitle(id, slotNo);
+    for (let i = 0; i < body.ids.length; i++) terms.addBody(body.ids[i], slotNo, body.counts[i]);
+  }
+
+  // ---- postings deferred by a snapshot load ----
+
+  /** Whether term postings of a snapshot load are still being made. */
+  get postingsPending(): boolean {
+    return this.pendingFrom !== null;
+  }
+
+  /** Makes every posting still missing; what reads terms calls it first. */
+  private ensurePostings(): void {
+    if (this.pendingFrom === null) return;
+    this.cancelSlices();
+    this.makePendingTerms(Number.POSITIVE_INFINITY);
+    this.finishPending();
+  }
+
+  /** Makes the terms of waiting notes in slot order until the deadline; answers whether none is left. */
+  private makePendingTerms(deadline: number): boolean {
+    const slots = this.slots;
+    let slotNo = this.pendingFrom!;
+    while (slotNo < slots.length) {
+      const slot = slots[slotNo++];
+      if (slot !== null && slot.unindexed !== null) {
+        const plain = slot.unindexed;
+        slot.unindexed = null;
+        this.makeTerms(slotNo - 1, slot, plain, slot.entry.normalizedFor(plain));
+      }
+      if ((slotNo & 15) === 0 && deadline !== Number.POSITIVE_INFINITY && performance.now() >= deadline) break;
+    }
+    this.pendingFrom = slotNo;
+    return slotNo >= slots.length;
+  }
+
+  private finishPending(): void {
+    this.pendingFrom = null;
+    this.endBulk();
+  }
+
+  /** Goes on making postings in short steps between other work. */
+  private scheduleSlices(): void {
+    if (this.sliceTimer !== null || this.pendingFrom === null) return;
+    this.sliceTimer = setTimeout(() => {
+      this.sliceTimer = null;
+      if (this.pendingFrom === null) return;
+      if (this.makePendingTerms(performance.now() + SLICE_MS)) this.finishPending();
+      else this.scheduleSlices();
+    }, 0);
+  }
+
+  private cancelSlices(): void {
+    if (this.sliceTimer === null) return;
+    clearTimeout(this.sliceTimer);
+    this.sliceTimer = null;
   }
 
   private addTo(map: Map<string, Set<string>>, key: string, id: string): void {
@@ -367,14 +405,17 @@ export class SearchIndex {
   }
 
   terms(): string[] {
+    this.ensurePostings();
     return [...this.terms_.sortedTerms()];
   }
 
   prefixTerms(prefix: string, limit = PREFIX_LIMIT): string[] {
+    this.ensurePostings();
     return this.terms_.prefixTerms(prefix, limit);
   }
 
   candidatesForTerm(term: string): TermCandidates {
+    this.ensurePostings();
     const title = new Set<string>();
     const body = new Map<string, number>();
     const matched = this.expandTerm(term, (slotNo, inTitle, weight) => {
@@ -421,6 +462,7 @@ export class SearchIndex {
   // ---- search ----
 
   search(query: SearchQuery, limit = DEFAULT_SEARCH_LIMIT): SearchHit[] {
+    this.ensurePostings();
     const filters = query.filters ?? {};
     const terms = wordTokens(query.text ?? '').map((token) => token.term);
     const phrases = (filters.phrases ?? []).map(normalizeTerm).filter((phrase) => phrase !== '');
@@ -642,6 +684,8 @@ export class SearchIndex {
   /**
    * Loads a snapshot; true only when every element was taken. A snapshot of
    * another version or shape is refused and leaves the index as it was.
+   * Records, tags and links are taken at once; the term postings are made
+   * in short background steps, or all at once by whatever reads terms first.
    */
   loadSnapshot(data: unknown): boolean {
     if (typeof data !== 'object' || data === null || Array.isArray(data)) return false;
@@ -650,6 +694,7 @@ export class SearchIndex {
     try {
       this.clear();
       this.terms_.beginBulk();
+      this.pendingFrom = 0;
       for (const element of snapshot.notes as unknown[]) {
         if (typeof element !== 'object' || element === null) return false;
         const { meta, plain, refs } = element as { meta?: unknown; plain?: unknown; refs?: unknown };
@@ -666,7 +711,7 @@ export class SearchIndex {
       this.clear();
       return false;
     } finally {
-      this.endBulk();
+      this.scheduleSlices();
     }
   }
 }
