@@ -11,7 +11,7 @@ import { NoteTermCounter } from './note-terms';
 import type { SearchQuery } from './query';
 import { outRefsOfBody, refKeysOf } from './refs';
 import { IndexEntry } from './entry';
-import { PostingList } from './postings';
+import { BulkPostings } from './bulk-postings';
 import { TermTable } from './terms';
 import { makeHit, prepareFilters, round2, topHits, type PreparedFilters } from './ranking';
 import type { IndexedNote, SearchHit, SearchMode, SearchSnapshot, TagCount, TermCandidates } from './types';
@@ -70,6 +70,8 @@ export class SearchIndex {
    * changed meanwhile; whatever reads terms makes the rest first.
    */
   private pendingFrom: number | null = null;
+  /** Then the lists being made in background steps; the notes do not change until they are in. */
+  private filling: BulkPostings | null = null;
   private sliceTimer: ReturnType<typeof setTimeout> | null = null;
 
   constructor(mode: SearchMode = 'speed') {
@@ -114,6 +116,7 @@ export class SearchIndex {
   }
 
   remove(id: string): void {
+    if (this.filling !== null) this.ensurePostings();
     const slot = this.detach(id);
     if (slot !== null) this.dropPostings(slot);
   }
@@ -157,48 +160,20 @@ export class SearchIndex {
     }
   }
 
-  /** Builds every posting list of a bulk load in one pass over the notes, each list at its exact size. */
+  /** Installs every posting list of a bulk load, each at its exact size (filling what a background step left). */
   private endBulk(): void {
     const terms = this.terms_;
     if (!terms.inBulk) return;
-    const capacity = terms.capacity;
-    const titleSizes = new Int32Array(capacity);
-    const bodySizes = new Int32Array(capacity);
-    for (const slot of this.slots) {
-      if (slot === null) continue;
-      for (const id of slot.titleTerms) titleSizes[id]++;
-      for (const id of slot.bodyTerms) bodySizes[id]++;
-    }
-    const title: (PostingList | null)[] = new Array(capacity).fill(null);
-    const body: (PostingList | null)[] = new Array(capacity).fill(null);
-    // A little room in each list, so the first saves after a load do not copy whole lists.
-    const room = (size: number) => size + Math.max(2, size >> 3);
-    for (let id = 0; id < capacity; id++) {
-      if (titleSizes[id] > 0) title[id] = new PostingList(false, new Int32Array(room(titleSizes[id])));
-      if (bodySizes[id] > 0) body[id] = new PostingList(true, new Int32Array(room(bodySizes[id]) * 2));
-    }
-    for (let slotNo = 0; slotNo < this.slots.length; slotNo++) {
-      const slot = this.slots[slotNo];
-      if (slot === null) continue;
-      for (const id of slot.titleTerms) {
-        const list = title[id]!;
-        list.data[list.length++] = slotNo;
-      }
-      const counts = slot.bulkCounts;
-      for (let i = 0; i < slot.bodyTerms.length; i++) {
-        const list = body[slot.bodyTerms[i]]!;
-        list.data[list.length * 2] = slotNo;
-        list.data[list.length * 2 + 1] = counts === null ? 1 : counts[i];
-        list.length++;
-      }
-      slot.bulkCounts = null;
-    }
-    terms.endBulk(title, body);
+    const bulk = this.filling ?? new BulkPostings(terms.capacity);
+    this.filling = null;
+    bulk.run(this.slots);
+    terms.endBulk(bulk.title, bulk.body);
   }
 
   private clear(): void {
     this.cancelSlices();
     this.pendingFrom = null;
+    this.filling = null;
     this.notes.clear();
     this.byPath.clear();
     this.slotOfId.clear();
@@ -217,6 +192,7 @@ export class SearchIndex {
   }
 
   private insert(meta: NoteRecord, plain: string, outRefs: string[]): void {
+    if (this.filling !== null) this.ensurePostings();
     const pathKey = normalizeVaultPath(meta.path);
     // A note whose id changed while its path stayed leaves no entry of the old id behind. It goes
     // whole before the note's own entry is taken out: a list compacted while two dead entries wait
@@ -289,19 +265,20 @@ export class SearchIndex {
 
   /** Whether term postings of a snapshot load are still being made. */
   get postingsPending(): boolean {
-    return this.pendingFrom !== null;
+    return this.pendingFrom !== null || this.filling !== null;
   }
 
   /** Makes every posting still missing; what reads terms calls it first. */
   private ensurePostings(): void {
-    if (this.pendingFrom === null) return;
+    if (!this.postingsPending) return;
     this.cancelSlices();
-    this.makePendingTerms(Number.POSITIVE_INFINITY);
-    this.finishPending();
+    if (this.pendingFrom !== null) this.makePendingTerms(Number.POSITIVE_INFINITY);
+    this.pendingFrom = null;
+    this.endBulk();
   }
 
-  /** Makes the terms of waiting notes in slot order until the deadline; answers whether none is left. */
-  private makePendingTerms(deadline: number): boolean {
+  /** Makes the terms of waiting notes in slot order until the deadline. */
+  private makePendingTerms(deadline: number): void {
     const slots = this.slots;
     let slotNo = this.pendingFrom!;
     while (slotNo < slots.length) {
@@ -314,22 +291,27 @@ export class SearchIndex {
       if ((slotNo & 15) === 0 && deadline !== Number.POSITIVE_INFINITY && performance.now() >= deadline) break;
     }
     this.pendingFrom = slotNo;
-    return slotNo >= slots.length;
   }
 
-  private finishPending(): void {
+  /** One background step: terms of waiting notes, then (once they all have terms) the lists. */
+  private step(deadline: number): void {
+    if (this.filling === null && this.pendingFrom! < this.slots.length) {
+      this.makePendingTerms(deadline);
+      return;
+    }
     this.pendingFrom = null;
-    this.endBulk();
+    this.filling ??= new BulkPostings(this.terms_.capacity);
+    if (this.filling.run(this.slots, deadline)) this.endBulk();
   }
 
   /** Goes on making postings in short steps between other work. */
   private scheduleSlices(): void {
-    if (this.sliceTimer !== null || this.pendingFrom === null) return;
+    if (this.sliceTimer !== null || !this.postingsPending) return;
     this.sliceTimer = setTimeout(() => {
       this.sliceTimer = null;
-      if (this.pendingFrom === null) return;
-      if (this.makePendingTerms(performance.now() + SLICE_MS)) this.finishPending();
-      else this.scheduleSlices();
+      if (!this.postingsPending) return;
+      this.step(performance.now() + SLICE_MS);
+      this.scheduleSlices();
     }, 0);
   }
 

@@ -107,7 +107,7 @@ function snapshotOf(records: NoteRecord[]): SearchSnapshot {
   return JSON.parse(JSON.stringify(index.toJSON())) as SearchSnapshot;
 }
 
-/** Runs one background step, with a clock that passes the step's time budget after every note. */
+/** Runs one background step, with a clock that passes the step's time budget at its first look. */
 function oneStep(): void {
   let clock = 0;
   const spy = vi.spyOn(performance, 'now').mockImplementation(() => (clock += 100));
@@ -140,10 +140,11 @@ describe.each(['speed', 'memory'] as const)('a snapshot loaded in %s mode', (mod
     expect(stepped.loadSnapshot(snapshotOf(fixture()))).toBe(true);
     oneStep();
     expect(stepped.postingsPending).toBe(true);
-    changes.forEach((change, i) => {
+    // One step before each change: the later changes of a long list meet lists half filled.
+    for (const change of changes) {
+      oneStep();
       change(stepped);
-      if (i % 2 === 0) oneStep();
-    });
+    }
     vi.runAllTimers();
     expect(stepped.postingsPending).toBe(false);
     expect(observe(stepped)).toEqual(expected);
