@@ -37,9 +37,9 @@ export class IndexEntry implements IndexedNote {
     return (this.lowered ??= normalizeSearchText(this.stored));
   }
 
-  /** `normalizeSearchText` of a text, from the kept copy when the text is the one kept. */
-  normalizedFor(plain: string): string {
-    return this.stored === plain ? this.normalized! : normalizeSearchText(plain);
+  /** The normalised copy of the text when it is the text kept ("speed" mode), made now if need be; else null. */
+  normalizedIfKept(plain: string): string | null {
+    return this.stored === plain ? this.normalized : null;
   }
 
   /** Keeps the plain text (its normalised copy made when first needed, unless given), or lets both go (null). */

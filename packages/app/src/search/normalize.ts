@@ -34,6 +34,31 @@ export function bmpWordTable(): Uint8Array {
   return wordTable;
 }
 
+/** Characters whose lower case depends on their neighbours or has another length: such texts are normalised whole. */
+const UNFOLDABLE = /[\u0130\u03a3\ud800-\udfff]/;
+let foldTable: Uint16Array | null = null;
+
+/**
+ * Per character of the Basic Multilingual Plane: its code in
+ * `normalizeSearchText`, when that is a word character, else 0.
+ */
+export function bmpWordFoldTable(): Uint16Array {
+  if (foldTable !== null) return foldTable;
+  const words = bmpWordTable();
+  const table = new Uint16Array(65536);
+  for (let c = 0; c < 65536; c++) {
+    if (c >= 0xd800 && c <= 0xdfff) continue;
+    const folded = normalizeSearchText(String.fromCharCode(c));
+    if (folded.length === 1 && words[folded.charCodeAt(0)] === 1) table[c] = folded.charCodeAt(0);
+  }
+  return (foldTable = table);
+}
+
+/** Whether `normalizeSearchText` of the text is the text folded character by character with `bmpWordFoldTable`. */
+export function foldsByCharacter(text: string): boolean {
+  return !UNFOLDABLE.test(text);
+}
+
 /** Whether the code point starting at a position is a letter, a digit or "_". */
 export function isWordCharAt(text: string, index: number): boolean {
   if (!wordTableReady) buildWordTable();

@@ -5,7 +5,7 @@
  */
 import { wordTokens } from '../model';
 import { IntList } from './intlist';
-import { bmpWordTable } from './normalize';
+import { bmpWordFoldTable, bmpWordTable, foldsByCharacter, normalizeSearchText } from './normalize';
 import type { TermTable } from './terms';
 
 function sortedIds(ids: Iterable<number>): Int32Array {
@@ -34,8 +34,8 @@ export class NoteTermCounter {
     return sortedIds(ids);
   }
 
-  /** The body's terms; `lower` is `normalizeSearchText(plain)`. One dictionary lookup per word. */
-  bodyTerms(terms: TermTable, plain: string, lower: string): BodyTerms {
+  /** The body's terms, one dictionary lookup per word; `lower` is `normalizeSearchText(plain)` when the caller has it. */
+  bodyTerms(terms: TermTable, plain: string, lower: string | null): BodyTerms {
     const stamp = ++this.stamp;
     const found = this.found;
     found.clear();
@@ -47,8 +47,12 @@ export class NoteTermCounter {
         found.push(id);
       } else this.counts[id]++;
     };
-    if (lower.length !== plain.length || !terms.internWordRuns(lower, bmpWordTable(), count)) {
-      for (const token of wordTokens(plain)) count(terms.intern(token.term));
+    if (lower === null && foldsByCharacter(plain)) terms.internFoldedRuns(plain, bmpWordFoldTable(), count);
+    else {
+      lower ??= normalizeSearchText(plain);
+      if (lower.length !== plain.length || !terms.internWordRuns(lower, bmpWordTable(), count)) {
+        for (const token of wordTokens(plain)) count(terms.intern(token.term));
+      }
     }
     const ids = found.items.slice(0, found.length);
     ids.sort();

@@ -211,10 +211,8 @@ export class SearchIndex {
   private place(meta: NoteRecord, pathKey: string, plain: string, outRefs: string[]): void {
     const encrypted = meta.encrypted === true;
     const normalizedTitle = encrypted ? '' : normalizeSearchText(meta.title);
-    const indexNow = !encrypted && this.pendingFrom === null;
-    const lower = indexNow ? normalizeSearchText(plain) : null;
     const speed = this.mode === 'speed' && !encrypted;
-    const entry = new IndexEntry(meta, speed ? plain : null, lower, normalizedTitle, refKeysOf(meta), encrypted ? [] : outRefs);
+    const entry = new IndexEntry(meta, speed ? plain : null, null, normalizedTitle, refKeysOf(meta), encrypted ? [] : outRefs);
     const slotNo = this.slots.length;
     const slot: Slot = {
       entry,
@@ -233,7 +231,7 @@ export class SearchIndex {
       this.encryptedCount++;
       return;
     }
-    if (lower !== null) this.makeTerms(slotNo, slot, plain, lower);
+    if (this.pendingFrom === null) this.makeTerms(slotNo, slot, plain);
     else slot.unindexed = plain;
 
     const tags = new Set<string>();
@@ -248,10 +246,11 @@ export class SearchIndex {
   }
 
   /** The note's title and body terms, into the postings (or kept for the end of a bulk load). */
-  private makeTerms(slotNo: number, slot: Slot, plain: string, lower: string): void {
+  private makeTerms(slotNo: number, slot: Slot, plain: string): void {
     const terms = this.terms_;
     slot.titleTerms = this.counter.titleTerms(terms, slot.entry.meta.title);
-    const body = this.counter.bodyTerms(terms, plain, lower);
+    // "speed" mode keeps the normalised text for phrases and fragments, so it is made here once either way.
+    const body = this.counter.bodyTerms(terms, plain, slot.entry.normalizedIfKept(plain));
     slot.bodyTerms = body.ids;
     if (terms.inBulk) {
       slot.bulkCounts = body.counts;
@@ -286,7 +285,7 @@ export class SearchIndex {
       if (slot !== null && slot.unindexed !== null) {
         const plain = slot.unindexed;
         slot.unindexed = null;
-        this.makeTerms(slotNo - 1, slot, plain, slot.entry.normalizedFor(plain));
+        this.makeTerms(slotNo - 1, slot, plain);
       }
       if ((slotNo & 15) === 0 && deadline !== Number.POSITIVE_INFINITY && performance.now() >= deadline) break;
     }

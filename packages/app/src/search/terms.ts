@@ -33,6 +33,12 @@ function hashRange(text: string, start: number, end: number): number {
 
 const SURROGATE = /[\ud800-\udfff]/;
 
+function normalizeFolded(text: string, start: number, end: number, fold: Uint16Array): string {
+  let out = '';
+  for (let i = start; i < end; i++) out += String.fromCharCode(fold[text.charCodeAt(i)]);
+  return out;
+}
+
 /** New terms of one change beyond which the sorted list is rebuilt rather than patched. */
 const PATCH_LIMIT = 256;
 
@@ -134,6 +140,48 @@ export class TermTable {
       visit(found >= 0 ? found : this.create(text.slice(start, i), h, -1 - found));
     }
     return true;
+  }
+
+  /**
+   * `internWordRuns` of `normalizeSearchText(text)`, read from the text itself
+   * through the fold table (see `foldsByCharacter` for the texts it suits):
+   * no normalised copy is made.
+   */
+  internFoldedRuns(text: string, fold: Uint16Array, visit: (id: number) => void): void {
+    const n = text.length;
+    let i = 0;
+    while (i < n) {
+      let f = fold[text.charCodeAt(i)];
+      if (f === 0) {
+        i++;
+        continue;
+      }
+      const start = i;
+      let h = 0x811c9dc5;
+      do {
+        h = Math.imul(h ^ f, 16777619);
+        f = ++i < n ? fold[text.charCodeAt(i)] : 0;
+      } while (f !== 0);
+      h |= 0;
+      const found = this.findFolded(text, start, i, h, fold);
+      visit(found >= 0 ? found : this.create(normalizeFolded(text, start, i, fold), h, -1 - found));
+    }
+  }
+
+  private findFolded(text: string, start: number, end: number, hash: number, fold: Uint16Array): number {
+    const mask = this.table.length - 1;
+    const length = end - start;
+    for (let p = hash & mask; ; p = (p + 1) & mask) {
+      const entry = this.table[p];
+      if (entry === 0) return -1 - p;
+      const id = entry - 1;
+      if (this.hashes[id] !== hash) continue;
+      const term = this.texts[id]!;
+      if (term.length !== length) continue;
+      let k = 0;
+      while (k < length && term.charCodeAt(k) === fold[text.charCodeAt(start + k)]) k++;
+      if (k === length) return id;
+    }
   }
 
   intern(term: string): number {
