@@ -221,10 +221,21 @@ it('search index figures', () => {
     figure('toJSON + stringify', toJsonMs, 'ms');
     figure('toJSON size', Buffer.byteLength(snapshot) / 1e6, 'MB');
     const [parsed, parseMs] = time(() => JSON.parse(snapshot) as unknown);
-    const [ok, loadMs] = best(() => new SearchIndex('speed').loadSnapshot(parsed));
     figure('JSON.parse of the snapshot', parseMs, 'ms');
-    figure('loadSnapshot, best of 3', loadMs, 'ms', ok ? '' : 'REFUSED');
-    snapshotLoadMs = loadMs;
+    // A load takes the records at once and makes the term postings later: the first search makes the rest.
+    let ok = true;
+    let loadMs = Number.POSITIVE_INFINITY;
+    let firstSearchMs = Number.POSITIVE_INFINITY;
+    for (let i = 0; i < 3; i++) {
+      const loaded = new SearchIndex('speed');
+      const [taken, ms] = time(() => loaded.loadSnapshot(parsed));
+      const [, first] = time(() => loaded.search(parseQuery('проект')));
+      ok &&= taken;
+      if (ms + first < loadMs + firstSearchMs) [loadMs, firstSearchMs] = [ms, first];
+    }
+    figure('loadSnapshot (records, tags, links), best of 3', loadMs, 'ms', ok ? '' : 'REFUSED');
+    figure('first search after it (makes the postings)', firstSearchMs, 'ms');
+    snapshotLoadMs = loadMs + firstSearchMs;
   }
   heapUsed();
 
@@ -312,7 +323,7 @@ it('search index figures', () => {
     ratio('build ours(speed)/FTS5', buildMs.speed, fts.build, '<= 1.0');
     ratio('build ours(memory)/FTS5', buildMs.memory, fts.build);
     // FTS5 is handed plain text; loading a snapshot indexes plain text too (no Markdown to read).
-    ratio('index from plain text (loadSnapshot)/FTS5', snapshotLoadMs, fts.build);
+    ratio('index from plain text (load + first search)/FTS5', snapshotLoadMs, fts.build);
     ratio('2-word prefix p95 ours/FTS5', q2.p95, f2.p95);
   }
   ratio('build ours(speed)/MiniSearch', buildMs.speed, miniBuildMs);

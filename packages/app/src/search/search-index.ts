@@ -35,7 +35,7 @@ interface Slot {
 export const DEFAULT_SEARCH_LIMIT = 200;
 const PREFIX_LIMIT = 64;
 /** The longest stretch of term work, in milliseconds, that one background step of a snapshot load takes. */
-const SLICE_MS = 8;
+const SLICE_MS = 5;
 const ruCollator = new Intl.Collator('ru');
 
 function hasSorted(list: Int32Array, value: number): boolean {
