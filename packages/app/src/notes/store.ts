@@ -270,6 +270,7 @@ export class NoteStore {
   /** Writes a snapshot that is out of date and stops the timer; the controller calls it when the vault is left. */
   async close(): Promise<void> {
     this.cancelPersistTimer();
+    this.index.stopBackgroundWork();
     if (this.dirty && !this.accessFailed) await this.persist();
   }
 

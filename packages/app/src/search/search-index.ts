@@ -267,6 +267,14 @@ export class SearchIndex {
     return this.pendingFrom !== null || this.filling !== null;
   }
 
+  /**
+   * Stops the background steps of a snapshot load, for an index about to be dropped; postings
+   * still missing are then made by the first read that needs them.
+   */
+  stopBackgroundWork(): void {
+    this.cancelSlices();
+  }
+
   /** Makes every posting still missing; what reads terms calls it first. */
   private ensurePostings(): void {
     if (!this.postingsPending) return;

@@ -1,5 +1,5 @@
 // @vitest-environment node
-import { describe, expect, it } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import { NoteStore } from '../../src/notes';
 import { MemoryVaultStorage, STORE_INDEX_PATH, readJson, type VaultStorage } from '../../src/vault';
 import { Clock, T0, noteFiles, openVault, reopen } from './helpers';
@@ -112,6 +112,21 @@ describe('opening a vault', () => {
     expect(rebuilt.notes()).toHaveLength(3);
     expect(reads.filter((path) => path.endsWith('.md')).sort()).toEqual(['Work/b.md', 'a.md', 'c.md']);
     expect(storage.snapshot()[STORE_INDEX_PATH]).not.toBe(before);
+  });
+
+  it('stops the background indexing of a snapshot open when closed, and still searches afterwards', async () => {
+    const { storage, clock } = await openVault({ 'a.md': '# A\nкоробка', 'b.md': '# B\nzygomorphic' });
+    vi.useFakeTimers();
+    try {
+      const store = await reopen(storage, clock);
+      expect(store.index.postingsPending).toBe(true);
+      expect(vi.getTimerCount()).toBeGreaterThan(0);
+      await store.close();
+      expect(vi.getTimerCount()).toBe(0);
+      expect(store.index.search({ text: 'zygomorphic', filters: {} }).map((hit) => hit.note.title)).toEqual(['B']);
+    } finally {
+      vi.useRealTimers();
+    }
   });
 
   it('keeps pins, archive flags and creation times of notes without front matter across a stale snapshot', async () => {
