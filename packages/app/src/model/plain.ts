@@ -132,18 +132,18 @@ export function stripMarkerPairs(line: string, first: string, second?: string): 
   const b = hasFirst && hasSecond ? (second as string) : null;
   const findA = new ForwardFinder(line, a);
   const findB = b === null ? null : new ForwardFinder(line, b);
+  // Pairs can only begin where a marker begins: the scan jumps from one such place to the next.
+  const startA = new ForwardFinder(line, a);
+  const startB = b === null ? null : new ForwardFinder(line, b);
   const newline = new ForwardFinder(line, '\n');
-  const a0 = a.charCodeAt(0);
-  const b0 = b === null ? a0 : b.charCodeAt(0);
   let out = '';
   let last = 0;
   let i = 0;
-  while (i < line.length) {
-    const c = line.charCodeAt(i);
-    if (c !== a0 && c !== b0) {
-      i++;
-      continue;
-    }
+  for (;;) {
+    const nextA = startA.next(i);
+    const nextB = startB === null ? -1 : startB.next(i);
+    if (nextA < 0 && nextB < 0) break;
+    i = nextA < 0 ? nextB : nextB < 0 ? nextA : Math.min(nextA, nextB);
     let matched = false;
     for (let m = 0; m < 2 && !matched; m++) {
       const marker = m === 0 ? a : b;
