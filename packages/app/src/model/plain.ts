@@ -251,10 +251,38 @@ function plainLine(line: string): string {
   return stripMarkdown(stripTrailingBar(text));
 }
 
-/** Plain text of a body, line by line; fenced code stays as written without its fence lines. */
-export function plainText(body: string): string {
+/**
+ * Counts, from a text's start, the characters it has once each run of blanks
+ * is one space and leading blanks are gone (trailing ones not yet cut off).
+ */
+class CollapsedLength {
+  length = 0;
+  private blank = false;
+
+  /** Adds a line that follows the lines counted so far after a line break. */
+  addLine(text: string, start: number, end: number): void {
+    if (this.length > 0) this.blank = true;
+    for (let i = start; i < end; i++) {
+      if (isWhitespaceCode(text.charCodeAt(i))) {
+        if (this.length > 0) this.blank = true;
+      } else {
+        if (this.blank) this.length++;
+        this.blank = false;
+        this.length++;
+      }
+    }
+  }
+}
+
+/**
+ * Plain text of the lines of a body. With `enough`, it may stop after any
+ * line once the text so far has at least that many characters when blanks
+ * are collapsed; without it, every line is read.
+ */
+function plainLines(body: string, enough = Number.POSITIVE_INFINITY): string {
   // Lines that stay as they are are taken over in runs of the original text.
   const parts: string[] = [];
+  const counted = enough === Number.POSITIVE_INFINITY ? null : new CollapsedLength();
   let runStart = -1;
   let runEnd = -1;
   const flush = () => {
@@ -264,6 +292,7 @@ export function plainText(body: string): string {
   const keep = (start: number, end: number) => {
     if (runStart < 0) runStart = start;
     runEnd = end;
+    counted?.addLine(body, start, end);
   };
   let inFence = false;
   let start = 0;
@@ -284,14 +313,20 @@ export function plainText(body: string): string {
         else {
           flush();
           parts.push(plain);
+          counted?.addLine(plain, 0, plain.length);
         }
       }
     }
-    if (nl < 0) break;
+    if (nl < 0 || (counted !== null && counted.length >= enough)) break;
     start = nl + 1;
   }
   flush();
   return parts.join('\n');
+}
+
+/** Plain text of a body, line by line; fenced code stays as written without its fence lines. */
+export function plainText(body: string): string {
+  return plainLines(body);
 }
 
 const SNIPPET_SOURCE = 4000;
@@ -299,6 +334,8 @@ const SNIPPET_LENGTH = 200;
 
 /** The snippet of a body whose title is already removed. */
 export function snippetOf(bodyWithoutTitle: string): string {
-  const plain = plainText(bodyWithoutTitle.slice(0, SNIPPET_SOURCE));
+  // Past SNIPPET_LENGTH + 2 collapsed characters the later lines can change neither
+  // the first SNIPPET_LENGTH characters nor whether the text is cut, so they are not read.
+  const plain = plainLines(bodyWithoutTitle.slice(0, SNIPPET_SOURCE), SNIPPET_LENGTH + 2);
   return truncateAtWord(plain.replace(/\s+/g, ' ').trim(), SNIPPET_LENGTH);
 }
