@@ -28,16 +28,21 @@ function isCountedWordCode(code: number): boolean {
   );
 }
 
+/** 1 for each code unit below U+00C0 that is part of a word, else 0. */
+const LOW_WORD_CODES = Uint8Array.from({ length: 0xc0 }, (_, code) => (isCountedWordCode(code) ? 1 : 0));
+
 /**
  * Words: maximal runs of ASCII letters and digits, "_", and every code unit
  * from U+00C0 up (so Cyrillic words, a free-standing long dash and an emoji count).
  */
 export function countWords(text: string): number {
+  // A word begins where a word unit follows a unit that is not one.
   let count = 0;
-  let inWord = false;
+  let inWord = 0;
   for (let i = 0; i < text.length; i++) {
-    const word = isCountedWordCode(text.charCodeAt(i));
-    if (word && !inWord) count++;
+    const code = text.charCodeAt(i);
+    const word = code >= 0xc0 ? 1 : LOW_WORD_CODES[code];
+    count += word & (inWord ^ 1);
     inWord = word;
   }
   return count;
