@@ -199,12 +199,6 @@ export function stripMarkdown(line: string): string {
   return stripTags(text);
 }
 
-/** A line that begins, after whitespace, with three backticks or three tildes. */
-function isFenceLine(line: string): boolean {
-  let i = 0;
-  while (i < line.length && isWhitespaceCode(line.charCodeAt(i))) i++;
-  return line.startsWith('```', i) || line.startsWith('~~~', i);
-}
 const THEMATIC_BREAK = /^\s*(?:-{3,}|\*{3,}|_{3,})\s*$/;
 const HEADING_MARKER = /^ {0,3}#{1,6}\s+/;
 const QUOTE_MARKER = /^\s*> ?/;
@@ -236,12 +230,14 @@ const LEADS_WITH_LIST_OR_BAR = /^\s*[-*+\d|]/;
 /** Characters that can start any marker or inline construct this module removes. */
 const MARKUP_CHARACTER = /[#>*+\-|\d[!_~=`<]/;
 
-function plainLine(line: string): string {
+/** A line's plain text; `first` is its first character after leading whitespace (-1 for none). */
+function plainLine(line: string, first: number): string {
   if (!MARKUP_CHARACTER.test(line)) return line;
   // Each line marker starts at the first character after leading whitespace: test that one first.
   let text = line;
-  if (LEADS_WITH_HASH.test(text)) text = text.replace(HEADING_MARKER, '');
-  text = text.replace(QUOTE_MARKER, '');
+  if (first === 0x23 && LEADS_WITH_HASH.test(text)) text = text.replace(HEADING_MARKER, '');
+  // Unless a heading marker went, a quote marker can only be where the line's first character is.
+  if (text !== line || first === 0x3e) text = text.replace(QUOTE_MARKER, '');
   if (LEADS_WITH_LIST_OR_BAR.test(text)) {
     text = text.replace(TASK_MARKER, '');
     text = text.replace(BULLET_MARKER, '');
@@ -301,14 +297,22 @@ function plainLines(body: string, enough = Number.POSITIVE_INFINITY): string {
     const end = nl < 0 ? body.length : nl;
     if (start === end) keep(start, end);
     else {
-      const line = body.slice(start, end);
-      if (line.length >= 3 && isFenceLine(line)) {
+      // Every line marker begins at the first character after leading whitespace.
+      let lead = start;
+      while (lead < end && isWhitespaceCode(body.charCodeAt(lead))) lead++;
+      const first = lead < end ? body.charCodeAt(lead) : -1;
+      if ((first === 0x60 || first === 0x7e) && lead + 3 <= end && (body.startsWith('```', lead) || body.startsWith('~~~', lead))) {
         inFence = !inFence;
         flush();
       } else if (inFence) keep(start, end);
-      else if (THEMATIC_BREAK.test(line) || isSeparatorRow(line)) flush();
-      else {
-        const plain = plainLine(line);
+      else if (
+        ((first === 0x2d || first === 0x2a || first === 0x5f) && THEMATIC_BREAK.test(body.slice(start, end))) ||
+        (first === 0x7c && isSeparatorRow(body.slice(start, end)))
+      ) {
+        flush();
+      } else {
+        const line = body.slice(start, end);
+        const plain = plainLine(line, first);
         if (plain === line) keep(start, end);
         else {
           flush();
