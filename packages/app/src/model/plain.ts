@@ -248,17 +248,19 @@ function plainLine(line: string, first: number): string {
 }
 
 /**
- * Counts, from a text's start, the characters it has once each run of blanks
- * is one space and leading blanks are gone (trailing ones not yet cut off).
+ * Counts, up to a limit, the characters of a text read piece by piece once
+ * each run of blanks is one space and leading blanks are gone.
  */
 class CollapsedLength {
   length = 0;
   private blank = false;
 
-  /** Adds a line that follows the lines counted so far after a line break. */
-  addLine(text: string, start: number, end: number): void {
-    if (this.length > 0) this.blank = true;
+  constructor(private readonly limit: number) {}
+
+  /** Adds the text from start to end; returns where the count reached the limit, or end. */
+  add(text: string, start: number, end: number): number {
     for (let i = start; i < end; i++) {
+      if (this.length >= this.limit) return i;
       if (isWhitespaceCode(text.charCodeAt(i))) {
         if (this.length > 0) this.blank = true;
       } else {
@@ -267,6 +269,13 @@ class CollapsedLength {
         this.length++;
       }
     }
+    return end;
+  }
+
+  /** Adds a line, after a line break when lines came before it. */
+  addLine(text: string, start: number, end: number): void {
+    if (this.length > 0) this.blank = true;
+    this.add(text, start, end);
   }
 }
 
@@ -278,7 +287,7 @@ class CollapsedLength {
 function plainLines(body: string, enough = Number.POSITIVE_INFINITY): string {
   // Lines that stay as they are are taken over in runs of the original text.
   const parts: string[] = [];
-  const counted = enough === Number.POSITIVE_INFINITY ? null : new CollapsedLength();
+  const counted = enough === Number.POSITIVE_INFINITY ? null : new CollapsedLength(enough);
   let runStart = -1;
   let runEnd = -1;
   const flush = () => {
@@ -340,6 +349,8 @@ const SNIPPET_LENGTH = 200;
 export function snippetOf(bodyWithoutTitle: string): string {
   // Past SNIPPET_LENGTH + 2 collapsed characters the later lines can change neither
   // the first SNIPPET_LENGTH characters nor whether the text is cut, so they are not read.
+  // The same holds inside a line, so only the text up to that point is collapsed.
   const plain = plainLines(bodyWithoutTitle.slice(0, SNIPPET_SOURCE), SNIPPET_LENGTH + 2);
-  return truncateAtWord(plain.replace(/\s+/g, ' ').trim(), SNIPPET_LENGTH);
+  const settled = new CollapsedLength(SNIPPET_LENGTH + 2).add(plain, 0, plain.length);
+  return truncateAtWord(plain.slice(0, settled).replace(/\s+/g, ' ').trim(), SNIPPET_LENGTH);
 }

@@ -18,18 +18,13 @@ export function wordTokens(text: string): WordToken[] {
   return out;
 }
 
-function isCountedWordCode(code: number): boolean {
-  return (
-    (code >= 0x30 && code <= 0x39) ||
-    (code >= 0x41 && code <= 0x5a) ||
-    (code >= 0x61 && code <= 0x7a) ||
-    code === 0x5f ||
-    code >= 0xc0
-  );
-}
-
-/** 1 for each code unit below U+00C0 that is part of a word, else 0. */
-const LOW_WORD_CODES = Uint8Array.from({ length: 0xc0 }, (_, code) => (isCountedWordCode(code) ? 1 : 0));
+/** 1 for each code unit that is part of a word (see `countWords`), else 0. */
+const WORD_CODES = new Uint8Array(0x10000);
+WORD_CODES.fill(1, 0x30, 0x3a);
+WORD_CODES.fill(1, 0x41, 0x5b);
+WORD_CODES.fill(1, 0x61, 0x7b);
+WORD_CODES[0x5f] = 1;
+WORD_CODES.fill(1, 0xc0);
 
 /**
  * Words: maximal runs of ASCII letters and digits, "_", and every code unit
@@ -40,8 +35,7 @@ export function countWords(text: string): number {
   let count = 0;
   let inWord = 0;
   for (let i = 0; i < text.length; i++) {
-    const code = text.charCodeAt(i);
-    const word = code >= 0xc0 ? 1 : LOW_WORD_CODES[code];
+    const word = WORD_CODES[text.charCodeAt(i)];
     count += word & (inWord ^ 1);
     inWord = word;
   }
