@@ -91,6 +91,13 @@ const CHANGES: [string, Change[]][] = [
       (index) => index.update(record('Работа/Отчёт.md', '# Отчёт\n\nбез ёлок', { updatedAt: NOW })),
     ],
   ],
+  [
+    'a switch of the search mode (the controller sets its own after the open), then an update',
+    [
+      (index) => index.setMode(index.indexMode === 'speed' ? 'memory' : 'speed'),
+      (index) => index.update(record('Gen/n11.md', '# Note 1\n\nсроки brown', { updatedAt: NOW })),
+    ],
+  ],
 ];
 
 /** The index as it would be with postings made at once: a rebuild, then the changes. */
