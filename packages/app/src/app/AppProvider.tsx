@@ -10,6 +10,7 @@ import { AppController } from '../controller';
 import type { Locale } from '../i18n';
 import { saveActiveEditor } from './active-editor';
 import { AppContext } from './AppContext';
+import { controllerSeams } from './seams';
 
 export interface AppProviderProps {
   host: AppHost;
@@ -21,7 +22,7 @@ export interface AppProviderProps {
 
 export function AppProvider({ host, locale, children, controller: given }: AppProviderProps) {
   const controller = useMemo(
-    () => given ?? new AppController(host, () => undefined, locale ?? 'ru', { flushEditor: saveActiveEditor }),
+    () => given ?? new AppController(host, () => undefined, locale ?? 'ru', { flushEditor: saveActiveEditor, seams: controllerSeams }),
     [host, locale, given],
   );
   const toasts = useToast();

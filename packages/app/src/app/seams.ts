@@ -1,0 +1,10 @@
+/**
+ * The parts that plug into the controller (sync backends, encrypted notes, the account, feedback,
+ * import and export), assembled once for the app. Each feature adds its one entry here.
+ */
+import type { AppController } from '../controller';
+import type { ControllerSeams } from '../controller/seams';
+
+export function controllerSeams(_controller: AppController): ControllerSeams {
+  return {};
+}
