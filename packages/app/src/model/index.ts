@@ -27,6 +27,7 @@ export {
   localImagePaths,
   linkFlags,
   MarkdownLinkReader,
+  wikiBracketRanges,
 } from './links';
 export type { LinkAt } from './links';
 export { readWikiLinkAt } from './plain';

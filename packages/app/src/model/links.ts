@@ -1,5 +1,5 @@
 /** Code ranges, tags, wiki links, Markdown links and task lines of a note text. */
-import { readWikiLinkAt } from './plain';
+import { readWikiLinkAt, wikiBracketsEndAt } from './plain';
 import { ForwardClassFinder, ForwardFinder, RangeSet, isWhitespaceCode } from './scan';
 import { hasUrlScheme, isImagePath } from './text';
 import type { LinkRef, WikiLinkRef } from './types';
@@ -51,14 +51,37 @@ export function codeRanges(text: string): RangeSet {
 
 const TAG = /(?<![\p{L}\p{N}_/\\#])#(\p{L}[\p{L}\p{N}_-]*(?:\/\p{L}[\p{L}\p{N}_-]*)*)/gu;
 
-/** Inline tags outside code, without "#", in order, unique by lower case (first spelling kept). */
+/** The brackets of every wiki link ("[[…]]" on one line), also of links to a heading of the same note. */
+export function wikiBracketRanges(text: string): RangeSet {
+  const ranges: [number, number][] = [];
+  if (!text.includes('[[')) return new RangeSet(ranges);
+  const close = new ForwardFinder(text, ']');
+  const newline = new ForwardFinder(text, '\n');
+  for (let i = text.indexOf('[['); i >= 0; ) {
+    const end = wikiBracketsEndAt(text, i, close, newline);
+    if (end < 0) {
+      i = text.indexOf('[[', i + 1);
+      continue;
+    }
+    ranges.push([i, end]);
+    i = text.indexOf('[[', end);
+  }
+  return new RangeSet(ranges);
+}
+
+/**
+ * Inline tags outside code and outside wiki links ("[[#Heading]]", "[[Note#Heading]]" name headings),
+ * without "#", in order, unique by lower case (first spelling kept).
+ */
 export function extractTags(text: string, code: RangeSet = codeRanges(text)): string[] {
   if (!text.includes('#')) return [];
   const seen = new Set<string>();
   const out: string[] = [];
+  const wiki = wikiBracketRanges(text);
   TAG.lastIndex = 0;
   for (let m = TAG.exec(text); m !== null; m = TAG.exec(text)) {
     if (code.size > 0 && code.contains(m.index)) continue;
+    if (wiki.size > 0 && wiki.contains(m.index)) continue;
     const key = m[1].toLowerCase();
     if (seen.has(key)) continue;
     seen.add(key);

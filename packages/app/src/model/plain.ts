@@ -38,6 +38,37 @@ export function readWikiLinkAt(
   return result;
 }
 
+/**
+ * The text a link to a heading of the same note ("[[#heading]]", "[[#heading|alias]]", "[[" already
+ * seen at the position) reads as: its alias, else its heading; null when there is no such link.
+ * It is no link to another note, so `extractWikiLinks` never reports it.
+ */
+function readHeadingLinkAt(text: string, at: number, close: ForwardFinder, newline: ForwardFinder): { label: string; end: number } | null {
+  if (text.charCodeAt(at + 2) !== 0x23) return null;
+  const j = close.next(at + 3);
+  if (j < 0 || text.charCodeAt(j + 1) !== 0x5d) return null;
+  const nl = newline.next(at + 3);
+  if (nl >= 0 && nl < j) return null;
+  const content = text.slice(at + 3, j);
+  const bar = content.indexOf('|');
+  const heading = (bar < 0 ? content : content.slice(0, bar)).trim();
+  const alias = bar < 0 ? '' : content.slice(bar + 1).trim();
+  const label = alias !== '' ? alias : heading;
+  return label === '' ? null : { label, end: j + 2 };
+}
+
+/**
+ * Where each "[[…]]" of one line ends ("[[" already seen at the position): the brackets of any wiki
+ * link, also a link to a heading of the same note, or -1. A "#" in there is never a tag.
+ */
+export function wikiBracketsEndAt(text: string, at: number, close: ForwardFinder, newline: ForwardFinder): number {
+  const j = close.next(at + 2);
+  if (j <= at + 2 || text.charCodeAt(j + 1) !== 0x5d) return -1;
+  const nl = newline.next(at + 2);
+  if (nl >= 0 && nl < j) return -1;
+  return j + 2;
+}
+
 /** Replaces each "![alt](...)" by its alt text. */
 function stripImages(line: string): string {
   if (!line.includes('![')) return line;
@@ -69,13 +100,16 @@ function stripWikiLinks(line: string): string {
   let last = 0;
   for (let i = line.indexOf('[[', 0); i >= 0; i = line.indexOf('[[', i)) {
     const link = readWikiLinkAt(line, i, close, newline);
-    if (link === null) {
+    const found = link !== null ? { label: link.alias ? link.alias : link.target, end: link.end } : readHeadingLinkAt(line, i, close, newline);
+    if (found === null) {
       i += 1;
       continue;
     }
-    out += line.slice(last, i) + (link.alias ? link.alias : link.target);
-    last = link.end;
-    i = link.end;
+    // An embed ("![[…]]") reads as its link does, without the "!".
+    const start = i > last && line.charCodeAt(i - 1) === 0x21 ? i - 1 : i;
+    out += line.slice(last, start) + found.label;
+    last = found.end;
+    i = found.end;
   }
   return out + line.slice(last);
 }

@@ -1,5 +1,5 @@
 /** Renaming a tag across every plain note. */
-import { escapeRegExp } from '../model';
+import { escapeRegExp, wikiBracketRanges } from '../model';
 import { readText } from '../vault';
 import { pathKey } from './naming';
 import type { NoteStore } from './store';
@@ -33,7 +33,11 @@ export async function replaceTag(store: NoteStore, from: string, to: string): Pr
       const text = await readText(store.storage, path);
       if (text === null) return false;
       pattern.lastIndex = 0;
-      const replaced = text.replace(pattern, (_match, before: string) => `${before}#${next}`);
+      // A "#" inside a wiki link names a heading ("[[#work]]", "[[Plans#work]]"): it stays as written.
+      const wiki = wikiBracketRanges(text);
+      const replaced = text.replace(pattern, (match: string, before: string, offset: number) =>
+        wiki.size > 0 && wiki.contains(offset + before.length) ? match : `${before}#${next}`,
+      );
       if (replaced === text) return false;
       await store.writeLocked(path, replaced, { touch: false, scheduleRename: false });
       return true;

@@ -10,6 +10,7 @@ const cases: [string, () => string][] = [
   ['1 MB of *_**__ runs', () => '*_**__'.repeat(175_000)],
   ['10,000 unclosed [[', () => '[['.repeat(10_000) + ' end'],
   ['10,000 [[ closed at the end', () => '[['.repeat(10_000) + 'x]]'],
+  ['100,000 [[# heading links and tags', () => '![[#a #b '.repeat(100_000) + ']]'],
   ['an unclosed fence', () => '```\n' + 'code [[x]] #tag `y` **z\n'.repeat(40_000)],
   ['a 200 KB line of half links', () => 'слово [a](b *c _d <e '.repeat(10_000)],
   ['brackets and parens without ends', () => '[](' .repeat(60_000) + ' '.repeat(50_000) + ')'],

@@ -95,6 +95,12 @@ describe('plain text', () => {
     ['a <span class="x">b</span> < c', 'a b < c'],
     ['** not closed', '** not closed'],
     ['[x [y](z)', 'x [y'],
+    // A link to a heading of the same note reads as its alias, else its heading.
+    ['see [[#Set up sync]] and [[# Intro | the start ]]', 'see Set up sync and the start'],
+    ['[[#]] [[#|]]', '[[#]] [[#|]]'],
+    // An embed reads as its link, without the "!".
+    ['![[Events.base]] ![[photo.png|caption]] ![[#Heading]]', 'Events.base caption Heading'],
+    ['Wow! [[Note]]!', 'Wow! Note!'],
   ])('stripMarkdown(%j)', (line, expected) => {
     expect(stripMarkdown(line)).toBe(expected);
   });
@@ -133,6 +139,20 @@ describe('tags, links and flags', () => {
       '(#ok_tag)',
     ].join('\n');
     expect(extractTags(text)).toEqual(['Tag', 'nested/child', 'bad', 'после-кода', 'ok_tag']);
+  });
+
+  it('finds no tag inside a wiki link', () => {
+    const text = [
+      'Read [[#Set up sync]] first, then [[Note#Heading]] and [[Note#^block]].',
+      '![[Note#Heading|alias]] [[Plans #work]] [[#Тема|другая]] #real',
+      '[[unclosed #open and #also',
+    ].join('\n');
+    expect(extractTags(text)).toEqual(['real', 'open', 'also']);
+    const summary = summarizeNote('# Title\n\nSee [[#Set up sync]] and ![[photo.png|caption]].');
+    expect(summary.tags).toEqual([]);
+    expect(summary.snippet).toBe('See Set up sync and caption.');
+    // A link to a heading of the same note is no link to another note.
+    expect(summary.wikiLinks.map((link) => link.target)).toEqual(['photo.png']);
   });
 
   it('finds wiki links', () => {

@@ -79,6 +79,14 @@ describe('tags', () => {
     expect(await store.replaceTag('', 'x')).toBe(0);
   });
 
+  it('leaves a "#" inside a wiki link as written: it names a heading there', async () => {
+    const { store, storage } = await openVault({
+      'a.md': '#work [[#work]] [[Plans#work]] [[Plans #work|alias]] ![[#work]] #work',
+    });
+    expect(await store.replaceTag('work', 'job')).toBe(1);
+    expect(storage.snapshot()['a.md']).toBe('#job [[#work]] [[Plans#work]] [[Plans #work|alias]] ![[#work]] #job');
+  });
+
   it('answers the count with an undo that renames the tag back', async () => {
     const { store, storage } = await openVault({ 'a.md': '#work', 'b.md': '#work/plans', 'c.md': 'none' }, { locale: 'en' });
     const renamed = await store.renameTag('work', 'job');
