@@ -35,10 +35,17 @@ describe('ListRow', () => {
     expect(onClick).toHaveBeenCalledTimes(2);
   });
 
+  // Moves 100 ms apart: slow drags, so only the offset decides (a quick flick runs the action too).
+  beforeEach(() => vi.useFakeTimers({ toFake: ['Date'], now: 0 }));
+  afterEach(() => vi.useRealTimers());
+
   function swipe(pointerType: string, moves: Array<[number, number]>) {
     const row = document.querySelector('.p-row')!;
     fireEvent.pointerDown(row, { pointerType, clientX: 0, clientY: 0, pointerId: 1 });
-    for (const [x, y] of moves) fireEvent.pointerMove(row, { pointerType, clientX: x, clientY: y, pointerId: 1 });
+    for (const [x, y] of moves) {
+      vi.advanceTimersByTime(100);
+      fireEvent.pointerMove(row, { pointerType, clientX: x, clientY: y, pointerId: 1 });
+    }
     const displaced = (row as HTMLElement).style.transform;
     const underlay = document.querySelector('.p-row__underlay')?.className ?? null;
     fireEvent.pointerUp(row, { pointerType, pointerId: 1 });

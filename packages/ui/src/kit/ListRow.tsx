@@ -1,5 +1,6 @@
-import { useRef, useState, type KeyboardEvent, type PointerEvent, type ReactNode } from 'react';
+import type { KeyboardEvent, ReactNode } from 'react';
 import { joinClasses } from './joinClasses';
+import { useSwipe } from './useSwipe';
 
 export interface SwipeAction {
   label: ReactNode;
@@ -20,65 +21,6 @@ export function List({ children, label, className }: ListProps) {
       {children}
     </div>
   );
-}
-
-/** Travel under which a gesture has not yet chosen its axis. */
-export const swipeSlop = 6;
-/** Furthest a row follows the finger. */
-export const swipeMax = 132;
-/** Offset from which letting go runs the action. */
-export const swipeThreshold = 96;
-
-type Axis = 'none' | 'x' | 'y';
-
-/** Horizontal swipe of a row, for touch and pen only; a mouse never swipes. */
-function useRowSwipe(swipeRight: SwipeAction | undefined, swipeLeft: SwipeAction | undefined) {
-  const [offset, setOffset] = useState(0);
-  const gesture = useRef<{ x: number; y: number; axis: Axis; offset: number } | null>(null);
-  const enabled = swipeRight !== undefined || swipeLeft !== undefined;
-
-  const isSwipePointer = (event: PointerEvent) => event.pointerType === 'touch' || event.pointerType === 'pen';
-
-  const onPointerDown = (event: PointerEvent<HTMLElement>) => {
-    if (!isSwipePointer(event)) return;
-    gesture.current = { x: event.clientX, y: event.clientY, axis: 'none', offset: 0 };
-  };
-
-  const onPointerMove = (event: PointerEvent<HTMLElement>) => {
-    const g = gesture.current;
-    if (!g || !isSwipePointer(event)) return;
-    const dx = event.clientX - g.x;
-    const dy = event.clientY - g.y;
-    if (g.axis === 'none') {
-      if (Math.abs(dx) < swipeSlop && Math.abs(dy) < swipeSlop) return;
-      g.axis = Math.abs(dx) > Math.abs(dy) ? 'x' : 'y';
-      if (g.axis === 'x') {
-        try {
-          event.currentTarget.setPointerCapture(event.pointerId);
-        } catch {
-          // The pointer is gone already; its next up or cancel ends the gesture all the same.
-        }
-      }
-    }
-    if (g.axis !== 'x') return;
-    const allowed = dx > 0 ? swipeRight !== undefined : dx < 0 ? swipeLeft !== undefined : false;
-    g.offset = allowed ? Math.max(-swipeMax, Math.min(swipeMax, dx)) : 0;
-    setOffset(g.offset);
-  };
-
-  const onPointerEnd = () => {
-    const g = gesture.current;
-    if (!g) return;
-    gesture.current = null;
-    setOffset(0);
-    if (g.offset >= swipeThreshold) swipeRight?.onAction();
-    else if (g.offset <= -swipeThreshold) swipeLeft?.onAction();
-  };
-
-  const handlers = enabled
-    ? { onPointerDown, onPointerMove, onPointerUp: onPointerEnd, onPointerCancel: onPointerEnd }
-    : {};
-  return { offset, handlers };
 }
 
 export interface ListRowProps {
@@ -119,7 +61,7 @@ export function ListRow({
   className,
   id,
 }: ListRowProps) {
-  const { offset, handlers } = useRowSwipe(swipeRight, swipeLeft);
+  const { offset, handlers } = useSwipe({ onRight: swipeRight?.onAction, onLeft: swipeLeft?.onAction });
   const displaced = offset !== 0;
   const action = offset > 0 ? swipeRight : offset < 0 ? swipeLeft : undefined;
   const tone = action?.tone ?? (offset > 0 ? 'accent' : 'surface');

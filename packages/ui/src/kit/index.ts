@@ -63,3 +63,14 @@ export {
 } from './displays';
 export { ServiceMark, type ServiceMarkProps } from './ServiceMark';
 export { YandexLogo } from './yandexLogo';
+export {
+  useSwipe,
+  swipeFlingVelocity,
+  swipeMax,
+  swipeSlop,
+  swipeThreshold,
+  type HapticKind,
+  type SwipeHandlers,
+  type SwipeOptions,
+  type SwipeState,
+} from './useSwipe';
