@@ -7,6 +7,8 @@ const additions = {
   'onboarding': 1, // step2.options.cloud.badge: the cloud option's "нужен вход", beside the stated 30
   'errors': 1, // prefsUnreadable: a failed preference read at boot
   'storage': 1, // writeFailed: the write-failure text that replaces a read message
+  'attachments': 2, // openRefused, folderRefused: a file type not opened, a custom folder refused
+  'library': 5, // folder create / rename / move / delete and tag rename failures
 } as Record<string, number>;
 
 const uiGroups: [string, number][] = [

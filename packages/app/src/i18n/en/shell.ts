@@ -114,6 +114,8 @@ export const attachments: T['attachments'] = {
   emptyFolder: 'No files in this folder yet',
   systemFolderNote: 'This folder holds attachments of your notes, not the notes themselves.',
   openFailed: 'Could not open this file',
+  openRefused: 'Files of this type are not opened from notes',
+  folderRefused: 'This folder will not do: name a folder inside the vault, not the service folder .pernoka',
 };
 
 export const library: T['library'] = {
@@ -144,6 +146,11 @@ export const library: T['library'] = {
   openFileUnavailable: 'File unavailable — it may have been moved or deleted',
   droppedImported: (n) => `${notesEn(n)} imported`,
   droppedNotNotes: 'Drop .md files here · use Import for a whole folder',
+  folderCreateFailed: 'Could not create the folder',
+  folderRenameFailed: 'Could not rename the folder',
+  folderMoveFailed: 'Could not move the folder',
+  folderDeleteFailed: 'Could not delete the whole folder — whatever could not be moved stayed where it was',
+  tagRenameFailed: 'Could not rename the tag in every note',
 };
 
 export const search: T['search'] = {

@@ -114,6 +114,8 @@ export const attachments: T['attachments'] = {
   emptyFolder: 'В этой папке пока нет файлов',
   systemFolderNote: 'Здесь лежат вложения ваших заметок, а не сами заметки.',
   openFailed: 'Не удалось открыть этот файл',
+  openRefused: 'Файлы этого типа из заметок не открываются',
+  folderRefused: 'Эта папка не подойдёт: укажите папку внутри хранилища, не служебную .pernoka',
 };
 
 export const library: T['library'] = {
@@ -146,6 +148,11 @@ export const library: T['library'] = {
   droppedImported: (n) =>
     `${n} ${pluralRu(n, 'заметка перенесена', 'заметки перенесены', 'заметок перенесено')}`,
   droppedNotNotes: 'Перетащить сюда можно файлы .md · папку целиком перенесёт Импорт',
+  folderCreateFailed: 'Не удалось создать папку',
+  folderRenameFailed: 'Не удалось переименовать папку',
+  folderMoveFailed: 'Не удалось переместить папку',
+  folderDeleteFailed: 'Не удалось удалить папку целиком — что не удалось перенести, осталось на месте',
+  tagRenameFailed: 'Не удалось переименовать тег во всех заметках',
 };
 
 export const search: T['search'] = {

@@ -208,6 +208,10 @@ export interface AttachmentsGroup {
   readonly emptyFolder: string;
   readonly systemFolderNote: string;
   readonly openFailed: string;
+  /** A file of a type that is not opened with the system's handler (programs, scripts, desktop entries). */
+  readonly openRefused: string;
+  /** A custom attachment folder outside the vault or inside its service folder. */
+  readonly folderRefused: string;
 }
 
 export interface FeedbackGroup {
@@ -328,6 +332,11 @@ export interface LibraryGroup {
   readonly openFileUnavailable: string;
   readonly droppedImported: CountText;
   readonly droppedNotNotes: string;
+  readonly folderCreateFailed: string;
+  readonly folderRenameFailed: string;
+  readonly folderMoveFailed: string;
+  readonly folderDeleteFailed: string;
+  readonly tagRenameFailed: string;
 }
 
 export interface SearchGroup {
