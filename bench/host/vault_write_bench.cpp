@@ -20,7 +20,8 @@
 #include "lib/command_table.h"
 #include "lib/event_hub.h"
 #include "lib/task_pool.h"
-#include "platform/window_gate.h"
+#include "lib/window_gate.h"
+#include "vault/vault_commands.h"
 #include "vault/vault_root.h"
 #include "vault/vault_write.h"
 
@@ -90,6 +91,7 @@ int main(int argc, char **argv) {
   vault.set(root);
   Dispatcher dispatcher(host);
   install_host_commands(dispatcher);
+  install_vault_commands(dispatcher);
 
   int floor_dir = ::open((base / "floor").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   std::printf("vault_write_atomic, median of %d rounds (folder %s)\n", rounds, base.c_str());
@@ -106,7 +108,7 @@ int main(int argc, char **argv) {
       }
       auto t2 = Clock::now();
       std::promise<Answer> answered;
-      dispatcher.dispatch(make_request("vault_write_atomic",
+      dispatcher.dispatch_command(make_request("vault_write_atomic",
                                        {{"Content-Type", "application/octet-stream"}, {"x-vault-path", "Notes%2Fbridge.md"}}, bytes),
                           [&answered](Answer a) { answered.set_value(std::move(a)); });
       Answer a = answered.get_future().get();

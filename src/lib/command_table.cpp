@@ -1,6 +1,5 @@
 #include "command_table.h"
 
-#include "../platform/window_gate.h"
 #include "args.h"
 #include "credentials.h"
 #include "file_args.h"
@@ -10,7 +9,7 @@
 #include "print.h"
 #include "save/save_file.h"
 #include "tray_menu.h"
-#include "vault_commands.h"
+#include "window_gate.h"
 
 namespace pernoka {
 namespace {
@@ -56,10 +55,6 @@ void install_host_commands(Dispatcher &d) {
   d.add("hello_remove", M::Task, hello_remove_command);
   // Off the main thread: a file of up to 200 MB must not stall the window.
   d.add("read_opened_file", M::Task, read_opened_file_command);
-  d.add("vault_open", M::Task, vault_open_command);
-  d.add("vault_root", M::Task, vault_root_command);
-  d.add("vault_write_atomic", M::Task, vault_write_atomic_command);
-  d.add("vault_grant_root", M::Task, vault_grant_root_command); // the sync copy's second root
   d.add("hotkey_register", M::Task, hotkey_register_command);
   d.add("hotkey_unregister", M::Task, hotkey_unregister_command);
   d.add("save_file", M::Task, save_file_command);
@@ -75,7 +70,6 @@ void install_host_commands(Dispatcher &d) {
   d.require_args("hello_unlock", {{"keyId", A::Text}});
   d.require_args("hello_remove", {{"keyId", A::Text}});
   d.require_args("read_opened_file", {{"path", A::Text}});
-  d.require_args("vault_open", {{"path", A::Text}});
   d.require_args("hotkey_register", {{"accelerator", A::Text}});
   d.require_args("hotkey_unregister", {{"accelerator", A::Text}});
   d.require_args("pdf_render", {{"html", A::Text}});

@@ -13,7 +13,8 @@ inline constexpr const char *kHostCommands[] = {
     "hotkey_unregister", "save_file",     "pdf_render",       "auth_take",
 };
 
-// Installs every command of the table into the dispatcher.
+// Installs the commands whose bodies live in the core; the vault's own (vault_open, vault_root,
+// vault_write_atomic) come from install_vault_commands of the vault library.
 void install_host_commands(Dispatcher &dispatcher);
 
 // The reveal rule of shell_ready and of the reveal thread.

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "args.h"
-#include "vault/utf8.h"
+#include "utf8.h"
 
 namespace pernoka {
 

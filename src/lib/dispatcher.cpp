@@ -9,15 +9,15 @@
 namespace pernoka {
 
 void Dispatcher::add(const std::string &name, RunMode mode, CommandBody body) {
-  table_[name] = CommandSpec{mode, std::move(body), {}};
+  table_[name] = CommandEntry{mode, std::move(body), {}};
 }
 
-void Dispatcher::require_args(const std::string &name, std::vector<ArgSpec> args) {
+void Dispatcher::require_args(const std::string &name, std::vector<ArgRule> args) {
   auto it = table_.find(name);
   if (it != table_.end()) it->second.args = std::move(args);
 }
 
-const CommandSpec *Dispatcher::find(const std::string &name) const {
+const CommandEntry *Dispatcher::find(const std::string &name) const {
   auto it = table_.find(name);
   return it == table_.end() ? nullptr : &it->second;
 }
@@ -32,9 +32,9 @@ Answer Dispatcher::run(const CommandBody &body, const Request &request, Host &ho
   }
 }
 
-Answer Dispatcher::run(const CommandSpec &spec, const Request &request, Host &host) {
+Answer Dispatcher::run(const CommandEntry &entry, const Request &request, Host &host) {
   try {
-    for (const ArgSpec &a : spec.args) {
+    for (const ArgRule &a : entry.args) {
       switch (a.type) {
         case ArgType::Text: (void)arg_text(request, a.key); break;
         case ArgType::ByteList: (void)arg_bytes(request, a.key); break;
@@ -44,20 +44,20 @@ Answer Dispatcher::run(const CommandSpec &spec, const Request &request, Host &ho
   } catch (const ArgumentError &e) {
     return Answer::fail(e.what());
   }
-  return run(spec.body, request, host);
+  return run(entry.body, request, host);
 }
 
-bool Dispatcher::dispatch(Request request, Responder respond) const {
-  const CommandSpec *spec = find(request.command);
-  if (!spec) return false;
-  if (spec->mode == RunMode::Main) {
-    respond(run(*spec, request, host_));
+bool Dispatcher::dispatch_command(Request request, Responder respond) const {
+  const CommandEntry *entry = find(request.command);
+  if (!entry) return false;
+  if (entry->mode == RunMode::Main) {
+    respond(run(*entry, request, host_));
     return true;
   }
   auto shared = std::make_shared<Request>(std::move(request));
   Host &host = host_;
-  host_.pool.spawn([shared, spec = *spec, respond = std::move(respond), &host] {
-    respond(run(spec, *shared, host));
+  host_.pool.spawn([shared, entry = *entry, respond = std::move(respond), &host] {
+    respond(run(entry, *shared, host));
   });
   return true;
 }

@@ -23,15 +23,15 @@ using CommandBody = std::function<Answer(const Request &, Host &)>;
 // The type of one page argument, checked before the body runs.
 enum class ArgType { Text, ByteList, Present };
 
-struct ArgSpec {
+struct ArgRule {
   const char *key;
   ArgType type;
 };
 
-struct CommandSpec {
+struct CommandEntry {
   RunMode mode;
   CommandBody body;
-  std::vector<ArgSpec> args; // JSON arguments the command requires
+  std::vector<ArgRule> args; // JSON arguments the command requires
 };
 
 class Dispatcher {
@@ -41,21 +41,21 @@ class Dispatcher {
   void add(const std::string &name, RunMode mode, CommandBody body);
   // The JSON arguments a command requires: a request without them, or with a value of another
   // type, gets the argument error and its body never runs.
-  void require_args(const std::string &name, std::vector<ArgSpec> args);
+  void require_args(const std::string &name, std::vector<ArgRule> args);
   bool has(const std::string &name) const { return table_.count(name) > 0; }
-  const CommandSpec *find(const std::string &name) const;
+  const CommandEntry *find(const std::string &name) const;
 
   // true when the name is one of the table's (exact, case-sensitive), after answering or after
   // starting the task that will answer; false leaves the request to the framework.
-  bool dispatch(Request request, Responder respond) const;
+  bool dispatch_command(Request request, Responder respond) const;
 
   // Runs a body and turns argument errors and exceptions into the one error answer.
   static Answer run(const CommandBody &body, const Request &request, Host &host);
-  static Answer run(const CommandSpec &spec, const Request &request, Host &host);
+  static Answer run(const CommandEntry &entry, const Request &request, Host &host);
 
  private:
   Host &host_;
-  std::map<std::string, CommandSpec> table_;
+  std::map<std::string, CommandEntry> table_;
 };
 
 } // namespace pernoka

@@ -7,7 +7,7 @@
 namespace pernoka {
 
 void Facilities::add(const std::string &key, RunMode mode, CommandBody body) {
-  table_[key] = CommandSpec{mode, std::move(body), {}};
+  table_[key] = CommandEntry{mode, std::move(body), {}};
 }
 
 void Facilities::dispatch(Request request, const Caller &caller, Responder respond) const {
@@ -20,15 +20,15 @@ void Facilities::dispatch(Request request, const Caller &caller, Responder respo
     respond(Answer::fail("команда " + request.command + " недоступна в этой сборке"));
     return;
   }
-  const CommandSpec &spec = it->second;
-  if (spec.mode == RunMode::Main) {
-    respond(Dispatcher::run(spec, request, host_));
+  const CommandEntry &entry = it->second;
+  if (entry.mode == RunMode::Main) {
+    respond(Dispatcher::run(entry, request, host_));
     return;
   }
   auto shared = std::make_shared<Request>(std::move(request));
   Host &host = host_;
-  host_.pool.spawn([shared, spec, respond = std::move(respond), &host] {
-    respond(Dispatcher::run(spec, *shared, host));
+  host_.pool.spawn([shared, entry, respond = std::move(respond), &host] {
+    respond(Dispatcher::run(entry, *shared, host));
   });
 }
 

@@ -31,7 +31,7 @@ class Facilities {
  private:
   Host &host_;
   const GrantTable &grants_;
-  std::map<std::string, CommandSpec> table_;
+  std::map<std::string, CommandEntry> table_;
 };
 
 } // namespace pernoka

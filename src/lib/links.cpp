@@ -46,7 +46,7 @@ bool is_scheme_link(std::string_view arg) {
   return true;
 }
 
-std::vector<std::string> find_scheme_links(const LaunchArgs &args) {
+std::vector<std::string> find_scheme_link(const LaunchArgs &args) {
   std::vector<std::string> links;
   for (const std::string &arg : args) {
     if (is_scheme_link(arg)) links.push_back(arg);
@@ -109,7 +109,7 @@ void on_scheme_link_event(Host &host, const std::string &payload) {
 
 void hand_off_launch(Host &host, const LaunchArgs &args) {
   open_file_arguments(host, opened_files(), args, Delivery::WhenListened);
-  route_scheme_links(host, find_scheme_links(args));
+  route_scheme_links(host, find_scheme_link(args));
   if (auto current = deep_links().current()) route_scheme_links(host, *current);
   deep_links().listen([&host](const std::string &payload) { on_scheme_link_event(host, payload); });
 }
@@ -117,7 +117,7 @@ void hand_off_launch(Host &host, const LaunchArgs &args) {
 void on_second_instance(Host &host, const LaunchArgs &args, const std::string &cwd) {
   host.show_main_window();
   open_file_arguments(host, opened_files(), args, Delivery::AtOnce, cwd);
-  route_scheme_links(host, find_scheme_links(args));
+  route_scheme_links(host, find_scheme_link(args));
 }
 
 } // namespace pernoka

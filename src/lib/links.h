@@ -21,7 +21,7 @@ inline constexpr const char *kDeepLinkNewUrl = "deep-link://new-url";
 // Longer than 10 bytes, and the first 10 bytes read "pernoka://" with ASCII letters lower-cased.
 bool is_scheme_link(std::string_view arg);
 // Each own-scheme link among the arguments (the program path included), in order, unchanged.
-std::vector<std::string> find_scheme_links(const LaunchArgs &args);
+std::vector<std::string> find_scheme_link(const LaunchArgs &args);
 
 // The deep-link facility: the links this process was started with, and its "new-url" event.
 class DeepLinks {

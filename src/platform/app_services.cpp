@@ -6,13 +6,13 @@
 #include "hello/hello_confirm.h"
 #include "lib/core_facilities.h"
 #include "lib/links.h"
-#include "lib/fs_facility.h"
 #include "opener_gtk.h"
 #include "print_webkit.h"
 #include "process_gtk.h"
 #include "save_dialog_gtk.h"
 #include "secret_service.h"
 #include "updater_facility.h"
+#include "vault/fs_facility.h"
 
 namespace pernoka {
 

@@ -139,9 +139,9 @@ void start_bench_probe(Dispatcher &dispatcher, WebKitWebView *view) {
   if (g_requested_entry_ms == 0) return;
   auto *probe = new Probe{view, g_requested_entry_ms, bench_wall_ms()}; // lives until the process ends
   dispatcher.add("bench_echo", RunMode::Main, bench_echo);
-  if (const CommandSpec *ready = dispatcher.find("shell_ready")) {
-    CommandSpec spec = *ready;
-    dispatcher.add("shell_ready", spec.mode, [probe, body = spec.body](const Request &r, Host &host) {
+  if (const CommandEntry *ready = dispatcher.find("shell_ready")) {
+    CommandEntry entry = *ready;
+    dispatcher.add("shell_ready", entry.mode, [probe, body = entry.body](const Request &r, Host &host) {
       double now = bench_wall_ms();
       host.main.post([probe, now] {
         if (probe->shell_ready_ms == 0) probe->shell_ready_ms = now;
@@ -149,7 +149,7 @@ void start_bench_probe(Dispatcher &dispatcher, WebKitWebView *view) {
       });
       return body(r, host);
     });
-    dispatcher.require_args("shell_ready", spec.args);
+    dispatcher.require_args("shell_ready", entry.args);
   }
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), probe);
   g_signal_connect(view, "map", G_CALLBACK(on_map), probe);

@@ -83,7 +83,7 @@ void handle_bridge_request(WebKitURISchemeRequest *request, WebShell &shell) {
     shell.services().facilities.dispatch(std::move(req), Caller{"main", true}, std::move(respond));
     return;
   }
-  if (!shell.dispatcher().dispatch(std::move(req), respond)) respond(Answer::fail("неизвестная команда " + command));
+  if (!shell.dispatcher().dispatch_command(std::move(req), respond)) respond(Answer::fail("неизвестная команда " + command));
 }
 
 } // namespace pernoka

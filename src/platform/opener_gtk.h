@@ -2,7 +2,7 @@
 // sandbox).
 #pragma once
 
-#include "lib/opener.h"
+#include "vault/opener.h"
 
 namespace pernoka {
 

@@ -16,18 +16,19 @@
 #include "gtk_main_thread.h"
 #include "gtk_window.h"
 #include "hotkeys_x11.h"
-#include "lib/command_table.h"
 #include "lib/autostart.h"
+#include "lib/command_table.h"
 #include "lib/event_hub.h"
 #include "lib/links.h"
 #include "lib/task_pool.h"
+#include "lib/window_gate.h"
 #include "page_events.h"
 #include "single_instance_gapp.h"
-#include "vault/vault_root.h"
 #include "tray_flush.h"
 #include "tray_sni.h"
+#include "vault/vault_commands.h"
+#include "vault/vault_root.h"
 #include "web_shell.h"
-#include "window_gate.h"
 
 namespace pernoka {
 namespace {
@@ -146,6 +147,7 @@ void build_application(App &app) {
   const WindowConfig *config = app.context.window("main");
   if (!config) throw std::runtime_error("в конфигурации нет окна main");
   install_host_commands(app.dispatcher);
+  install_vault_commands(app.dispatcher);
   app.services = std::make_unique<Services>(Services{app.host, app.context, app.facilities, app.stores, app.gtk_app});
   install_facilities(*app.services);
   // Deep links, global shortcuts and launch at login, in their registration order.

@@ -7,7 +7,7 @@
 
 #include "lib/atomic_file.h"
 #include "lib/os_error.h"
-#include "vault/path_header.h"
+#include "lib/path_header.h"
 
 namespace pernoka {
 namespace {

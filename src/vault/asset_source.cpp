@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "lib/app_context.h"
-#include "path_header.h"
+#include "lib/path_header.h"
 
 namespace pernoka {
 namespace {

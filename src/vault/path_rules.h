@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "outcome.h"
+#include "lib/outcome.h"
 
 namespace pernoka {
 

@@ -1,7 +1,7 @@
 #include "vault_root.h"
 
+#include "lib/utf8.h"
 #include "path_rules.h"
-#include "utf8.h"
 
 namespace pernoka {
 

@@ -7,6 +7,7 @@
 #include "lib/command_table.h"
 #include "lib/dispatcher.h"
 #include "lib/launch_args.h"
+#include "vault/vault_commands.h"
 
 namespace pernoka {
 namespace {
@@ -30,7 +31,7 @@ Outcome dispatch(Dispatcher &d, Request r) {
   auto promise = std::make_shared<std::promise<Answer>>();
   auto count = std::make_shared<std::atomic<int>>(0);
   Outcome out;
-  out.handled = d.dispatch(std::move(r), [promise, count](Answer a) {
+  out.handled = d.dispatch_command(std::move(r), [promise, count](Answer a) {
     if (count->fetch_add(1) == 0) promise->set_value(std::move(a));
   });
   if (out.handled) out.answer = promise->get_future().get();
@@ -42,7 +43,10 @@ struct DispatcherTest : ::testing::Test {
   TempDir dir;
   FakeHost fake{dir.path};
   Dispatcher d{fake.host};
-  void SetUp() override { install_host_commands(d); }
+  void SetUp() override {
+    install_host_commands(d);
+    install_vault_commands(d);
+  }
 };
 
 TEST_F(DispatcherTest, KnowsExactlyTheSixteenNamesCaseSensitive) {
@@ -157,8 +161,8 @@ TEST_F(DispatcherTest, TasksRunConcurrentlyAndAnswerInTheOrderTheyEnd) {
     }
     if (--left == 0) both.set_value();
   };
-  d.dispatch(json_request("vault_open", {{"path", "/x"}}), record);
-  d.dispatch(json_request("vault_root", Json::object()), record);
+  d.dispatch_command(json_request("vault_open", {{"path", "/x"}}), record);
+  d.dispatch_command(json_request("vault_root", Json::object()), record);
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   release.set_value();
   both.get_future().wait();
@@ -192,6 +196,7 @@ TEST_F(DispatcherTest, ShellReadyShowsTheWindowOnceAndNeverOnATrayStart) {
   FakeHost tray{other.path};
   Dispatcher td{tray.host};
   install_host_commands(td);
+  install_vault_commands(td);
   tray.gate.mark_tray_start();
   dispatch(td, json_request("shell_ready", Json::object()));
   apply_reveal_rule(tray.host);

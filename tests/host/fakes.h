@@ -12,7 +12,7 @@
 #include "lib/event_hub.h"
 #include "lib/host.h"
 #include "lib/task_pool.h"
-#include "platform/window_gate.h"
+#include "lib/window_gate.h"
 #include "vault/vault_root.h"
 
 namespace pernoka::test {

@@ -2,8 +2,8 @@
 
 #include <chrono>
 
-#include "lib/fs_facility.h"
-#include "lib/vault_commands.h"
+#include "vault/fs_facility.h"
+#include "vault/vault_commands.h"
 #include "vault_test_support.h"
 
 namespace pernoka {

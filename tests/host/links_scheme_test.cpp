@@ -31,8 +31,8 @@ TEST(SchemeLink, PrefixTestIgnoresCaseAndNeedsMoreThanTheScheme) {
 
 TEST(SchemeLink, FindKeepsOrderAndLetterCase) {
   LaunchArgs args = {"/usr/bin/pernoka", "PERNOKA://Auth?token=A", "note.md", "--tray", "pernoka://b"};
-  EXPECT_EQ(find_scheme_links(args), (std::vector<std::string>{"PERNOKA://Auth?token=A", "pernoka://b"}));
-  EXPECT_TRUE(find_scheme_links({"/usr/bin/pernoka"}).empty());
+  EXPECT_EQ(find_scheme_link(args), (std::vector<std::string>{"PERNOKA://Auth?token=A", "pernoka://b"}));
+  EXPECT_TRUE(find_scheme_link({"/usr/bin/pernoka"}).empty());
 }
 
 TEST(DeepLinkFacility, RecordsOnlyASingleOwnSchemeUrlAfterTheProgram) {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "lib/vault_commands.h"
 #include "vault/asset_source.h"
+#include "vault/vault_commands.h"
 #include "vault_test_support.h"
 
 namespace pernoka {

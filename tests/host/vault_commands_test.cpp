@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "lib/command_table.h"
-#include "lib/fs_facility.h"
+#include "vault/fs_facility.h"
+#include "vault/vault_commands.h"
 #include "vault_test_support.h"
 
 namespace pernoka {
@@ -23,6 +24,7 @@ struct VaultCommandsTest : ::testing::Test {
 
   void SetUp() override {
     install_host_commands(d);
+    install_vault_commands(d);
     install_fs_facility(f);
     fs::create_directories(vault);
   }

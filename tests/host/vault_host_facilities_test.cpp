@@ -3,9 +3,9 @@
 #include <sys/stat.h>
 
 #include "lib/dialogs.h"
-#include "lib/opener.h"
 #include "lib/process.h"
-#include "lib/vault_commands.h"
+#include "vault/opener.h"
+#include "vault/vault_commands.h"
 #include "vault_test_support.h"
 
 namespace pernoka {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "vault/path_header.h"
+#include "lib/path_header.h"
+#include "lib/utf8.h"
 #include "vault/path_rules.h"
-#include "vault/utf8.h"
 #include "vault_test_support.h"
 
 namespace pernoka {

@@ -38,7 +38,7 @@ inline Answer await_answer(FakeMainThread &main, std::future<Answer> answer) {
 inline Answer call(Dispatcher &d, FakeMainThread &main, Request r) {
   auto promise = std::make_shared<std::promise<Answer>>();
   auto answer = promise->get_future();
-  EXPECT_TRUE(d.dispatch(std::move(r), [promise](Answer a) { promise->set_value(std::move(a)); }));
+  EXPECT_TRUE(d.dispatch_command(std::move(r), [promise](Answer a) { promise->set_value(std::move(a)); }));
   return await_answer(main, std::move(answer));
 }
 

@@ -1,7 +1,7 @@
 import { errorTextsFor, stringsFor, uiTableFor } from '../../src/i18n';
 import { countTexts } from './tree';
 
-// Texts per group as the design states them, plus the deliberate additions below. A screen text that
+// The expected number of texts per group, plus the deliberate additions below. A screen text that
 // was missed (or one added by accident) changes a count and fails here.
 const additions = {
   'onboarding': 1, // step2.options.cloud.badge: the cloud option's "нужен вход", beside the stated 30

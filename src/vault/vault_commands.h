@@ -6,9 +6,9 @@
 #include <optional>
 #include <string>
 
-#include "dispatcher.h"
-#include "vault/outcome.h"
-#include "vault/vault_root.h"
+#include "lib/dispatcher.h"
+#include "lib/outcome.h"
+#include "vault_root.h"
 
 namespace pernoka {
 
@@ -17,6 +17,9 @@ namespace pernoka {
 Outcome<std::string> open_vault_root(VaultRoot &state, const std::string &folder);
 std::optional<std::filesystem::path> vault_root_path(const VaultRoot &state);
 std::optional<std::string> current_vault_root(const VaultRoot &state);
+
+// Installs the vault's commands, with vault_grant_root, into the dispatcher.
+void install_vault_commands(Dispatcher &dispatcher);
 
 Answer vault_open_command(const Request &request, Host &host);
 Answer vault_root_command(const Request &request, Host &host);

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "lib/request.h"
 #include "outcome.h"
+#include "request.h"
 
 namespace pernoka {
 

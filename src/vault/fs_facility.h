@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "facilities.h"
+#include "lib/facilities.h"
 
 namespace pernoka {
 

@@ -7,10 +7,10 @@
 #include <optional>
 #include <string>
 
-#include "app_context.h"
-#include "facilities.h"
-#include "vault/outcome.h"
-#include "vault/vault_root.h"
+#include "lib/app_context.h"
+#include "lib/facilities.h"
+#include "lib/outcome.h"
+#include "vault_root.h"
 
 namespace pernoka {
 

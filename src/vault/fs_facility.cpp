@@ -7,11 +7,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "args.h"
-#include "os_error.h"
-#include "vault/checked_folder.h"
-#include "vault/utf8.h"
-#include "vault/vault_root.h"
+#include "checked_folder.h"
+#include "lib/args.h"
+#include "lib/os_error.h"
+#include "lib/utf8.h"
+#include "vault_root.h"
 
 namespace pernoka {
 namespace fs = std::filesystem;

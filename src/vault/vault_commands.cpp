@@ -2,12 +2,12 @@
 
 #include <sys/stat.h>
 
-#include "args.h"
-#include "os_error.h"
-#include "vault/path_header.h"
-#include "vault/path_rules.h"
-#include "vault/utf8.h"
-#include "vault/vault_write.h"
+#include "lib/args.h"
+#include "lib/os_error.h"
+#include "lib/path_header.h"
+#include "lib/utf8.h"
+#include "path_rules.h"
+#include "vault_write.h"
 
 namespace pernoka {
 namespace fs = std::filesystem;
@@ -91,6 +91,15 @@ Answer vault_grant_root_command(const Request &r, Host &host) {
   if (!root) return refuse(root.error);
   host.vault.set_copy_root(*root.value);
   return Answer::of(lossy_utf8(root.value->string()));
+}
+
+void install_vault_commands(Dispatcher &d) {
+  // On the pool: a write flushes to disk, an open canonicalises a folder that may be slow to reach.
+  d.add("vault_open", RunMode::Task, vault_open_command);
+  d.add("vault_root", RunMode::Task, vault_root_command);
+  d.add("vault_write_atomic", RunMode::Task, vault_write_atomic_command);
+  d.add("vault_grant_root", RunMode::Task, vault_grant_root_command); // the sync copy's second root
+  d.require_args("vault_open", {{"path", ArgType::Text}});
 }
 
 } // namespace pernoka

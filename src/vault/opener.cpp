@@ -10,12 +10,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "args.h"
+#include "fd.h"
 #include "fs_facility.h"
-#include "os_error.h"
-#include "vault/fd.h"
-#include "vault/path_rules.h"
-#include "vault/utf8.h"
+#include "lib/args.h"
+#include "lib/os_error.h"
+#include "lib/utf8.h"
+#include "path_rules.h"
 
 namespace pernoka {
 namespace fs = std::filesystem;
