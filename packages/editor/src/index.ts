@@ -1,1 +1,11 @@
-export {};
+export { autosavePlugin, flushSave } from './autosave';
+export { collapsedSections, isSectionCollapsed, toggleSectionEffect } from './collapsed';
+export { noteEditorExtensions, type EditorOptions } from './extensions';
+export { NoteEditor, type NoteEditorHandle, type NoteEditorProps } from './note-editor';
+export { defaultEditorRuntime, editorRuntime, type EditorRuntime, type NoteCandidate, type TagCount, type WikiPlacement } from './runtime';
+export { defaultEditorStrings, editorStrings, type EditorStrings } from './strings';
+export * from './syntax';
+export { editorBaseTheme } from './theme/base-theme';
+export { noteHighlightStyle } from './theme/highlight-style';
+export { codeTokenColors, editorFontStacks, headingScale, type HeadingLevelStyle } from './theme/tokens';
+export { applyTypography, defaultTypography, typographyExtension, typographyStyle, type EditorTypography } from './typography';
