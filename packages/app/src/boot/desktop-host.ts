@@ -13,6 +13,7 @@ import { DesktopVaultStorage, openVaultFolder, queryVaultRoot } from '../host/va
 import { windowChromeFor } from '../host/window-chrome';
 import { resolveLocale } from '../i18n';
 import { pageIntents, type IntentQueue } from '../intents';
+import { isAttachmentPath } from '../vault';
 import { AppUpdater } from '../update';
 import type { AppHost, AuthCallbackParser, BootRecord, HostPlatform } from './host-types';
 import { VaultGate } from './vault-gate';
@@ -60,8 +61,13 @@ export function describePlatform({ os, prefs, strings, hello, hotkey, updater, g
   };
 }
 
-/** Opens a vault file with the system's handler: false without a vault or for a path the vault rules refuse. */
+/**
+ * Opens a vault file with the system's handler: false without a vault, for a path the vault rules
+ * refuse, and for a file that is not of an attachment type (a synced program, script or desktop entry
+ * is never handed to the system on a click; the host refuses those as well).
+ */
 async function openAttachment(path: string): Promise<boolean> {
+  if (!isAttachmentPath(path)) return false;
   let root: string | null;
   try {
     root = await queryVaultRoot();
@@ -161,9 +167,7 @@ export async function buildDesktopHost(options: DesktopHostOptions = {}): Promis
     onIntent: (handler) => intents.onIntent(handler),
     readOpenedFile,
     pdf: new PdfRenderer(),
-    async saveFile(name, bytes) {
-      await saveFile(name, bytes);
-    },
+    saveFile: (name, bytes) => saveFile(name, bytes),
     credentials: new DesktopCredentials(prefs),
     vaultGate: gate,
   };

@@ -90,8 +90,8 @@ export interface AppHost {
   onIntent(handler: IntentHandler): () => void;
   readOpenedFile(path: string): Promise<Uint8Array | null>;
   pdf: PdfRenderer | null;
-  /** Hands the bytes to the host's save dialog; the outcome is not reported. */
-  saveFile(name: string, bytes: Uint8Array, contentType: string): Promise<void>;
+  /** Hands the bytes to the host's save dialog: true when written, false when the user cancelled. */
+  saveFile(name: string, bytes: Uint8Array, contentType: string): Promise<boolean>;
   /** A system back action; only hosts of other kinds offer it. */
   onSystemBack?(callback: () => void): () => void;
   /** Where credentials live: the system's protected storage, never "prefs.json". */

@@ -1,5 +1,5 @@
 /** Notes that come from outside the editor (the quick note, dropped and opened files) and exports. */
-import { noteStemOf } from '../vault';
+import { exportFileName } from '../export';
 import { QUICK_NOTE_TITLE_LIMIT, exportMimeTypes } from './constants';
 import type { AppController } from './controller';
 import type { ExportFormat } from './seams';
@@ -79,32 +79,45 @@ export async function importNoteBytes(c: AppController, files: Map<string, Uint8
   return paths;
 }
 
-export async function exportNoteAs(c: AppController, path: string, format: ExportFormat | 'pdf'): Promise<void> {
-  const transfer = c.seams.transfer;
-  const note = await c.readNote(path);
-  if (!transfer || note === null) return;
-  if (note.encrypted && c.getState().unlocked[note.path] === undefined) return;
-  if (format === 'pdf') {
-    const renderer = c.host.pdf;
-    if (renderer === null) return;
-    const bytes = await transfer.exportPdf(note, renderer);
-    if (bytes.length === 0) return;
-    const name = note.title !== '' ? note.title : noteStemOf(note.path);
-    await c.host.saveFile(`${name}.pdf`, bytes, 'application/pdf');
-    return;
+/** Runs one export; a failure (rendering, printing, saving) is shown in a toast, a cancel stays quiet. */
+async function reported(c: AppController, job: () => Promise<void>): Promise<void> {
+  try {
+    await job();
+  } catch (error) {
+    const reason = error instanceof Error ? error.message : String(error);
+    c.toast({ message: c.strings.errors.exportFailed(reason) });
   }
-  const file = await transfer.exportFile(note, format);
-  await c.host.saveFile(file.name, file.data, exportMimeTypes[format]);
 }
 
-export async function exportAll(c: AppController): Promise<void> {
-  const store = c.vault;
-  const transfer = c.seams.transfer;
-  if (store === null || !transfer) return;
-  const paths = c
-    .getState()
-    .notes.filter((note) => !note.encrypted)
-    .map((note) => note.path);
-  const bytes = await transfer.exportBundle(store, paths);
-  await c.host.saveFile('pernoka.zip', bytes, 'application/zip');
+export function exportNoteAs(c: AppController, path: string, format: ExportFormat | 'pdf'): Promise<void> {
+  return reported(c, async () => {
+    const transfer = c.seams.transfer;
+    const note = await c.readNote(path);
+    if (!transfer || note === null) return;
+    if (note.encrypted && c.getState().unlocked[note.path] === undefined) return;
+    if (format === 'pdf') {
+      const renderer = c.host.pdf;
+      if (renderer === null) return;
+      const bytes = await transfer.exportPdf(note, renderer);
+      if (bytes.length === 0) return;
+      await c.host.saveFile(exportFileName(note, 'pdf'), bytes, 'application/pdf');
+      return;
+    }
+    const file = await transfer.exportFile(note, format);
+    await c.host.saveFile(file.name, file.data, exportMimeTypes[format]);
+  });
+}
+
+export function exportAll(c: AppController): Promise<void> {
+  return reported(c, async () => {
+    const store = c.vault;
+    const transfer = c.seams.transfer;
+    if (store === null || !transfer) return;
+    const paths = c
+      .getState()
+      .notes.filter((note) => !note.encrypted)
+      .map((note) => note.path);
+    const bytes = await transfer.exportBundle(store, paths);
+    await c.host.saveFile('pernoka.zip', bytes, 'application/zip');
+  });
 }

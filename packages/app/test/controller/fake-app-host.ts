@@ -88,6 +88,7 @@ export function fakeAppHost(options: { prefs?: Record<string, unknown>; vaults?:
     pdf: null,
     async saveFile(name, bytes, type) {
       saved.push({ name, bytes, type });
+      return true;
     },
     credentials: { get: async () => null, set: async () => undefined, remove: async () => undefined },
     vaultGate: gate,

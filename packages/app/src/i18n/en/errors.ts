@@ -41,6 +41,7 @@ export const enErrors: ErrorTexts = {
     noteTrashed: 'Note moved to trash',
     prefsUnreadable:
       'Could not read your settings — the app started with the default settings. A setting you change will be saved anew',
+    exportFailed: (reason) => `Could not export: ${reason}`,
   },
   actions: {
     undo: 'Undo',

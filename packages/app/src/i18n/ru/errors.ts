@@ -45,6 +45,7 @@ export const ruErrors: ErrorTexts = {
     noteTrashed: 'Заметка в корзине',
     prefsUnreadable:
       'Не удалось прочитать настройки — приложение запущено с настройками по умолчанию. Изменённая настройка сохранится заново',
+    exportFailed: (reason) => `Не удалось выгрузить: ${reason}`,
   },
   actions: {
     undo: 'Отменить',

@@ -41,6 +41,8 @@ export interface ErrorGroup {
    * started with the default preferences instead of staying on an empty window.
    */
   readonly prefsUnreadable: string;
+  /** An export that failed in rendering, printing or saving, with the reason (the host's error text). */
+  readonly exportFailed: (reason: string) => string;
 }
 
 export interface ActionGroup {

@@ -1,0 +1,11 @@
+export { escapeHtml } from './escape';
+export { safeImageSrc, safeLinkHref } from './safe-urls';
+export { exportFonts, exportPalette, exportStylesheet } from './page-style';
+export { renderHtmlPage, renderHtmlBody } from './html-page';
+export type { HtmlPageOptions, PageNote } from './html-page';
+export { renderDocx } from './docx';
+export { exportFile, exportFileName, exportPdf, pdfOptions } from './note-export';
+export type { ExportFile, ExportNote, NoteExportFormat } from './note-export';
+export { exportBundle } from './bundle';
+export type { BundleOptions, BundleStore } from './bundle';
+export { zipEntries } from './zip';

@@ -1,0 +1,1 @@
+export { createNoteTransfer } from './note-transfer';
