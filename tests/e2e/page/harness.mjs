@@ -48,8 +48,11 @@ const TYPES = {
   '.png': 'image/png',
 };
 
-/** Serves the built page at "/" and the test scripts under "/__test/"; answers its base URL and a stop. */
-export async function serve({ page, scripts }) {
+/**
+ * Serves the built page at "/" and the test scripts under "/__test/"; answers its base URL and a stop.
+ * `headers` go with every HTML page.
+ */
+export async function serve({ page, scripts }, headers = {}) {
   const server = createServer(async (req, res) => {
     const url = new URL(req.url ?? '/', 'http://localhost');
     const [base, rest] = url.pathname.startsWith('/__test/') ? [scripts, url.pathname.slice(8)] : [page, url.pathname.slice(1)];
@@ -61,7 +64,8 @@ export async function serve({ page, scripts }) {
     try {
       if ((await stat(file)).isDirectory()) file = join(file, 'index.html');
       const body = await readFile(file);
-      res.writeHead(200, { 'content-type': TYPES[extname(file)] ?? 'application/octet-stream' }).end(body);
+      const type = TYPES[extname(file)] ?? 'application/octet-stream';
+      res.writeHead(200, { 'content-type': type, ...(extname(file) === '.html' ? headers : {}) }).end(body);
     } catch {
       res.writeHead(404).end();
     }
