@@ -4,7 +4,7 @@
  * storage was opened for, so it is held during a switch and refused once that vault is left.
  */
 import type { VaultGate } from '../boot/vault-gate';
-import type { VaultEntry, VaultStat, VaultStorage } from '../vault';
+import { readFiles, type VaultEntry, type VaultStat, type VaultStorage } from '../vault';
 
 export class GuardedStorage implements VaultStorage {
   readonly epoch: number;
@@ -24,6 +24,18 @@ export class GuardedStorage implements VaultStorage {
 
   read(path: string): Promise<Uint8Array | null> {
     return this.inner.read(path);
+  }
+
+  get writesAtomically(): boolean {
+    return this.inner.writesAtomically === true;
+  }
+
+  readMany(paths: string[]): Promise<(Uint8Array | null)[]> {
+    return readFiles(this.inner, paths);
+  }
+
+  forgetListing(): void {
+    this.inner.forgetListing?.();
   }
 
   list(folder: string): Promise<VaultEntry[]> {

@@ -6,11 +6,12 @@ import { resolveLocale } from '../i18n';
 import { NoteStore, VersionStore, isSystemFolder } from '../notes';
 import { LIST_ROUTE, prefKeys } from '../state';
 import { ChangeQueue } from '../sync';
-import { MemoryVaultStorage, ancestorPaths, normalizeVaultPath, type VaultStorage } from '../vault';
+import { MemoryVaultStorage, ancestorPaths, type VaultStorage } from '../vault';
 import { readBootPrefs } from './boot-prefs';
 import { VAULT_TICK_MS, vaultRetryDelaysMs } from './constants';
 import type { AppController } from './controller';
 import { GuardedStorage } from './guarded-storage';
+import { purgeExpiredTrash } from './trash-expiry';
 import { refreshVaultLocation } from './vault-location';
 
 const LOCAL_OWNER = 'local';
@@ -130,7 +131,7 @@ export async function openVaultWith(
   const guarded = storage instanceof GuardedStorage ? storage : new GuardedStorage(storage, c.gate);
   let store: NoteStore;
   try {
-    store = await NoteStore.open(guarded, { locale: c.getState().locale, now: c.now, ...c.options.store });
+    store = await NoteStore.open(guarded, { locale: c.getState().locale, now: c.now, snapshotInBackground: true, ...c.options.store });
     store.index.setMode(c.searchMode);
   } catch (error) {
     c.patch({ booting: false });
@@ -160,6 +161,7 @@ export async function openVaultWith(
   } catch {
     // The lists follow with the next change.
   }
+  void purgeExpiredTrash(c);
   c.patch(placeRoute ? { booting: false, route: LIST_ROUTE } : { booting: false });
   if (store.unreadable) {
     c.reportError(c.strings.errors.folderUnavailable);
@@ -247,22 +249,19 @@ async function refreshNow(c: AppController): Promise<void> {
   if (folder !== null && isSystemFolder(folder)) await loadFolderFiles(c, folder);
 }
 
-/** Run when the window comes back: picks up notes added, removed or renamed by other programs. */
+/** Run when the window comes back: picks up notes added, changed, removed or renamed by other programs. */
 export async function rescanVault(c: AppController): Promise<boolean> {
   const store = c.vault;
   if (store === null) return false;
   if (store.unreadable) return retryVault(c);
-  let paths: string[];
+  // Only notes whose time changed are read again, and notes gone from the disk leave the list.
+  let changed: boolean;
   try {
-    paths = await store.notePaths();
+    changed = await c.writes.track(() => store.rescan());
   } catch {
     return false;
   }
-  if (store.unreadable) return false;
-  const known = new Set(store.notes().map((note) => normalizeVaultPath(note.path)));
-  const changed = paths.length !== known.size || paths.some((path) => !known.has(path));
   if (!changed || c.vault !== store) return false;
-  await c.writes.track(() => store.rebuild());
   await refresh(c);
   return true;
 }

@@ -5,8 +5,11 @@
  * Paths are joined with "/" whatever the root looks like: on this host a folder name may hold a
  * backslash, so a backslash in the root says nothing about the separator.
  */
-import { invoke, invokeRaw } from './bridge';
+import { HostError, invoke, invokeRaw } from './bridge';
+import { READ_FILES, READ_FILES_PATHS, readBatch, type BatchEntry } from './batch-read';
 import * as fs from './facilities/fs';
+import { ListingCache, type TreeEntry } from './listing-cache';
+import { mapBounded } from '../vault/concurrency';
 import { checkVaultPath } from '../vault/paths';
 import type { VaultEntry, VaultStat, VaultStorage } from '../vault/storage';
 
@@ -27,8 +30,27 @@ async function stillThere(path: string): Promise<boolean> {
   return fs.exists(path).catch(() => true);
 }
 
+const READ_TREE = 'plugin:fs|read_tree';
+
+/**
+ * Lists, stats and folder checks come from one listing of the whole vault (`plugin:fs|read_tree`),
+ * kept until a change this storage makes or sees: its own writes, renames, removals and new folders
+ * update the listing in place; a failed change, a file that turns out missing or present against the
+ * listing, or `forgetListing` (the window coming back) drops it. Whatever the listing cannot answer
+ * (a link, a host without the listing) is asked of the host one request at a time, as before.
+ */
 export class DesktopVaultStorage implements VaultStorage {
   readonly separator = '/';
+  /** `vault_write_atomic` writes a temporary file, syncs it and renames it over the target itself. */
+  readonly writesAtomically = true;
+  private cache: ListingCache | null = null;
+  private loading: Promise<ListingCache | null> | null = null;
+  /** Raised by every change and every forgetting: a listing asked for before it is out of date. */
+  private generation = 0;
+  /** Counts `forgetListing` calls: a listing that failed is asked for again only after one. */
+  private forgets = 0;
+  /** The `forgets` count at which the listing failed. */
+  private failedIn = -1;
 
   constructor(
     /** The root as the host answered it; fixed for the object's life. */
@@ -43,42 +65,145 @@ export class DesktopVaultStorage implements VaultStorage {
     return [base, ...segments].join(this.separator);
   }
 
+  /** The key of a vault path in the listing; throws the page's refusal texts like `absolute`. */
+  private keyOf(path: string): string {
+    return checkVaultPath(path).join('/');
+  }
+
+  forgetListing(): void {
+    this.generation++;
+    this.forgets++;
+    this.cache = null;
+  }
+
+  /** The listing, asked for once per generation; null when the host could not give it. */
+  private async listing(): Promise<ListingCache | null> {
+    if (this.cache !== null) return this.cache;
+    if (this.failedIn === this.forgets) return null;
+    this.loading ??= this.loadListing().finally(() => {
+      this.loading = null;
+    });
+    return this.loading;
+  }
+
+  private async loadListing(): Promise<ListingCache | null> {
+    for (let attempt = 0; attempt < 2; attempt++) {
+      const generation = this.generation;
+      let entries: TreeEntry[];
+      try {
+        const answer = await invoke<unknown>(READ_TREE, { path: this.root });
+        entries = Array.isArray(answer) ? (answer as TreeEntry[]) : [];
+      } catch {
+        this.failedIn = this.forgets;
+        return null;
+      }
+      // A change made while the listing travelled may be missing from it: it is asked for again.
+      if (generation !== this.generation) continue;
+      this.cache = new ListingCache(entries);
+      return this.cache;
+    }
+    return null;
+  }
+
+  /** Applies a change to the listing once the host made it; a failed change leaves the disk unknown. */
+  private async change<T>(work: () => Promise<T>, after: (cache: ListingCache) => void): Promise<T> {
+    const cache = this.cache;
+    this.generation++;
+    let result: T;
+    try {
+      result = await work();
+    } catch (err) {
+      this.forgetListing();
+      throw err;
+    }
+    if (cache !== null && this.cache === cache) after(cache);
+    return result;
+  }
+
   async read(path: string): Promise<Uint8Array | null> {
     const full = this.absolute(path);
     try {
-      return await fs.readFile(full);
+      const bytes = await fs.readFile(full);
+      if (this.cache?.lookup(this.keyOf(path)).kind === 'absent') this.forgetListing();
+      return bytes;
     } catch (err) {
       if (await stillThere(full)) throw err;
+      this.sawMissing(path);
       return null;
     }
   }
 
+  /** A path the host says is missing: a listing that holds it is out of date. */
+  private sawMissing(path: string): void {
+    if (this.cache?.lookup(this.keyOf(path)).kind === 'present') this.forgetListing();
+  }
+
+  async readMany(paths: string[]): Promise<(Uint8Array | null)[]> {
+    const absolute = paths.map((path) => this.absolute(path));
+    const chunks: string[][] = [];
+    for (let at = 0; at < absolute.length; at += READ_FILES_PATHS) chunks.push(absolute.slice(at, at + READ_FILES_PATHS));
+    let entries: BatchEntry[];
+    try {
+      entries = (await mapBounded(chunks, (chunk) => readBatch(chunk))).flat();
+    } catch {
+      // A host without batch reads (or a batch it refused whole) is read one file at a time.
+      return mapBounded(paths, (path) => this.read(path));
+    }
+    return mapBounded(entries, async (entry, at) => {
+      if (entry.ok) return entry.bytes;
+      if (await stillThere(absolute[at])) throw new HostError(READ_FILES, entry.error);
+      this.sawMissing(paths[at]);
+      return null;
+    });
+  }
+
   async write(path: string, data: Uint8Array): Promise<void> {
     // The host checks the path again before it writes; refusing here keeps a bad path off the wire.
-    checkVaultPath(path);
+    const key = this.keyOf(path);
     const headers: Record<string, string> = { [VAULT_PATH_HEADER]: path };
     if (this.options.secondRoot) headers[VAULT_ROOT_HEADER] = this.root;
-    await invokeRaw('vault_write_atomic', data, headers);
+    await this.change(
+      () => invokeRaw('vault_write_atomic', data, headers),
+      (cache) => cache.wrote(key),
+    );
   }
 
   async remove(path: string): Promise<void> {
     const full = this.absolute(path);
-    try {
-      await fs.remove(full, { recursive: true });
-    } catch (err) {
-      if (await stillThere(full)) throw err;
-    }
+    const key = this.keyOf(path);
+    await this.change(
+      async () => {
+        try {
+          await fs.remove(full, { recursive: true });
+        } catch (err) {
+          if (await stillThere(full)) throw err;
+        }
+      },
+      (cache) => cache.removed(key),
+    );
   }
 
   async rename(from: string, to: string): Promise<void> {
     const source = this.absolute(from);
     const target = this.absolute(to);
+    const fromKey = this.keyOf(from);
+    const toKey = this.keyOf(to);
     const slash = to.lastIndexOf('/');
     if (slash > 0) await this.mkdir(to.slice(0, slash));
-    await fs.rename(source, target);
+    const known = this.cache?.lookup(fromKey).kind === 'present';
+    await this.change(
+      () => fs.rename(source, target),
+      (cache) => {
+        if (known) cache.renamed(fromKey, toKey);
+        else this.forgetListing();
+      },
+    );
   }
 
   async list(folder: string): Promise<VaultEntry[]> {
+    const key = folder === '' ? '' : this.keyOf(folder);
+    const cached = (await this.listing())?.list(key);
+    if (cached !== null && cached !== undefined) return cached;
     const full = folder === '' ? this.root : this.absolute(folder);
     let entries: fs.DirEntry[];
     try {
@@ -96,23 +221,37 @@ export class DesktopVaultStorage implements VaultStorage {
 
   async stat(path: string): Promise<VaultStat | null> {
     const full = this.absolute(path);
+    const key = this.keyOf(path);
+    const found = (await this.listing())?.lookup(key);
+    if (found?.kind === 'absent') return null;
+    if (found?.kind === 'present' && found.stat !== null) return { ...found.stat };
     let status: fs.FileStatus;
     try {
       status = await fs.stat(full);
     } catch (err) {
       if (await stillThere(full)) throw err;
+      this.sawMissing(path);
       return null;
     }
-    return {
+    const stat = {
       // A folder's size on disk is the file system's bookkeeping, not content: it reads as 0.
       size: status.isDirectory ? 0 : status.size,
       mtime: typeof status.mtime === 'number' ? status.mtime : 0,
     };
+    if (found?.kind === 'present' && found.isDirectory === status.isDirectory) this.cache?.learn(key, stat);
+    return stat;
   }
 
   async mkdir(path: string): Promise<void> {
     const full = this.absolute(path);
-    if (!(await fs.exists(full))) await fs.mkdir(full, { recursive: true });
+    const key = this.keyOf(path);
+    const found = (await this.listing())?.lookup(key);
+    if (found?.kind === 'present' && found.isDirectory) return;
+    // A recursive mkdir of a folder that is there already is no error: no question before it.
+    await this.change(
+      () => fs.mkdir(full, { recursive: true }),
+      (cache) => cache.madeFolder(key),
+    );
   }
 }
 

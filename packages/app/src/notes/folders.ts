@@ -66,7 +66,7 @@ export async function folders(store: NoteStore): Promise<FolderNode[]> {
     nodes.set(path, node);
     return node;
   };
-  for (const dir of await listDirsRecursive(store.storage, '')) {
+  for (const dir of await store.folderList.current(() => listDirsRecursive(store.storage, ''))) {
     if (!isInside(dir, ATTACHMENTS_FOLDER)) make(dir);
   }
   for (const node of nodes.values()) {

@@ -1,6 +1,7 @@
 /** Building a note's record from its text and service metadata, and stamping its front matter. */
 import type { NoteRecord } from '../model';
 import { joinFrontmatter, splitFrontmatter, summarizeNote } from '../model';
+import { indexInputOf, type IndexInput } from '../search';
 import { noteStemOf } from '../vault';
 import { noteIdForPath } from './naming';
 import type { ServiceMeta } from './types';
@@ -49,6 +50,17 @@ export function buildNoteRecord(
   untitledText: string,
   idHeldElsewhere: (id: string) => boolean,
 ): NoteRecord {
+  return buildNoteEntry(path, text, meta, untitledText, idHeldElsewhere).record;
+}
+
+/** `buildNoteRecord` with what the summary found for the search index (plain text and links). */
+export function buildNoteEntry(
+  path: string,
+  text: string,
+  meta: ServiceMeta,
+  untitledText: string,
+  idHeldElsewhere: (id: string) => boolean,
+): { record: NoteRecord; input: IndexInput } {
   const summary = summarizeNote(text);
   const f = summary.frontmatter;
   let id = f?.getString('id') ?? meta.id;
@@ -102,7 +114,7 @@ export function buildNoteRecord(
   meta.updatedAt = updatedAt;
   meta.pinned = pinned;
   meta.archived = archived;
-  return record;
+  return { record, input: indexInputOf(path, summary) };
 }
 
 /** The record of an encrypted note: its metadata, path and stem, nothing of its contents. */

@@ -7,7 +7,7 @@
 import { errorTextsFor, type ErrorTexts } from '../i18n';
 import type { NoteRecord } from '../model';
 import { joinFrontmatter, splitFrontmatter, summarizeNote } from '../model';
-import { SearchIndex } from '../search';
+import { SearchIndex, type IndexInput } from '../search';
 import {
   STORE_INDEX_PATH,
   TRASH_INDEX_PATH,
@@ -18,6 +18,7 @@ import {
   readJson,
   readText,
   writeJson,
+  writeJsonInSteps,
   writeText,
   type VaultStorage,
 } from '../vault';
@@ -25,7 +26,9 @@ import { occupiedExactly } from './disk';
 import { replayRenameJournal } from './journal';
 import { KeyedLocks, TRASH_KEY } from './locks';
 import { noteIdForPath, pathKey, uniqueNameAsync } from './naming';
-import { buildNoteRecord, encryptedNoteRecord, fallbackIdFor, stampFrontmatter } from './record';
+import { buildNoteEntry, encryptedNoteRecord, fallbackIdFor, stampFrontmatter } from './record';
+import { catchUp, diskTimes, noteOf, readNoteFiles, timesMatch } from './catch-up';
+import { FolderList } from './folder-list';
 import { parseMetaMap, validSnapshot, type LoadedSnapshot } from './snapshot';
 import { removeStaleTemporaries } from './temporaries';
 import { PathTimes } from './times';
@@ -58,6 +61,14 @@ const WRITE_PERSIST_DELAY_MS = 30_000;
 /** The most renames a late save follows to the note's current path. */
 const MAX_FOLLOWED_MOVES = 8;
 
+/** The other name of a note: "x.md" for "x.md.enc" and the reverse; null for other files. */
+function noteTwinOf(path: string): string | null {
+  const lower = path.toLowerCase();
+  if (lower.endsWith('.md.enc')) return path.slice(0, -'.enc'.length);
+  if (lower.endsWith('.md')) return `${path}.enc`;
+  return null;
+}
+
 
 export class NoteStore {
   readonly storage: VaultStorage;
@@ -71,6 +82,7 @@ export class NoteStore {
   readonly locale: string;
   readonly renameDelayMs: number;
   readonly persistDelayMs: number;
+  readonly snapshotInBackground: boolean;
   /** Notes waiting for their automatic rename, with the time it falls due. */
   readonly pendingRenames = new Map<string, number>();
   accessFailed = false;
@@ -80,6 +92,10 @@ export class NoteStore {
   /** Where renames moved notes (by old path key), so that a late save follows its note. */
   readonly moves = new Map<string, string>();
   private readonly listeners = new Set<ChangeListener>();
+  /** What each record's summary found for the index, until the record goes into it. */
+  private readonly indexInputs = new WeakMap<NoteRecord, IndexInput>();
+  /** The vault's folders as the last listing found them, kept in step with the store's changes. */
+  readonly folderList = new FolderList();
   private persistTimer: ReturnType<typeof setTimeout> | null = null;
   private persistDue = 0;
   private dirty = false;
@@ -90,6 +106,7 @@ export class NoteStore {
     this.locale = options.locale ?? 'ru';
     this.renameDelayMs = options.renameDelayMs ?? DEFAULT_RENAME_DELAY_MS;
     this.persistDelayMs = options.persistDelayMs ?? DEFAULT_PERSIST_DELAY_MS;
+    this.snapshotInBackground = options.snapshotInBackground === true;
   }
 
   static async open(storage: VaultStorage, options: NoteStoreOptions = {}): Promise<NoteStore> {
@@ -124,13 +141,42 @@ export class NoteStore {
     await removeStaleTemporaries(this.storage, this.now());
     this.trashEntries = await loadTrash(this.storage, this.now());
     const snapshot = await this.readSnapshot();
-    if (snapshot !== null && (await this.snapshotIsFresh(snapshot)) && this.adoptSnapshot(snapshot)) return;
     if (snapshot !== null) {
+      // One listing gives every note's time: a fresh snapshot is taken whole, a stale one as far as it
+      // still holds, reading only the notes whose time changed (the same outcome as a rebuild).
+      const disk = await diskTimes(this);
+      if (disk !== null && timesMatch(disk, snapshot.mtimes) && this.adoptSnapshot(snapshot)) return;
+      if (disk !== null && this.adoptSnapshot(snapshot)) {
+        await catchUp(this, disk);
+        if (!this.accessFailed) await this.persistAfterOpen();
+        return;
+      }
       // A stale snapshot still knows the pins, archive flags and creation times of notes without front matter.
       this.meta = this.withCurrentMeta(parseMetaMap(snapshot.meta));
       this.mtimes.load(snapshot.mtimes);
     }
-    await this.rebuild();
+    if (await this.rebuildIndex()) await this.persistAfterOpen();
+  }
+
+  /** Writes the snapshot an open made, now or (for the application) a while later. */
+  private async persistAfterOpen(): Promise<void> {
+    if (this.snapshotInBackground) this.markChanged();
+    else await this.persist();
+  }
+
+  /**
+   * Picks up what other programs changed in the vault (the window came back): what the storage
+   * remembers of the disk is dropped, and only notes whose time changed are read again. Answers
+   * whether anything changed.
+   */
+  async rescan(): Promise<boolean> {
+    this.storage.forgetListing?.();
+    this.folderList.forget();
+    const disk = await diskTimes(this);
+    if (disk === null) return false;
+    const changed = await catchUp(this, disk);
+    if (changed) this.markChanged(WRITE_PERSIST_DELAY_MS);
+    return changed;
   }
 
   private async rootReadable(): Promise<boolean> {
@@ -165,18 +211,6 @@ export class NoteStore {
     return true;
   }
 
-  private async snapshotIsFresh(snapshot: LoadedSnapshot): Promise<boolean> {
-    const paths = await this.notePaths();
-    if (Object.keys(snapshot.mtimes).length !== paths.length) return false;
-    for (const path of paths) {
-      const known = snapshot.mtimes[path];
-      if (typeof known !== 'number') return false;
-      const stat = await this.storage.stat(path);
-      if (stat === null || stat.mtime !== known) return false;
-    }
-    return true;
-  }
-
   // ---- listing and rebuilding ----
 
   async notePaths(folder = ''): Promise<string[]> {
@@ -200,28 +234,37 @@ export class NoteStore {
   }
 
   async rebuild(): Promise<void> {
+    if (await this.rebuildIndex()) await this.persist();
+  }
+
+  /** `rebuild` up to the snapshot write; answers whether the snapshot should be written. */
+  private async rebuildIndex(): Promise<boolean> {
     this.accessFailed = false;
     const paths = await this.notePaths();
-    if (this.accessFailed && paths.length === 0) return;
-    // Read in path order: of two files with one front matter id, the first keeps it.
+    if (this.accessFailed && paths.length === 0) return false;
+    this.folderList.forget();
+    const files = await readNoteFiles(this, paths, async (path) => (await this.storage.stat(path))?.mtime ?? null);
+    // Built in path order: of two files with one front matter id, the first keeps it.
     const owners = new Map<string, string>();
     const records: NoteRecord[] = [];
-    for (const path of paths) {
-      const record = await this.readRecord(path, owners);
-      if (record === null) {
+    const inputs = new Map<NoteRecord, IndexInput>();
+    for (const file of files) {
+      if (file === null) {
         this.accessFailed = true;
         continue;
       }
-      owners.set(record.id, path);
+      const { record, input } = noteOf(this, file, owners);
+      owners.set(record.id, file.path);
       records.push(record);
+      if (input !== undefined) inputs.set(record, input);
     }
-    if (this.accessFailed && records.length === 0 && paths.length > 0) return;
+    if (this.accessFailed && records.length === 0 && paths.length > 0) return false;
     const found = new Set(paths);
     for (const path of [...this.mtimes.keys()]) if (!found.has(path)) this.mtimes.delete(path);
     const trashed = new Set(this.trashEntries.map((entry) => normalizeVaultPath(entry.originalPath)));
     for (const path of [...this.meta.keys()]) if (!found.has(path) && !trashed.has(path)) this.meta.delete(path);
-    this.index.rebuild(records);
-    if (!this.accessFailed) await this.persist();
+    this.index.rebuild(records, (record) => inputs.get(record));
+    return !this.accessFailed;
   }
 
   // ---- snapshot ----
@@ -230,14 +273,15 @@ export class NoteStore {
   async persist(): Promise<void> {
     this.cancelPersistTimer();
     this.dirty = false;
+    // Taken at once (the metadata copied, as saves change it in place); written in steps.
     const snapshot = {
       version: 1,
       index: this.index.toJSON(),
-      meta: Object.fromEntries(this.meta),
+      meta: Object.fromEntries([...this.meta].map(([path, meta]) => [path, { ...meta }])),
       mtimes: this.mtimes.toObject(),
     };
     try {
-      await this.locks.run([pathKey(STORE_INDEX_PATH)], () => writeJson(this.storage, STORE_INDEX_PATH, snapshot));
+      await this.locks.run([pathKey(STORE_INDEX_PATH)], () => writeJsonInSteps(this.storage, STORE_INDEX_PATH, snapshot));
       await this.locks.run([TRASH_KEY], () => writeJson(this.storage, TRASH_INDEX_PATH, this.trashEntries));
     } catch (error) {
       this.dirty = true;
@@ -301,7 +345,7 @@ export class NoteStore {
   }
 
   /** Records a file's time; a file changed outside the store counts as updated then. */
-  private noteSeen(path: string, mtime: number): void {
+  noteSeen(path: string, mtime: number): void {
     const previous = this.mtimes.get(path);
     this.mtimes.set(path, mtime);
     if (previous === undefined || previous === mtime) return;
@@ -332,6 +376,13 @@ export class NoteStore {
   }
 
   private recordFromText(path: string, text: string, mtime: number, owners?: Map<string, string>): NoteRecord {
+    const { record, input } = this.entryFromText(path, text, mtime, owners);
+    this.indexInputs.set(record, input);
+    return record;
+  }
+
+  /** A plain note's record with what the index needs of its body; `owners` (id → path) stands in for the index. */
+  entryFromText(path: string, text: string, mtime: number, owners?: Map<string, string>): { record: NoteRecord; input: IndexInput } {
     const meta = this.serviceMeta(path, mtime);
     const held = owners
       ? (id: string) => {
@@ -339,7 +390,12 @@ export class NoteStore {
           return owner !== undefined && owner !== path;
         }
       : (id: string) => this.idHeldElsewhere(id, path);
-    return buildNoteRecord(path, text, meta, this.strings.notes.untitled, held);
+    return buildNoteEntry(path, text, meta, this.strings.notes.untitled, held);
+  }
+
+  /** Puts a record this store built into the index, with the plain text and links its summary found. */
+  private putRecord(record: NoteRecord): void {
+    this.index.update(record, this.indexInputs.get(record));
   }
 
   /**
@@ -371,10 +427,17 @@ export class NoteStore {
    */
   async isTaken(candidate: string, current?: string): Promise<boolean> {
     const normal = normalizeVaultPath(candidate);
+    // A note's ".md" and ".md.enc" names are twins: either one takes both (unless it is `current`).
+    const twin = noteTwinOf(normal);
+    if (twin !== null && (current === undefined || pathKey(twin) !== pathKey(current)) && (await this.occupied(twin))) return true;
     if (current !== undefined && pathKey(normal) === pathKey(current)) {
       if (normal === normalizeVaultPath(current)) return false;
       return occupiedExactly(this.storage, normal);
     }
+    return this.occupied(normal);
+  }
+
+  private async occupied(normal: string): Promise<boolean> {
     return this.exists(normal) || (await this.storage.stat(normal)) !== null;
   }
 
@@ -395,9 +458,10 @@ export class NoteStore {
     }
   }
 
-  async freePath(folder: string, title: string, extension = '.md'): Promise<string> {
+  /** A free name for the title; `current` is the note that is to take it (its own twin does not count). */
+  async freePath(folder: string, title: string, extension = '.md', current?: string): Promise<string> {
     const name = title !== '' ? title : this.strings.notes.untitled;
-    return uniqueNameAsync(normalizeVaultPath(folder), name, extension, (candidate) => this.isTaken(candidate));
+    return uniqueNameAsync(normalizeVaultPath(folder), name, extension, (candidate) => this.isTaken(candidate, current));
   }
 
   async write(path: string, text: string, options: WriteOptions = {}): Promise<NoteRecord> {
@@ -438,7 +502,7 @@ export class NoteStore {
     this.moves.delete(pathKey(path));
     const mtime = await this.recordOwnWrite(path);
     const record = this.recordFromText(path, stamped, mtime);
-    this.index.update(record);
+    this.putRecord(record);
     if (options.scheduleRename !== false) this.scheduleRename(path);
     this.markChanged(WRITE_PERSIST_DELAY_MS);
     this.emit([path]);
@@ -486,7 +550,7 @@ export class NoteStore {
         }
       }
       const again = await this.readRecord(normal);
-      if (again !== null) this.index.update(again);
+      if (again !== null) this.putRecord(again);
       this.markChanged();
       this.emit([normal]);
       return again;
@@ -523,7 +587,7 @@ export class NoteStore {
     const normal = normalizeVaultPath(path);
     return this.locks.run([pathKey(normal)], async () => {
       const record = await this.readRecord(normal);
-      if (record !== null) this.index.update(record);
+      if (record !== null) this.putRecord(record);
       else {
         const old = this.index.byPathLookup(normal);
         if (old !== undefined) this.index.remove(old.id);
@@ -541,6 +605,7 @@ export class NoteStore {
   }
 
   emit(paths: string[]): void {
+    this.folderList.changed(paths);
     for (const listener of [...this.listeners]) {
       try {
         listener(paths);

@@ -132,6 +132,12 @@ export interface NoteStoreOptions {
   renameDelayMs?: number;
   /** Delay of the snapshot write after a change; 1500 ms by default. */
   persistDelayMs?: number;
+  /**
+   * The snapshot that an open makes (after a rebuild, or catching up with a stale snapshot) is
+   * written a while after the open instead of before it answers; the application does this so that
+   * the list does not wait for a large file. False by default.
+   */
+  snapshotInBackground?: boolean;
 }
 
 export type ChangeListener = (paths: string[]) => void;

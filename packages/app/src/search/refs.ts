@@ -2,6 +2,7 @@
 import type { LinkRef, NoteRecord, WikiLinkRef } from '../model';
 import { codeRanges, extractLinks, extractWikiLinks, hasUrlScheme, normalizeTerm, splitFrontmatter } from '../model';
 import { joinVaultPath, normalizeVaultPath, noteStemOf, parentPathOf } from '../vault';
+import type { IndexInput } from './types';
 
 function withoutNoteEnding(path: string): string {
   if (path.endsWith('.md.enc')) return path.slice(0, -'.md.enc'.length);
@@ -49,4 +50,14 @@ export function outRefsOfBody(path: string, body: string): string[] {
 /** The keys a note at a path links to, from its whole text. */
 export function outRefsOf(path: string, text: string): string[] {
   return outRefsOfBody(path, splitFrontmatter(text).body);
+}
+
+/** The index's input of a note from its summary: the plain text and links the summary found already. */
+export function indexInputOf(
+  path: string,
+  summary: { body: string; plain: string; wikiLinks: readonly WikiLinkRef[]; links: readonly LinkRef[] },
+): IndexInput {
+  // Keys come only from links, and every link has a "[" (as `outRefsOfBody` knows).
+  const outRefs = summary.body.includes('[') ? outRefsFromLinks(path, summary.wikiLinks, summary.links) : [];
+  return { plain: summary.plain, outRefs };
 }

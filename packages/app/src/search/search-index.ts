@@ -14,7 +14,7 @@ import { IndexEntry } from './entry';
 import { BulkPostings } from './bulk-postings';
 import { TermTable } from './terms';
 import { makeHit, prepareFilters, round2, topHits, type PreparedFilters } from './ranking';
-import type { IndexedNote, SearchHit, SearchMode, SearchSnapshot, TagCount, TermCandidates } from './types';
+import type { IndexInput, IndexedNote, SearchHit, SearchMode, SearchSnapshot, TagCount, TermCandidates } from './types';
 
 /** The index's own bookkeeping of one note: its slot and its terms, so removal touches only them. */
 interface Slot {
@@ -97,22 +97,27 @@ export class SearchIndex {
 
   // ---- contents ----
 
-  add(record: NoteRecord): void {
+  /** Adds (or replaces) a note; `input` is its plain text and links when the caller found them already. */
+  add(record: NoteRecord, input?: IndexInput): void {
     this.terms_.beginChange();
-    this.addRecord(record);
+    this.addRecord(record, input);
   }
 
-  private addRecord(record: NoteRecord): void {
+  private addRecord(record: NoteRecord, input?: IndexInput): void {
     if (record.encrypted) {
       this.insert({ ...record }, '', []);
+      return;
+    }
+    if (input !== undefined) {
+      this.insert({ ...record }, input.plain, input.outRefs);
       return;
     }
     const { body } = splitFrontmatter(record.body ?? '');
     this.insert({ ...record }, plainText(body), outRefsOfBody(record.path, body));
   }
 
-  update(record: NoteRecord): void {
-    this.add(record);
+  update(record: NoteRecord, input?: IndexInput): void {
+    this.add(record, input);
   }
 
   remove(id: string): void {
@@ -150,11 +155,11 @@ export class SearchIndex {
     for (const term of slot.bodyTerms) this.terms_.removeBody(term, this.isLive);
   }
 
-  rebuild(records: Iterable<NoteRecord>): void {
+  rebuild(records: Iterable<NoteRecord>, inputOf?: (record: NoteRecord) => IndexInput | undefined): void {
     this.clear();
     this.terms_.beginBulk();
     try {
-      for (const record of records) this.addRecord(record);
+      for (const record of records) this.addRecord(record, inputOf?.(record));
     } finally {
       this.endBulk();
     }

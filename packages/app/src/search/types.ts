@@ -40,6 +40,15 @@ export interface TagCount {
   count: number;
 }
 
+/**
+ * What the index makes of a note's body, when whoever adds the note found it already (the store's
+ * summary): the plain text and the keys the note links to, as `plainText` and `outRefsOfBody` give them.
+ */
+export interface IndexInput {
+  plain: string;
+  outRefs: string[];
+}
+
 export interface SearchSnapshotNote {
   meta: NoteRecord;
   plain: string;

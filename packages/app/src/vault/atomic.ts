@@ -20,8 +20,14 @@ export async function ensureFolders(storage: VaultStorage, folder: string): Prom
 /**
  * Writes the bytes to a temporary file in the service folder, then renames it
  * over the target. A failed rename removes the temporary file and is passed on.
+ * A storage whose own `write` is atomic (it creates the folders too) is written
+ * straight to the target: a second temporary file would add nothing but requests.
  */
 export async function writeAtomic(storage: VaultStorage, path: string, bytes: Uint8Array): Promise<void> {
+  if (storage.writesAtomically === true) {
+    await storage.write(path, bytes);
+    return;
+  }
   await ensureFolders(storage, parentPathOf(path));
   await ensureFolders(storage, TMP_FOLDER);
   const temp = tempPathFor(path);

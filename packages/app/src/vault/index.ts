@@ -3,6 +3,8 @@ export * from './paths';
 export * from './layout';
 export * from './bytes';
 export * from './atomic';
+export * from './concurrency';
+export * from './json-steps';
 export * from './manifest';
 export { MemoryVaultStorage } from './memory';
 export type { MemoryFileRecord, MemoryVaultStats, MemoryVaultStorageOptions } from './memory';

@@ -38,4 +38,19 @@ export interface VaultStorage {
   stat(path: string): Promise<VaultStat | null>;
   /** Creates the folder and its missing ancestors; an existing folder is no error. */
   mkdir(path: string): Promise<void>;
+  /**
+   * True when `write` itself replaces the file in one step (a temporary file renamed over the
+   * target by whoever writes it): the page's atomic write then writes straight to the target.
+   */
+  readonly writesAtomically?: boolean;
+  /**
+   * Reads several files in one go, answering in request order what `read` would answer for each
+   * (null for a missing file); a failure of any rejects. Storages without it are read one by one.
+   */
+  readMany?(paths: string[]): Promise<(Uint8Array | null)[]>;
+  /**
+   * Drops whatever the storage remembers of the disk (a listing kept between calls), so that the
+   * next call sees changes other programs made meanwhile.
+   */
+  forgetListing?(): void;
 }

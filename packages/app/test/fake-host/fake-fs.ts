@@ -161,6 +161,29 @@ export class FakeFileSystem {
       });
   }
 
+  /**
+   * Every file and folder below the folder, depth first (a folder before what it holds), paths
+   * relative to it and "/"-joined. The fake has no links, so none is listed.
+   */
+  readTree(path: string): { path: string; isFile: boolean; isDirectory: boolean; isSymlink: boolean; size: number; mtime: number | null }[] {
+    const normal = this.scoped(path);
+    const node = this.nodes.get(normal);
+    if (!node) this.fail(path, 'ENOENT');
+    if (node.kind !== 'dir') this.fail(path, 'ENOTDIR');
+    const out: { path: string; isFile: boolean; isDirectory: boolean; isSymlink: boolean; size: number; mtime: number | null }[] = [];
+    const prefix = normal === '/' ? 1 : normal.length + 1;
+    const walk = (dir: string) => {
+      for (const child of this.children(dir).sort()) {
+        const entry = this.nodes.get(child)!;
+        const file = entry.kind === 'file';
+        out.push({ path: child.slice(prefix), isFile: file, isDirectory: !file, isSymlink: false, size: file ? entry.data.length : 4096, mtime: entry.mtime });
+        if (!file) walk(child);
+      }
+    };
+    walk(normal);
+    return out;
+  }
+
   readFile(path: string): Uint8Array {
     const node = this.nodes.get(this.scoped(path));
     if (!node) this.fail(path, 'ENOENT');

@@ -47,6 +47,52 @@ export interface FakeHostOptions {
   now?: () => number;
 }
 
+const MiB = 1024 * 1024;
+
+/**
+ * The batch read's raw answer: per path, in order, a status byte (0 bytes follow, 1 an error text
+ * follows), a 4-byte little-endian length and the bytes; it stops before an entry that would take the
+ * answer past `maxBytes` (default 16 MiB, at most 64 MiB) but always holds at least one entry.
+ */
+function readFilesAnswer(fs: FakeFileSystem, args: Record<string, unknown>): Uint8Array {
+  const paths = args.paths;
+  if (!Array.isArray(paths) || paths.length === 0 || !paths.every((p) => typeof p === 'string')) {
+    throw new HostFailure('invalid args `paths` for command `plugin:fs|read_files`');
+  }
+  const asked = args.maxBytes;
+  if (asked !== undefined && asked !== null && (typeof asked !== 'number' || !(asked > 0))) {
+    throw new HostFailure('invalid args `maxBytes` for command `plugin:fs|read_files`');
+  }
+  const cap = Math.min(typeof asked === 'number' ? asked : 16 * MiB, 64 * MiB);
+  const entries: Uint8Array[] = [];
+  let total = 0;
+  for (const path of paths as string[]) {
+    let status = 0;
+    let bytes: Uint8Array;
+    try {
+      bytes = fs.readFile(path);
+    } catch (err) {
+      if (!(err instanceof HostFailure)) throw err;
+      status = 1;
+      bytes = new TextEncoder().encode(err.message);
+    }
+    const entry = new Uint8Array(5 + bytes.length);
+    entry[0] = status;
+    new DataView(entry.buffer).setUint32(1, bytes.length, true);
+    entry.set(bytes, 5);
+    if (entries.length > 0 && total + entry.length > cap) break;
+    entries.push(entry);
+    total += entry.length;
+  }
+  const out = new Uint8Array(total);
+  let at = 0;
+  for (const entry of entries) {
+    out.set(entry, at);
+    at += entry.length;
+  }
+  return out;
+}
+
 const TRAY_FIELDS = ['quickNote', 'open', 'autostart', 'quit', 'tooltip'] as const;
 
 /** A pending answer that never comes (a command that does not answer). */
@@ -297,6 +343,8 @@ export class FakeHost {
       },
       'plugin:fs|read_dir': (args) => fs.readDir(path(args, 'plugin:fs|read_dir')),
       'plugin:fs|read_file': (args) => fs.readFile(path(args, 'plugin:fs|read_file')),
+      'plugin:fs|read_tree': (args) => fs.readTree(path(args, 'plugin:fs|read_tree')),
+      'plugin:fs|read_files': (args) => readFilesAnswer(fs, args),
       'plugin:fs|remove': (args) => {
         fs.remove(path(args, 'plugin:fs|remove'), optionalBoolArg(args, 'recursive', 'plugin:fs|remove'));
         return null;

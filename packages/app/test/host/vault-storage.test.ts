@@ -93,7 +93,8 @@ describe('DesktopVaultStorage', () => {
         throw new HostFailure(`${String(args.path)}: Input/output error (os error 5)`);
       });
     host.fs.addDir(`${ROOT}/dir`);
-    for (const command of ['plugin:fs|read_dir', 'plugin:fs|stat', 'plugin:fs|remove']) failing(command);
+    // Without the tree listing every question goes to the facility one by one.
+    for (const command of ['plugin:fs|read_tree', 'plugin:fs|read_dir', 'plugin:fs|stat', 'plugin:fs|remove']) failing(command);
     await expect(storage.list('dir')).rejects.toThrow('Input/output error');
     await expect(storage.stat('dir')).rejects.toThrow('Input/output error');
     await expect(storage.remove('dir')).rejects.toThrow('Input/output error');
@@ -116,7 +117,7 @@ describe('DesktopVaultStorage', () => {
     host.fs.addFile(`${ROOT}/a.md`, 'a');
     await new DesktopVaultStorage(ROOT).rename('a.md', 'x/y/a.md');
     expect(host.calls.map((c) => [c.command, c.args.path ?? c.args.newPath])).toEqual([
-      ['plugin:fs|exists', `${ROOT}/x/y`],
+      ['plugin:fs|read_tree', ROOT],
       ['plugin:fs|mkdir', `${ROOT}/x/y`],
       ['plugin:fs|rename', `${ROOT}/x/y/a.md`],
     ]);
@@ -135,9 +136,18 @@ describe('DesktopVaultStorage', () => {
     expect(host.calls[0].args).toEqual({ path: ROOT });
   });
 
-  it('stat of a file the facility gives no time for reads mtime 0', async () => {
+  it.each([
+    ['the tree listing', 'plugin:fs|read_tree', () => [{ path: 'a.md', isFile: true, isDirectory: false, isSymlink: false, size: 12, mtime: null }]],
+    ['a stat of its own', 'plugin:fs|stat', () => ({ isFile: true, isDirectory: false, isSymlink: false, size: 12, mtime: null, atime: null, birthtime: null })],
+  ])('stat of a file the host gives no time for reads mtime 0 (%s)', async (_name, command, answer) => {
     const host = startFakeHostWithVault(ROOT);
-    host.override('plugin:fs|stat', () => ({ isFile: true, isDirectory: false, isSymlink: false, size: 12, mtime: null, atime: null, birthtime: null }));
+    host.fs.addFile(`${ROOT}/a.md`, 'x');
+    if (command === 'plugin:fs|stat') {
+      host.override('plugin:fs|read_tree', () => {
+        throw new HostFailure('нет');
+      });
+    }
+    host.override(command, answer);
     expect(await new DesktopVaultStorage(ROOT).stat('a.md')).toEqual({ size: 12, mtime: 0 });
   });
 });

@@ -97,7 +97,7 @@ describe('creating and writing notes', () => {
 });
 
 describe('opening a vault', () => {
-  it('opens an unchanged vault from the snapshot without reading a note; a change outside rebuilds', async () => {
+  it('opens an unchanged vault from the snapshot without reading a note; a note added outside is read alone', async () => {
     const { storage, clock } = await openVault({ 'a.md': '# A\n', 'Work/b.md': '# B\n#tag' });
     const reads = recordReads(storage);
     const store = await reopen(storage, clock);
@@ -110,7 +110,7 @@ describe('opening a vault', () => {
     const before = storage.snapshot()[STORE_INDEX_PATH];
     const rebuilt = await reopen(storage, clock);
     expect(rebuilt.notes()).toHaveLength(3);
-    expect(reads.filter((path) => path.endsWith('.md')).sort()).toEqual(['Work/b.md', 'a.md', 'c.md']);
+    expect(reads.filter((path) => path.endsWith('.md')).sort()).toEqual(['c.md']);
     expect(storage.snapshot()[STORE_INDEX_PATH]).not.toBe(before);
   });
 

@@ -71,7 +71,10 @@ export async function addAttachment(
   const naming = options.naming ?? 'hash';
   const name = attachmentFileName(naming, isoDate(store.now()), shortContentHash(bytes), options.originalName ?? '', ext);
   return store.locks.run([folderKey(folder)], async () => {
-    if (folder !== '') await storage.mkdir(folder);
+    if (folder !== '') {
+      await storage.mkdir(folder);
+      store.folderList.added(folder);
+    }
     let path = joinVaultPath(folder, name);
     let reuse = false;
     if ((await storage.stat(path)) !== null) {
