@@ -17,7 +17,12 @@ import {
   screenStateOf,
   settingDefaults,
   type AppState,
+  type AttachmentNamingPref,
+  type AttachmentPlacement,
   type DebugState,
+  type LibraryScope,
+  type SearchModePref,
+  type SortMode,
   type Route,
   type ScreenName,
   type ScreenState,
@@ -32,9 +37,14 @@ import * as transfer from './note-transfer';
 import * as lifecycle from './vault-lifecycle';
 import * as location from './vault-location';
 import { NoteWrites } from './note-writes';
-import { pathKey } from '../notes';
+import { pathKey, type CropRect, type FolderDeleteMode, type ImageCodec, type StoredAttachment } from '../notes';
 import type { ControllerSeams, ExportFormat } from './seams';
 import type { VaultStorage } from '../vault';
+import * as attachments from './attachment-ops';
+import * as folders from './folder-ops';
+import { SearchOps } from './search-ops';
+import * as settings from './settings-ops';
+import * as tags from './tag-ops';
 
 /** A short message with an optional action, as the controller hands it to the toast provider. */
 export interface AppToast {
@@ -55,6 +65,8 @@ export interface ControllerOptions {
   seams?: (controller: AppController) => ControllerSeams;
   /** Note store timings (tests shorten them). */
   store?: { renameDelayMs?: number; persistDelayMs?: number };
+  /** Decoding and drawing of images for cropping and downscaling; the web view's own by default. */
+  imageCodec?: ImageCodec | null;
 }
 
 const nothing: ToastSink = () => undefined;
@@ -463,5 +475,116 @@ export class AppController {
   }
   exportAll(): Promise<void> {
     return transfer.exportAll(this);
+  }
+
+  // ---- folders, tags, search, attachments and settings ----
+
+  private readonly searchOps = new SearchOps(this);
+
+  toggleFolderExpanded(path: string, expanded: boolean): void {
+    folders.toggleFolderExpanded(this, path, expanded);
+  }
+  setScope(scope: LibraryScope): void {
+    folders.setScope(this, scope);
+  }
+  createFolder(parent: string, name: string): Promise<string | null> {
+    return folders.createFolder(this, parent, name);
+  }
+  renameFolder(path: string, name: string): Promise<string | null> {
+    return folders.renameFolder(this, path, name);
+  }
+  moveFolder(path: string, parent: string): Promise<string | null> {
+    return folders.moveFolder(this, path, parent);
+  }
+  deleteFolder(path: string, mode: FolderDeleteMode = 'notes-to-trash'): Promise<number> {
+    return folders.deleteFolder(this, path, mode);
+  }
+  sortModeFor(folder: string | null): SortMode {
+    return folders.sortModeFor(this, folder);
+  }
+  setSortMode(folder: string | null, mode: SortMode): void {
+    folders.setSortMode(this, folder, mode);
+  }
+  openTag(tag: string): void {
+    tags.openTag(this, tag);
+  }
+  renameTag(from: string, to: string): Promise<number> {
+    return tags.renameTag(this, from, to);
+  }
+  setQuery(text: string): void {
+    this.searchOps.setQuery(text);
+  }
+  runSearch(text: string): void {
+    this.searchOps.runSearch(text);
+  }
+  rememberQuery(text: string): void {
+    this.searchOps.rememberQuery(text);
+  }
+  attachImage(file: attachments.InsertedFile, notePath: string | null = null): Promise<StoredAttachment | null> {
+    return attachments.attachImage(this, file, notePath);
+  }
+  cropAttachment(path: string, rect: CropRect): Promise<StoredAttachment | null> {
+    return attachments.cropAttachment(this, path, rect);
+  }
+  attachmentUrl(path: string): Promise<string | null> {
+    return attachments.attachmentUrl(this, path);
+  }
+  openAttachmentFile(path: string): Promise<boolean> {
+    return attachments.openAttachmentFile(this, path);
+  }
+  attachmentPlacementValue(): AttachmentPlacement {
+    return settings.attachmentPlacementValue(this);
+  }
+  attachmentNamingValue(): AttachmentNamingPref {
+    return settings.attachmentNamingValue(this);
+  }
+  attachmentFolderValue(): string {
+    return settings.attachmentFolderValue(this);
+  }
+  attachmentDownscaleValue(): boolean {
+    return settings.attachmentDownscaleValue(this);
+  }
+  attachmentFoldersShownValue(): boolean {
+    return settings.attachmentFoldersShownValue(this);
+  }
+  subfolderNotesValue(): boolean {
+    return settings.subfolderNotesValue(this);
+  }
+  searchModeValue(): SearchModePref {
+    return settings.searchModeValue(this);
+  }
+  shareFlavour(): 'telegram' | 'plain' {
+    return settings.shareFlavour(this);
+  }
+  attachmentPathHint(): string {
+    return settings.attachmentPathHint(this);
+  }
+  setAttachmentPlacement(value: AttachmentPlacement): Promise<void> {
+    return settings.setAttachmentPlacement(this, value);
+  }
+  setAttachmentNaming(value: AttachmentNamingPref): Promise<void> {
+    return settings.setAttachmentNaming(this, value);
+  }
+  /** False (and said so) for a folder outside the vault or in its service folder. */
+  setAttachmentFolder(value: string): Promise<boolean> {
+    return settings.setAttachmentFolder(this, value);
+  }
+  setAttachmentDownscale(value: boolean): Promise<void> {
+    return settings.setAttachmentDownscale(this, value);
+  }
+  setAttachmentFoldersShown(value: boolean): Promise<void> {
+    return settings.setAttachmentFoldersShown(this, value);
+  }
+  setSubfolderNotes(value: boolean): Promise<void> {
+    return settings.setSubfolderNotes(this, value);
+  }
+  setSearchMode(value: SearchModePref): Promise<void> {
+    return settings.setSearchMode(this, value);
+  }
+  setShareMarkdown(value: boolean): Promise<void> {
+    return settings.setShareMarkdown(this, value);
+  }
+  setLocale(locale: Locale): void {
+    settings.setLocale(this, locale);
   }
 }

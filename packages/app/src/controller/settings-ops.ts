@@ -1,0 +1,147 @@
+/**
+ * The controller's settings: small getters over its fields, and setters that change a field, store
+ * its preference key and let the screens render again (an empty patch).
+ */
+import { isSystemFolder } from '../notes';
+import { resolveLocale, type Locale } from '../i18n';
+import { prefKeys, type AttachmentNamingPref, type AttachmentPlacement, type SearchModePref } from '../state';
+import { ATTACHMENTS_FOLDER, checkVaultPath, isServicePath } from '../vault';
+import type { AppController } from './controller';
+
+/** What the settings use of the controller: its setting fields and a few operations. */
+export type SettingsContext = Pick<
+  AppController,
+  | 'attachmentPlacement'
+  | 'attachmentNaming'
+  | 'attachmentFolder'
+  | 'attachmentDownscale'
+  | 'attachmentFoldersShown'
+  | 'subfolderNotes'
+  | 'searchMode'
+  | 'shareMarkdown'
+  | 'host'
+  | 'vault'
+  | 'getState'
+  | 'patch'
+  | 'openFolder'
+  | 'persistPref'
+  | 'toast'
+  | 'strings'
+>;
+
+/**
+ * The custom attachment folder text as a vault folder: "" when none is set, null when it may not be
+ * used (outside the vault, climbing out with "..", or inside the service folder).
+ */
+export function customAttachmentFolder(text: string): string | null {
+  const trimmed = text.trim();
+  if (trimmed === '') return '';
+  if (trimmed.startsWith('/') || trimmed.startsWith('\\')) return null;
+  const segments = trimmed
+    .replace(/\\/g, '/')
+    .split('/')
+    .filter((segment) => segment !== '' && segment !== '.');
+  if (segments.length === 0 || segments.includes('..')) return null;
+  const folder = segments.join('/');
+  try {
+    checkVaultPath(folder);
+  } catch {
+    return null;
+  }
+  return isServicePath(folder) ? null : folder;
+}
+
+/**
+ * Where attachments go with the placement "custom": the custom folder, or "attachments" when none is
+ * set (or the stored one may not be used). The path hint shows the same folder.
+ */
+export function customPlacementFolder(c: Pick<SettingsContext, 'attachmentFolder'>): string {
+  const folder = customAttachmentFolder(c.attachmentFolder);
+  return folder === null || folder === '' ? ATTACHMENTS_FOLDER : folder;
+}
+
+// ---- getters ----
+
+export const attachmentPlacementValue = (c: SettingsContext): AttachmentPlacement => c.attachmentPlacement;
+export const attachmentNamingValue = (c: SettingsContext): AttachmentNamingPref => c.attachmentNaming;
+/** The custom folder as stored (trimmed); empty when unset or when the stored text may not be used. */
+export const attachmentFolderValue = (c: SettingsContext): string =>
+  customAttachmentFolder(c.attachmentFolder) === null ? '' : c.attachmentFolder.trim();
+export const attachmentDownscaleValue = (c: SettingsContext): boolean => c.attachmentDownscale;
+export const attachmentFoldersShownValue = (c: SettingsContext): boolean => c.attachmentFoldersShown;
+export const subfolderNotesValue = (c: SettingsContext): boolean => c.subfolderNotes;
+export const searchModeValue = (c: SettingsContext): SearchModePref => c.searchMode;
+export const shareFlavour = (c: SettingsContext): 'telegram' | 'plain' => (c.shareMarkdown ? 'telegram' : 'plain');
+
+export function attachmentPathHint(c: SettingsContext): string {
+  if (c.attachmentPlacement === 'beside') return c.strings.attachments.besideHint;
+  if (c.attachmentPlacement === 'custom') return customPlacementFolder(c);
+  return c.strings.attachments.sharedHint;
+}
+
+// ---- setters ----
+
+/** Stores the key and waits for it (a failed write fails the setter), then lets the screens render. */
+async function stored(c: SettingsContext, key: string, value: unknown): Promise<void> {
+  await c.host.prefs.set(key, value);
+  c.patch({});
+}
+
+export function setAttachmentPlacement(c: SettingsContext, value: AttachmentPlacement): Promise<void> {
+  c.attachmentPlacement = value;
+  return stored(c, prefKeys.attachmentPlacement, value);
+}
+
+export function setAttachmentNaming(c: SettingsContext, value: AttachmentNamingPref): Promise<void> {
+  c.attachmentNaming = value;
+  return stored(c, prefKeys.attachmentNaming, value);
+}
+
+/** Answers false, says why and changes nothing for a folder outside the vault or in its service folder. */
+export async function setAttachmentFolder(c: SettingsContext, value: string): Promise<boolean> {
+  const trimmed = value.trim();
+  if (customAttachmentFolder(trimmed) === null) {
+    c.toast({ message: c.strings.attachments.folderRefused });
+    return false;
+  }
+  c.attachmentFolder = trimmed;
+  await stored(c, prefKeys.attachmentFolder, trimmed);
+  return true;
+}
+
+export function setAttachmentDownscale(c: SettingsContext, value: boolean): Promise<void> {
+  c.attachmentDownscale = value;
+  return stored(c, prefKeys.attachmentDownscale, value);
+}
+
+export async function setAttachmentFoldersShown(c: SettingsContext, value: boolean): Promise<void> {
+  c.attachmentFoldersShown = value;
+  await c.host.prefs.set(prefKeys.attachmentFoldersShown, value);
+  const folder = c.getState().folder;
+  if (!value && folder !== null && isSystemFolder(folder)) c.openFolder(null);
+  else c.patch({});
+}
+
+export function setSubfolderNotes(c: SettingsContext, value: boolean): Promise<void> {
+  c.subfolderNotes = value;
+  return stored(c, prefKeys.subfolderNotes, value);
+}
+
+/** The open vault's index switches at once; nothing is reindexed. */
+export function setSearchMode(c: SettingsContext, value: SearchModePref): Promise<void> {
+  c.searchMode = value;
+  c.vault?.index.setMode(value);
+  return stored(c, prefKeys.searchMode, value);
+}
+
+export function setShareMarkdown(c: SettingsContext, value: boolean): Promise<void> {
+  c.shareMarkdown = value;
+  return stored(c, prefKeys.shareMarkdown, value);
+}
+
+/** The screens switch at once; the key is stored in the background (a failure says the setting is not saved). */
+export function setLocale(c: SettingsContext, locale: Locale): void {
+  const value = resolveLocale(locale);
+  c.patch({ locale: value });
+  c.persistPref(prefKeys.locale, value);
+}
