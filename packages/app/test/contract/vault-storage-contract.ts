@@ -168,6 +168,31 @@ export const vaultStorageContract: ContractCase[] = [
     },
   },
   {
+    name: 'lists and stats taken before changes answer every change afterwards',
+    async run(s) {
+      await s.write('a.md', encode('a'));
+      await s.write('dir/b.md', encode('b'));
+      await s.write('dir/sub/c.md', encode('c'));
+      // Whatever the storage remembers of these answers must follow the changes below.
+      same((await listed(s, '')).map((e) => e.name), ['a.md', 'dir'], 'the root before');
+      same(await s.stat('new.md'), null, 'a file not written yet');
+      ok((await s.stat('dir/sub/c.md')) !== null, 'a file before');
+      await s.write('new.md', encode('новый'));
+      await s.write('a.md', encode('длиннее'));
+      await s.rename('dir', 'moved/dir');
+      await s.remove('moved/dir/sub');
+      await s.mkdir('empty/inner');
+      same((await listed(s, '')).map((e) => e.name), ['a.md', 'empty', 'moved', 'new.md'], 'the root after');
+      same((await s.stat('new.md'))?.size, encode('новый').length, 'the stat of a new file');
+      same((await s.stat('a.md'))?.size, encode('длиннее').length, 'the stat of a rewritten file');
+      same(await s.stat('dir/sub/c.md'), null, 'a file of a moved folder at its old place');
+      same(await listed(s, 'moved/dir'), [{ path: 'moved/dir/b.md', name: 'b.md', isDirectory: false }], 'a moved folder without its removed part');
+      same(await s.stat('moved/dir/sub/c.md'), null, 'a file of a removed folder');
+      same(await listed(s, 'empty'), [{ path: 'empty/inner', name: 'inner', isDirectory: true }], 'a new folder');
+      ok((await s.stat('empty/inner')) !== null, 'a new folder has a stat');
+    },
+  },
+  {
     name: 'rename of a missing source rejects with a text and changes nothing',
     async run(s) {
       await s.write('keep.md', encode('k'));

@@ -5,6 +5,38 @@ import { noteFiles, openVault } from './helpers';
 const png = new Uint8Array([137, 80, 78, 71]);
 
 describe('folders', () => {
+  it('a save in a known folder keeps the folder list; a new folder, a folder change or a rescan walks again', async () => {
+    const { store, storage } = await openVault({ 'Work/a.md': '# a', 'Home/b.md': '# b' });
+    const paths = (nodes: { path: string; children: unknown[] }[]): string[] =>
+      nodes.flatMap((node) => [node.path, ...paths(node.children as { path: string; children: unknown[] }[])]);
+    let lists = 0;
+    const list = storage.list.bind(storage);
+    storage.list = (folder: string) => {
+      lists++;
+      return list(folder);
+    };
+    await store.folders();
+    lists = 0;
+    await store.write('Work/a.md', '# a\n\nnew');
+    await store.create({ folder: 'Home', title: 'c' });
+    expect(paths(await store.folders())).toEqual(['Home', 'Work']);
+    expect(lists).toBe(0);
+    const cases: [string, () => Promise<unknown>, string][] = [
+      ['a note in a new folder', () => store.write('New/Deep/n.md', '# n'), 'New/Deep'],
+      ['a new empty folder', () => store.createFolder('', 'Empty'), 'Empty'],
+      ['an attachment folder', () => store.addAttachment(png, 'png', { folder: 'Pictures' }), 'Pictures'],
+      ['a folder made outside, seen by the rescan', async () => { await storage.mkdir('Outside'); await store.rescan(); }, 'Outside'],
+    ];
+    for (const [, change, folder] of cases) {
+      await change();
+      expect(paths(await store.folders())).toContain(folder);
+    }
+    await store.renameFolder('Empty', 'Renamed');
+    expect(paths(await store.folders())).toEqual(expect.arrayContaining(['Renamed']));
+    expect(paths(await store.folders())).not.toContain('Empty');
+    await store.close();
+  });
+
   it('builds the tree with counts: notes below each folder, files of the attachment folders', async () => {
     const { store } = await openVault({
       'Work/a.md': 'a',

@@ -31,6 +31,23 @@ describe('atomic write and helpers', () => {
     expect(await readText(storage, 'deep/er/note.md')).toBe('текст');
   });
 
+  it('writes straight to the target of a storage whose own write is atomic', async () => {
+    const storage = new MemoryVaultStorage();
+    const calls: string[] = [];
+    const atomic: VaultStorage = Object.assign(Object.create(storage) as MemoryVaultStorage, {
+      writesAtomically: true,
+      write: (path: string, data: Uint8Array) => {
+        calls.push(`write ${path}`);
+        return storage.write(path, data);
+      },
+      rename: async () => void calls.push('rename'),
+      mkdir: async () => void calls.push('mkdir'),
+    });
+    await writeText(atomic, 'deep/note.md', 'текст');
+    expect(calls).toEqual(['write deep/note.md']);
+    expect(await readText(storage, 'deep/note.md')).toBe('текст');
+  });
+
   it('removes the temporary file when the rename fails and passes the failure on', async () => {
     const storage = new MemoryVaultStorage();
     const failing: VaultStorage = Object.assign(Object.create(storage) as MemoryVaultStorage, {
