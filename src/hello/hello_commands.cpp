@@ -18,6 +18,7 @@ namespace pernoka {
 namespace {
 
 constexpr const char *kNotConfirmed = "Windows Hello не подтвердил личность";
+constexpr const char *kSealFailed = "не удалось зашифровать секрет";
 
 std::mutex g_mutex;
 std::shared_ptr<HelloProvider> g_provider;
@@ -73,6 +74,7 @@ std::optional<std::string> hello_protect_secret(const std::filesystem::path &dat
   auto sealed = aes_gcm_seal(*key, file.nonce, secret);
   wipe(*key);
   if (auto *failure = std::get_if<CipherFailure>(&sealed)) return "не удалось построить шифр: " + failure->text;
+  if (std::holds_alternative<SealFailure>(sealed)) return std::string(kSealFailed);
   file.sealed = std::move(std::get<Bytes>(sealed));
   auto path = hello_key_file_path(data_folder, key_id);
   if (auto *error = std::get_if<std::string>(&path)) return *error;

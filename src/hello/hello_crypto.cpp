@@ -1,5 +1,6 @@
 #include "hello_crypto.h"
 
+#include <limits>
 #include <memory>
 #include <string_view>
 
@@ -72,17 +73,19 @@ Bytes hmac_sha256(const Bytes &key, const Bytes &message) {
   return out;
 }
 
-std::variant<Bytes, CipherFailure> aes_gcm_seal(const Bytes &key, const std::array<std::uint8_t, 12> &nonce,
-                                                const Bytes &plain) {
+std::variant<Bytes, CipherFailure, SealFailure> aes_gcm_seal(const Bytes &key, const std::array<std::uint8_t, 12> &nonce,
+                                                             const Bytes &plain) {
   Ctx ctx(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
   if (auto failure = init(ctx, key, nonce, true)) return *failure;
+  // OpenSSL takes the length as an int.
+  if (plain.size() > static_cast<std::size_t>(std::numeric_limits<int>::max() - kTagSize)) return SealFailure{};
   Bytes out(plain.size() + kTagSize);
   int len = 0, tail = 0;
   if (EVP_EncryptUpdate(ctx.get(), out.data(), &len, plain.data(), static_cast<int>(plain.size())) != 1 ||
       EVP_EncryptFinal_ex(ctx.get(), out.data() + len, &tail) != 1 ||
       EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, kTagSize, out.data() + plain.size()) != 1) {
     wipe(out);
-    return CipherFailure{openssl_error()};
+    return SealFailure{};
   }
   return out;
 }

@@ -23,8 +23,10 @@ Bytes hmac_sha256(const Bytes &key, const Bytes &message);
 struct CipherFailure {
   std::string text; // the reason, for "не удалось построить шифр: {error}"
 };
+// The cipher was built but encrypting failed ("не удалось зашифровать секрет").
+struct SealFailure {};
 // Ciphertext followed by the 16-byte tag; no associated data.
-std::variant<Bytes, CipherFailure> aes_gcm_seal(const Bytes &key, const std::array<std::uint8_t, 12> &nonce,
+std::variant<Bytes, CipherFailure, SealFailure> aes_gcm_seal(const Bytes &key, const std::array<std::uint8_t, 12> &nonce,
                                                 const Bytes &plain);
 // The plain bytes, nothing when the tag does not authenticate (the key is another one).
 std::variant<std::optional<Bytes>, CipherFailure> aes_gcm_open(const Bytes &key, const std::array<std::uint8_t, 12> &nonce,

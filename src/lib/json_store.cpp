@@ -1,11 +1,11 @@
 #include "json_store.h"
 
-#include <fstream>
-#include <sstream>
+#include <cstdio>
 #include <stdexcept>
 
 #include "atomic_file.h"
 #include "os_error.h"
+#include "start_file.h"
 
 namespace pernoka {
 namespace fs = std::filesystem;
@@ -23,22 +23,22 @@ JsonStore::~JsonStore() {
 void JsonStore::reload() {
   Json loaded = Json::object();
   std::optional<fs::path> damaged;
-  std::ifstream in(file_, std::ios::binary);
-  if (in) {
-    std::stringstream text;
-    text << in.rdbuf();
-    in.close();
-    Json parsed = Json::parse(text.str(), nullptr, false);
+  StartFile file = read_start_file(file_, kStoreFileLimit);
+  log_start_file_problem(file_, file);
+  bool keep_aside = file.status == StartFileStatus::TooLarge;
+  if (file.status == StartFileStatus::Read) {
+    Json parsed = Json::parse(file.bytes, nullptr, false);
     if (!parsed.is_discarded() && parsed.is_object()) {
       loaded = std::move(parsed);
     } else {
-      // Keep the damaged bytes for the user instead of overwriting them with the next save.
-      fs::path aside = file_;
-      aside += ".damaged-" + nanos_since_epoch();
-      std::error_code ec;
-      fs::rename(file_, aside, ec);
-      if (!ec) damaged = aside;
+      std::fprintf(stderr, "pernoka: %s повреждён; взяты значения по умолчанию\n", file_.c_str());
+      keep_aside = true;
     }
+  }
+  if (keep_aside) {
+    // Keep the damaged bytes for the user instead of overwriting them with the next save.
+    fs::path aside = move_damaged_aside(file_);
+    if (!aside.empty()) damaged = aside;
   }
   std::lock_guard lock(mutex_);
   data_ = std::move(loaded);

@@ -1,5 +1,6 @@
 // A JSON key-value file (the preference store "prefs.json"): saved 300 ms after the last change
-// and on exit, always written atomically; a damaged file is renamed aside and read as empty.
+// and on exit, always written atomically; a damaged or oversized file is renamed aside and read as
+// empty, and one that is not a regular file (a FIFO, a device) is never read.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +14,9 @@
 #include "host.h"
 
 namespace pernoka {
+
+// The largest store file read at start; a larger one is moved aside unread.
+inline constexpr std::uint64_t kStoreFileLimit = 16 * 1024 * 1024;
 
 class JsonStore {
  public:

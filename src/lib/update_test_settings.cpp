@@ -7,6 +7,12 @@ namespace pernoka {
 namespace {
 
 std::unique_ptr<TestBuildSettings> g_settings;
+// Set once before start-up (from another file's static initialiser, hence a function's own static),
+// read afterwards.
+TestDialogAnswerer &answerer() {
+  static TestDialogAnswerer installed;
+  return installed;
+}
 
 std::string env(const char *name) {
   const char *v = std::getenv(name);
@@ -34,5 +40,12 @@ void enable_test_build_settings() {
 }
 
 const TestBuildSettings *test_build_settings() { return g_settings.get(); }
+
+void install_test_dialog_answerer(TestDialogAnswerer installed) { answerer() = std::move(installed); }
+
+std::optional<Json> test_dialog_answer(const std::string &kind, const Json &asked) {
+  if (!answerer()) return std::nullopt;
+  return answerer()(kind, asked);
+}
 
 } // namespace pernoka

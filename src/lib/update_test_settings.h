@@ -3,7 +3,11 @@
 // program never reads them.
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
+
+#include "request.h"
 
 namespace pernoka {
 
@@ -20,5 +24,19 @@ struct TestBuildSettings {
 void enable_test_build_settings();
 // The environment's settings in the test executable; null in the released program.
 const TestBuildSettings *test_build_settings();
+
+// Answers that a test sets for the host's dialogs, given in place of the user's. Only the test
+// executable installs an answerer (its own hook, linked into it alone); in the released program
+// every dialog is the user's. Kinds and answers:
+//   "folder" (the folder picker), "open" (the file picker): null (cancelled), a path, or a list;
+//   "save": null (cancelled) or the chosen path;
+//   "message": null (closed without a button) or the pressed button's label;
+//   "hello": true (confirmed) or false.
+// `asked` describes the dialog (title, message, buttons, suggested name) for the test to check.
+using TestDialogAnswerer = std::function<std::optional<Json>(const std::string &kind, const Json &asked)>;
+void install_test_dialog_answerer(TestDialogAnswerer answerer);
+// The test's answer for a dialog about to be shown; nothing when the test set none (then the real
+// dialog is shown), and always nothing in the released program.
+std::optional<Json> test_dialog_answer(const std::string &kind, const Json &asked);
 
 } // namespace pernoka

@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include "lib/update_test_settings.h"
+
 namespace pernoka {
 namespace {
 
@@ -60,6 +62,19 @@ GtkWindow *GtkDialogs::parent() const {
 }
 
 void GtkDialogs::open(const OpenDialogOptions &o, std::function<void(std::vector<std::string>)> done) {
+  Json asked{{"title", o.title ? Json(*o.title) : Json(nullptr)}, {"multiple", o.multiple},
+             {"defaultPath", o.default_path ? Json(*o.default_path) : Json(nullptr)}};
+  if (auto answer = test_dialog_answer(o.directory ? "folder" : "open", asked)) {
+    std::vector<std::string> paths;
+    if (answer->is_string()) paths.push_back(answer->get<std::string>());
+    if (answer->is_array()) {
+      for (const Json &p : *answer) {
+        if (p.is_string()) paths.push_back(p.get<std::string>());
+      }
+    }
+    done(std::move(paths));
+    return;
+  }
   GtkFileChooserAction action = o.directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN;
   GtkFileChooserNative *chooser =
       gtk_file_chooser_native_new(o.title ? o.title->c_str() : nullptr, parent(), action, nullptr, nullptr);
@@ -79,6 +94,15 @@ void GtkDialogs::open(const OpenDialogOptions &o, std::function<void(std::vector
 }
 
 void GtkDialogs::message(const MessageDialogOptions &o, std::function<void(std::optional<std::size_t>)> done) {
+  Json asked{{"title", o.title ? Json(*o.title) : Json(nullptr)}, {"message", o.message}, {"buttons", o.buttons}};
+  if (auto answer = test_dialog_answer("message", asked)) {
+    std::optional<std::size_t> pressed;
+    for (std::size_t i = 0; answer->is_string() && i < o.buttons.size(); ++i) {
+      if (o.buttons[i] == answer->get<std::string>()) pressed = i;
+    }
+    done(pressed);
+    return;
+  }
   GtkWidget *dialog = gtk_message_dialog_new(parent(), static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
                                              message_type(o.kind), GTK_BUTTONS_NONE, "%s", o.message.c_str());
   if (o.title) gtk_window_set_title(GTK_WINDOW(dialog), o.title->c_str());

@@ -1,6 +1,31 @@
 #include "gtk_window.h"
 
 namespace pernoka {
+namespace {
+
+std::vector<WorkArea> monitor_work_areas() {
+  std::vector<WorkArea> out;
+  GdkDisplay *display = gdk_display_get_default();
+  if (!display) return out;
+  for (int i = 0, n = gdk_display_get_n_monitors(display); i < n; ++i) {
+    GdkRectangle r{};
+    gdk_monitor_get_workarea(gdk_display_get_monitor(display, i), &r);
+    if (r.width > 0 && r.height > 0) out.push_back({r.x, r.y, r.width, r.height});
+  }
+  return out;
+}
+
+std::size_t primary_monitor() {
+  GdkDisplay *display = gdk_display_get_default();
+  GdkMonitor *primary = display ? gdk_display_get_primary_monitor(display) : nullptr;
+  if (!primary) return 0;
+  for (int i = 0, n = gdk_display_get_n_monitors(display); i < n; ++i) {
+    if (gdk_display_get_monitor(display, i) == primary) return static_cast<std::size_t>(i);
+  }
+  return 0;
+}
+
+} // namespace
 
 GtkWindow *GtkMainWindow::create(GtkApplication *app, const WindowConfig &c, const WindowStateFile &state) {
   window_ = GTK_WINDOW(gtk_application_window_new(app));
@@ -15,12 +40,18 @@ GtkWindow *GtkMainWindow::create(GtkApplication *app, const WindowConfig &c, con
   gtk_window_set_decorated(window_, c.decorations);
   if (c.center) gtk_window_set_position(window_, GTK_WIN_POS_CENTER);
 
-  if (auto saved = state.restore(c.label)) {
+  if (auto restored = state.restore(c.label)) {
+    // Saved on another screen set-up, or damaged: kept on a monitor and within its work area.
+    const WindowState fitted =
+        fit_to_work_area(*restored, monitor_work_areas(), primary_monitor(), c.min_width, c.min_height);
+    const WindowState *saved = &fitted;
     if (saved->has_size) gtk_window_set_default_size(window_, std::max(saved->width, c.min_width),
                                                      std::max(saved->height, c.min_height));
     if (saved->has_position) {
       gtk_window_set_position(window_, GTK_WIN_POS_NONE);
       gtk_window_move(window_, saved->x, saved->y);
+    } else if (restored->has_position) {
+      gtk_window_set_position(window_, GTK_WIN_POS_CENTER); // it was off every screen
     }
     if (saved->maximized) gtk_window_maximize(window_);
     if (saved->fullscreen) gtk_window_fullscreen(window_);

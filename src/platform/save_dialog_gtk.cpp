@@ -2,6 +2,8 @@
 
 #include <gtk/gtk.h>
 
+#include "lib/update_test_settings.h"
+
 namespace pernoka {
 namespace {
 
@@ -32,6 +34,11 @@ void on_response(GtkNativeDialog *dialog, gint response, gpointer data) {
 } // namespace
 
 void GtkSaveDialog::ask(const SaveDialogSettings &s, std::function<void(std::optional<std::string>)> reply) {
+  Json asked{{"defaultName", s.default_name}, {"extension", s.extension ? Json(*s.extension) : Json(nullptr)}};
+  if (auto answer = test_dialog_answer("save", asked)) {
+    reply(answer->is_string() ? std::optional<std::string>(answer->get<std::string>()) : std::nullopt);
+    return;
+  }
   GtkFileChooserNative *chooser =
       gtk_file_chooser_native_new(nullptr, nullptr, GTK_FILE_CHOOSER_ACTION_SAVE, nullptr, nullptr);
   GtkFileChooser *fc = GTK_FILE_CHOOSER(chooser);

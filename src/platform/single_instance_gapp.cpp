@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "launch_uris.h"
 #include "lib/links.h"
 
 namespace pernoka {
@@ -14,7 +15,7 @@ void receive_second_launch(Host &host, GApplicationCommandLine *cmdline) {
   for (int i = 0; i < argc; ++i) args.emplace_back(argv[i] ? argv[i] : "");
   g_strfreev(argv);
   const gchar *cwd = g_application_command_line_get_cwd(cmdline);
-  on_second_instance(host, args, cwd ? cwd : "");
+  on_second_instance(host, file_uris_as_paths(std::move(args)), cwd ? cwd : "");
 }
 
 bool single_instance_requested() {

@@ -16,6 +16,7 @@
 #include "gtk_main_thread.h"
 #include "gtk_window.h"
 #include "hotkeys_x11.h"
+#include "launch_uris.h"
 #include "lib/autostart.h"
 #include "lib/command_table.h"
 #include "lib/event_hub.h"
@@ -219,7 +220,8 @@ int run(LaunchArgs args, StartupOptions options) {
   }
 
   static App *app = nullptr;
-  app = new App(std::move(args), options, std::move(*job.context)); // lives until the process ends
+  // Files handed over as "file://" URIs are paths from here on, for every rule that follows.
+  app = new App(file_uris_as_paths(std::move(args)), options, std::move(*job.context)); // lives until the process ends
   g_app = app;
   auto flags = static_cast<GApplicationFlags>(G_APPLICATION_HANDLES_COMMAND_LINE |
                                               (options.automation && !single_instance_requested() ? G_APPLICATION_NON_UNIQUE : 0));

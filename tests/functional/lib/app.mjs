@@ -1,5 +1,5 @@
 // Launching the real app (the test build) under WebKitWebDriver, each launch with its own folders.
-import { mkdtempSync, rmSync, mkdirSync } from 'node:fs';
+import { existsSync, mkdtempSync, rmSync, mkdirSync, readFileSync, renameSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -18,6 +18,8 @@ export function freshHome() {
     XDG_DATA_HOME: join(dir, 'data'),
     XDG_CONFIG_HOME: join(dir, 'config'),
     XDG_CACHE_HOME: join(dir, 'cache'),
+    // Where a test sets its answers for the host's dialogs (test build only; see answerDialogs).
+    PERNOKA_TEST_DIALOG_ANSWERS: join(dir, 'dialog-answers.json'),
   };
   for (const k of ['XDG_DATA_HOME', 'XDG_CONFIG_HOME', 'XDG_CACHE_HOME']) mkdirSync(env[k], { recursive: true });
   return { dir, env, remove: () => removeDir(dir) };
@@ -90,6 +92,23 @@ export class App {
       command,
       args,
     );
+  }
+
+  // Answers the host's dialogs in place of the user from now on, read each time one opens: keys
+  // "folder" and "open" (null = cancelled, a path or a list of paths), "save" (null or the chosen
+  // path), "message" (null = closed, or the pressed button's label), "hello" (true = confirmed).
+  // A kind left out shows the real dialog.
+  answerDialogs(answers) {
+    const file = this.home.env.PERNOKA_TEST_DIALOG_ANSWERS;
+    writeFileSync(file + '.new', JSON.stringify(answers));
+    renameSync(file + '.new', file); // the host never reads half a file
+  }
+
+  // The dialogs the host was asked to show so far, in order: [{kind, asked, answered}].
+  dialogsAsked() {
+    const log = this.home.env.PERNOKA_TEST_DIALOG_ANSWERS + '.log';
+    if (!existsSync(log)) return [];
+    return readFileSync(log, 'utf8').split('\n').filter(Boolean).map((line) => JSON.parse(line));
   }
 
   async waitFor(fn, timeoutMs = 15_000) {

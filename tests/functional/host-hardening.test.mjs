@@ -1,0 +1,140 @@
+// The host against damaged start-up files, dialogs answered by the test, and files handed over as
+// file:// URIs, in the real app.
+import { execFileSync } from 'node:child_process';
+import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { pathToFileURL } from 'node:url';
+import { App, freshHome, removeDir } from './lib/app.mjs';
+import { assert, assertEqual, test } from './lib/harness.mjs';
+
+const appFolder = (home, xdg) => {
+  const dir = join(home.env[xdg], 'ru.tovlo.pernoka');
+  mkdirSync(dir, { recursive: true });
+  return dir;
+};
+
+// The page's own view of the window and of the preference store.
+const windowBox = (app) => app.run(() => ({ w: window.outerWidth, h: window.outerHeight, sw: screen.width, sh: screen.height }));
+const prefsLength = (app) =>
+  app.runAsync(async () => {
+    const call = async (cmd, args) => {
+      const r = await fetch('ipc://localhost/' + encodeURIComponent(cmd), {
+        method: 'POST',
+        headers: { 'content-type': 'application/json' },
+        body: JSON.stringify(args),
+      });
+      const text = await r.text();
+      if (!r.ok) throw new Error(JSON.parse(text));
+      return JSON.parse(text);
+    };
+    const rid = await call('plugin:store|load', { path: 'prefs.json' });
+    return call('plugin:store|length', { rid });
+  });
+
+test('start-up survives damaged window-state and preference files, with defaults', async () => {
+  const cases = [
+    {
+      what: 'wrong types and a window far larger than the screen; prefs.json a FIFO',
+      state: (file) => writeFileSync(file, JSON.stringify({ main: { width: 100000, height: 20000, x: 50000, y: 'no', maximized: 'yes', fullscreen: null } })),
+      prefs: (file) => execFileSync('mkfifo', [file]),
+      stateAside: false,
+      prefsAside: false,
+    },
+    {
+      what: 'window state a FIFO; prefs.json not JSON',
+      state: (file) => execFileSync('mkfifo', [file]),
+      prefs: (file) => writeFileSync(file, '{"locale": "ru"'),
+      stateAside: false,
+      prefsAside: true,
+    },
+    {
+      what: 'window state not JSON; prefs.json huge',
+      state: (file) => writeFileSync(file, '\u0000\u0001'),
+      prefs: (file) => execFileSync('truncate', ['-s', '2G', file]),
+      stateAside: true,
+      prefsAside: true,
+    },
+  ];
+  for (const c of cases) {
+    const home = freshHome();
+    const config = appFolder(home, 'XDG_CONFIG_HOME');
+    const data = appFolder(home, 'XDG_DATA_HOME');
+    c.state(join(config, '.window-state.json'));
+    c.prefs(join(data, 'prefs.json'));
+    const app = await App.launch({ home });
+    try {
+      const box = await windowBox(app);
+      assert(box.w > 0 && box.w <= box.sw && box.h <= box.sh, `${c.what}: the window fits the screen: ${JSON.stringify(box)}`);
+      assertEqual(await prefsLength(app), { value: 0 }, `${c.what}: an empty preference store`);
+      const aside = (dir, name) => readdirSync(dir).some((f) => f.startsWith(`${name}.damaged-`));
+      assertEqual(aside(config, '.window-state.json'), c.stateAside, `${c.what}: window state kept aside`);
+      assertEqual(aside(data, 'prefs.json'), c.prefsAside, `${c.what}: prefs kept aside`);
+      assert(/не прочитан|повреждён/.test(app.output) || !c.prefsAside, `${c.what}: a log line: ${app.output.slice(-2000)}`);
+    } finally {
+      await app.close();
+    }
+  }
+});
+
+test('dialogs answered by the test: folder, message and save', async () => {
+  const work = mkdtempSync(join(tmpdir(), 'pernoka-dialogs-'));
+  const app = await App.launch();
+  try {
+    app.answerDialogs({ folder: work, message: 'Удалить' });
+    assertEqual(await app.invoke('plugin:dialog|open', { directory: true, title: 'Где хранить заметки' }), { value: work });
+    assertEqual(
+      await app.invoke('plugin:dialog|message', { message: 'Удалить заметку?', buttons: ['Удалить', 'Отмена'] }),
+      { value: 'Удалить' },
+    );
+    app.answerDialogs({ folder: null, message: null });
+    assertEqual(await app.invoke('plugin:dialog|open', { directory: true }), { value: null }, 'cancelled');
+    assertEqual(
+      await app.invoke('plugin:dialog|message', { message: 'Удалить заметку?', buttons: ['Удалить', 'Отмена'] }),
+      { value: 'Отмена' },
+      'closed without a button',
+    );
+
+    const target = join(work, 'Экспорт.md');
+    const save = (answers) => {
+      app.answerDialogs(answers);
+      return app.runAsync(async () => {
+        const r = await fetch('ipc://localhost/save_file', {
+          method: 'POST',
+          headers: { 'content-type': 'application/octet-stream', 'x-save-name': encodeURIComponent('Заметка.md') },
+          body: new TextEncoder().encode('# Экспорт\n'),
+        });
+        const text = await r.text();
+        if (!r.ok) throw new Error(JSON.parse(text));
+        return JSON.parse(text);
+      });
+    };
+    assertEqual(await save({ save: null }), { value: false }, 'save cancelled');
+    assert(!existsSync(target), 'nothing written when cancelled');
+    assertEqual(await save({ save: target }), { value: true });
+    assertEqual(readFileSync(target, 'utf8'), '# Экспорт\n');
+
+    const asked = app.dialogsAsked();
+    assertEqual(asked.map((d) => d.kind), ['folder', 'message', 'folder', 'message', 'save', 'save']);
+    assertEqual(asked[0].asked.title, 'Где хранить заметки');
+    assertEqual(asked[4].asked, { defaultName: 'Заметка.md', extension: 'md' });
+  } finally {
+    await app.close();
+    removeDir(work);
+  }
+});
+
+test('a file handed over as a file:// URI opens like its path', async () => {
+  const work = mkdtempSync(join(tmpdir(), 'pernoka-uri-'));
+  const note = join(work, 'Заметка с пробелом.md');
+  writeFileSync(note, 'текст');
+  const app = await App.launch({ args: [pathToFileURL(note).href, 'file://elsewhere.example/x.md'] });
+  try {
+    const intent = await app.waitFor(() => window.__pernokaDebug?.controller.host.takeInitialIntent() ?? null);
+    assertEqual(intent, { kind: 'open-file', path: note });
+    assert(statSync(note).isFile());
+  } finally {
+    await app.close();
+    removeDir(work);
+  }
+});
