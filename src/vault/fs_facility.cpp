@@ -7,101 +7,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "checked_folder.h"
+#include "fs_access.h"
+#include "fs_bulk.h"
 #include "lib/args.h"
-#include "lib/os_error.h"
 #include "lib/utf8.h"
-#include "vault_root.h"
 
 namespace pernoka {
 namespace fs = std::filesystem;
 
-std::string outside_grants_text(const std::string &path) { return path + ": путь вне открытых каталогов"; }
-
 namespace {
-
-// A failure of one operation, already in the facility's wording.
-struct Failure {
-  std::string text;
-};
-
-[[noreturn]] void fail_os(const std::string &path, int code) { throw Failure{path_error(path, code)}; }
-[[noreturn]] void fail_outside(const std::string &path) { throw Failure{outside_grants_text(path)}; }
-
-// One path argument: as the page sent it, and its lexical form (absolute, no "." or empty parts;
-// ".." and NUL refused, since they would make the text name another place than it reads).
-struct Target {
-  std::string text;
-  fs::path path;
-  fs::path parent() const { return path.parent_path(); }
-  std::string name() const { return path.filename().string(); }
-};
-
-Target target_of(const Request &r, const char *key) {
-  Target t{arg_text(r, key), {}};
-  if (t.text.empty() || t.text.front() != '/' || t.text.find('\0') != std::string::npos) fail_outside(t.text);
-  fs::path clean = "/";
-  for (const auto &part : fs::path(t.text)) {
-    if (part.empty() || part == "." || part == "/") continue;
-    if (part == "..") fail_outside(t.text);
-    clean /= part;
-  }
-  t.path = clean;
-  return t;
-}
-
-// The place the path names (links of its existing part resolved) must be granted.
-void check_place(const Host &host, const Target &t, const fs::path &place) {
-  if (!host.vault.grants(place)) fail_outside(t.text);
-}
-
-// For operations on the entry itself (not on what a link at the end points to): the place is the
-// real parent joined with the name.
-void check_entry(const Host &host, const Target &t) {
-  if (t.path == "/") fail_outside(t.text);
-  int err = 0;
-  auto parent = resolve_existing_prefix(t.parent(), &err);
-  if (!parent) fail_os(t.text, err);
-  check_place(host, t, *parent / t.name());
-}
-
-// For operations that follow links to the end.
-void check_followed(const Host &host, const Target &t) {
-  int err = 0;
-  auto place = resolve_existing_prefix(t.path, &err);
-  if (!place) fail_os(t.text, err);
-  check_place(host, t, *place);
-}
-
-PlaceCheck granted_place(const Host &host, const Target &t) {
-  return [&host, &t](const fs::path &real) -> std::optional<IoError> {
-    if (host.vault.grants(real)) return std::nullopt;
-    return IoError{EACCES, outside_grants_text(t.text)};
-  };
-}
-
-// Opens the path itself (following links) and checks where the descriptor really is.
-Fd open_checked(const Host &host, const Target &t, int flags) {
-  Fd fd(::open(t.path.c_str(), flags | O_CLOEXEC));
-  if (!fd) fail_os(t.text, errno);
-  int err = 0;
-  auto real = fd_real_path(fd.get(), &err);
-  if (!real) fail_os(t.text, err);
-  check_place(host, t, *real);
-  return fd;
-}
-
-// The entry's folder, opened and checked: the entry's real place must be granted.
-Fd open_parent(const Host &host, const Target &t) {
-  check_entry(host, t);
-  Fd dir(::open(t.parent().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!dir) fail_os(t.text, errno);
-  int err = 0;
-  auto real = fd_real_path(dir.get(), &err);
-  if (!real) fail_os(t.text, err);
-  check_place(host, t, *real / t.name());
-  return dir;
-}
+using namespace fs_access;
 
 // Removes the entry of dir and, when it is a folder, everything below it; links are removed
 // themselves, never followed.
@@ -132,21 +47,6 @@ int remove_tree(int dir, const std::string &name) {
   ::closedir(listing);
   if (failed) return failed;
   return ::unlinkat(dir, name.c_str(), AT_REMOVEDIR) == 0 ? 0 : errno;
-}
-
-Json time_ms(const statx_timestamp &t) {
-  return Json(static_cast<std::int64_t>(t.tv_sec) * 1000 + static_cast<std::int64_t>(t.tv_nsec / 1000000));
-}
-
-template <class F>
-CommandBody body(F work) {
-  return [work](const Request &r, Host &host) -> Answer {
-    try {
-      return work(r, host);
-    } catch (const Failure &f) {
-      return Answer::fail(lossy_utf8(f.text));
-    }
-  };
 }
 
 Answer fs_exists(const Request &r, Host &host) {
@@ -216,23 +116,8 @@ Answer fs_read_dir(const Request &r, Host &host) {
 
 Answer fs_read_file(const Request &r, Host &host) {
   Target t = target_of(r, "path");
-  check_followed(host, t);
-  Fd fd = open_checked(host, t, O_RDONLY);
-  struct stat st {};
-  if (::fstat(fd.get(), &st) != 0) fail_os(t.text, errno);
-  Bytes out;
-  if (S_ISREG(st.st_mode) && st.st_size > 0) out.reserve(static_cast<std::size_t>(st.st_size));
-  std::uint8_t chunk[65536];
-  for (;;) {
-    ssize_t n = ::read(fd.get(), chunk, sizeof chunk);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      fail_os(t.text, errno);
-    }
-    if (n == 0) break;
-    out.insert(out.end(), chunk, chunk + n);
-  }
-  return Answer::raw_bytes(std::move(out));
+  OpenedFile file = open_regular_file(host, t);
+  return Answer::raw_bytes(read_opened(t, file));
 }
 
 Answer fs_remove(const Request &r, Host &host) {
@@ -277,9 +162,9 @@ Answer fs_stat(const Request &r, Host &host) {
       {"isDirectory", S_ISDIR(sx.stx_mode)},
       {"isSymlink", S_ISLNK(sx.stx_mode)},
       {"size", sx.stx_size},
-      {"mtime", has(STATX_MTIME) ? time_ms(sx.stx_mtime) : Json(nullptr)},
-      {"atime", has(STATX_ATIME) ? time_ms(sx.stx_atime) : Json(nullptr)},
-      {"birthtime", has(STATX_BTIME) ? time_ms(sx.stx_btime) : Json(nullptr)},
+      {"mtime", has(STATX_MTIME) ? Json(time_ms(sx.stx_mtime)) : Json(nullptr)},
+      {"atime", has(STATX_ATIME) ? Json(time_ms(sx.stx_atime)) : Json(nullptr)},
+      {"birthtime", has(STATX_BTIME) ? Json(time_ms(sx.stx_btime)) : Json(nullptr)},
   });
 }
 
@@ -294,6 +179,7 @@ void install_fs_facility(Facilities &f) {
   f.add("plugin:fs|remove", M::Task, body(fs_remove));
   f.add("plugin:fs|rename", M::Task, body(fs_rename));
   f.add("plugin:fs|stat", M::Task, body(fs_stat));
+  install_fs_bulk_reads(f);
 }
 
 } // namespace pernoka

@@ -1,0 +1,171 @@
+#include "fs_bulk.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "fs_access.h"
+#include "lib/args.h"
+#include "lib/utf8.h"
+
+namespace pernoka {
+namespace {
+using namespace fs_access;
+
+// The names of an open folder (without "." and ".."), sorted bytewise; the descriptor stays open.
+std::vector<std::string> names_of(int dir, const std::string &shown_path) {
+  int copy = ::dup(dir);
+  if (copy < 0) fail_os(shown_path, errno);
+  DIR *listing = ::fdopendir(copy);
+  if (!listing) {
+    int e = errno;
+    ::close(copy);
+    fail_os(shown_path, e);
+  }
+  std::vector<std::string> names;
+  errno = 0;
+  while (dirent *entry = ::readdir(listing)) {
+    std::string n = entry->d_name;
+    if (n != "." && n != "..") names.push_back(std::move(n));
+    errno = 0;
+  }
+  int listed = errno;
+  ::closedir(listing);
+  if (listed) fail_os(shown_path, listed);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+bool vanished(int e) { return e == ENOENT || e == ENOTDIR || e == ELOOP; }
+
+// Lists the folder open at `dir` into `out`, depth first; `prefix` is its path relative to the
+// folder asked for ("" for that folder itself, else ending in "/"), `shown` its absolute text.
+// Subfolders are opened relative to their parent and never through a link.
+using BeforeEntry = std::function<void(const std::string &)>;
+
+void list_tree(int dir, const std::string &prefix, const std::string &shown, const BeforeEntry &before, Json &out) {
+  for (const std::string &name : names_of(dir, shown)) {
+    if (before) before(prefix + name);
+    struct statx sx {};
+    if (::statx(dir, name.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS, &sx) != 0) {
+      if (vanished(errno)) continue;
+      fail_os(shown + "/" + name, errno);
+    }
+    const bool folder = S_ISDIR(sx.stx_mode);
+    Fd sub;
+    if (folder) {
+      sub = Fd(::openat(dir, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+      if (!sub) {
+        if (vanished(errno)) continue;
+        fail_os(shown + "/" + name, errno);
+      }
+    }
+    const std::string path = prefix + lossy_utf8(name);
+    out.push_back(Json{{"path", path},
+                       {"isFile", S_ISREG(sx.stx_mode)},
+                       {"isDirectory", folder},
+                       {"isSymlink", S_ISLNK(sx.stx_mode)},
+                       {"size", sx.stx_size},
+                       {"mtime", (sx.stx_mask & STATX_MTIME) ? Json(time_ms(sx.stx_mtime)) : Json(nullptr)}});
+    if (folder) list_tree(sub.get(), path + "/", shown + "/" + name, before, out);
+  }
+}
+
+} // namespace
+
+Json list_folder_tree(int dir, const std::string &shown, const std::function<void(const std::string &)> &before_entry) {
+  Json out = Json::array();
+  list_tree(dir, "", shown, before_entry, out);
+  return out;
+}
+
+namespace {
+
+Answer fs_read_tree(const Request &r, Host &host) {
+  Target t = target_of(r, "path");
+  check_followed(host, t);
+  Fd root = open_checked(host, t, O_RDONLY | O_DIRECTORY);
+  return Answer::of(list_folder_tree(root.get(), t.path == "/" ? "" : t.path.string()));
+}
+
+// The paths argument: a sequence of texts.
+std::vector<std::string> paths_arg(const Request &r) {
+  const Json &v = arg_value(r, "paths");
+  auto refuse = [&] {
+    throw ArgumentError("invalid args `paths` for command `" + r.command + "`: expected a sequence of strings");
+  };
+  if (!v.is_array()) refuse();
+  std::vector<std::string> out;
+  out.reserve(v.size());
+  for (const Json &p : v) {
+    if (!p.is_string()) refuse();
+    out.push_back(p.get<std::string>());
+  }
+  return out;
+}
+
+std::uint64_t cap_arg(const Request &r) {
+  if (!r.args.is_object() || !r.args.contains("maxBytes") || r.args["maxBytes"].is_null()) return kBatchDefaultBytes;
+  double wanted = arg_number(r, "maxBytes");
+  if (!(wanted > 0)) return 0;
+  if (wanted >= static_cast<double>(kBatchMaxBytes)) return kBatchMaxBytes;
+  return static_cast<std::uint64_t>(wanted);
+}
+
+constexpr std::size_t kEntryHead = 5;
+
+void put_head(Bytes &out, std::size_t at, std::uint8_t status, std::uint32_t length) {
+  out[at] = status;
+  for (int i = 0; i < 4; ++i) out[at + 1 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(length >> (8 * i));
+}
+
+// Reads each path straight into the tail of the one answer buffer.
+Answer fs_read_files(const Request &r, Host &host) {
+  const std::vector<std::string> paths = paths_arg(r);
+  const std::uint64_t cap = cap_arg(r);
+  Bytes out;
+  out.reserve(static_cast<std::size_t>(cap));
+  for (const std::string &text : paths) {
+    const bool first = out.empty();
+    std::string error;
+    try {
+      Target t = target_of_text(text);
+      OpenedFile file = open_regular_file(host, t);
+      const std::uint64_t needed = kEntryHead + file.size;
+      if (!first && out.size() + needed > cap) break;
+      if (out.capacity() < out.size() + needed) out.reserve(static_cast<std::size_t>(out.size() + needed));
+      const std::size_t at = out.size();
+      out.resize(static_cast<std::size_t>(at + needed));
+      std::size_t got = 0;
+      try {
+        got = read_into(t, file, out.data() + at + kEntryHead, static_cast<std::size_t>(file.size));
+      } catch (const Failure &) {
+        out.resize(at);
+        throw;
+      }
+      out.resize(at + kEntryHead + got);
+      put_head(out, at, 0, static_cast<std::uint32_t>(got));
+      continue;
+    } catch (const Failure &f) {
+      error = lossy_utf8(f.text);
+    }
+    if (!first && out.size() + kEntryHead + error.size() > cap) break;
+    const std::size_t at = out.size();
+    out.resize(at + kEntryHead);
+    out.insert(out.end(), error.begin(), error.end());
+    put_head(out, at, 1, static_cast<std::uint32_t>(error.size()));
+  }
+  return Answer::raw_bytes(std::move(out));
+}
+
+} // namespace
+
+void install_fs_bulk_reads(Facilities &f) {
+  f.add("plugin:fs|read_tree", RunMode::Task, body(fs_read_tree));
+  f.add("plugin:fs|read_files", RunMode::Task, body(fs_read_files));
+}
+
+} // namespace pernoka

@@ -1,0 +1,31 @@
+// Two reads of the file-system facility that answer many paths in one request, so that opening a
+// large vault costs a request per folder tree or per batch of notes, not one per note:
+// - "plugin:fs|read_tree" {path}: every file and folder below a folder, depth first, each with its
+//   path relative to the folder ("/"-joined), kind, size and modification time; links are listed,
+//   never followed; an entry that vanishes while the tree is read is left out.
+// - "plugin:fs|read_files" {paths, maxBytes?}: a raw answer of one entry per path, in request order:
+//   a status byte (0: the file's bytes follow; 1: the UTF-8 error text of read_file follows), a
+//   4-byte little-endian length, then that many bytes. The answer stops before an entry that would
+//   take it past maxBytes (16 MiB unless given, at most 64 MiB), but always holds one entry.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "lib/facilities.h"
+
+namespace pernoka {
+
+inline constexpr std::uint64_t kBatchDefaultBytes = std::uint64_t{16} << 20;
+inline constexpr std::uint64_t kBatchMaxBytes = std::uint64_t{64} << 20;
+
+void install_fs_bulk_reads(Facilities &facilities);
+
+// The entries of read_tree below the folder open at `dir` (its absolute text `shown` names it in
+// failures). `before_entry`, when given, runs with each entry's relative path just before the entry
+// is looked at (tests use it to change the folder mid-listing).
+Json list_folder_tree(int dir, const std::string &shown,
+                      const std::function<void(const std::string &relative)> &before_entry = nullptr);
+
+} // namespace pernoka
