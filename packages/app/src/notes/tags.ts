@@ -20,14 +20,20 @@ function tagPattern(tag: string): RegExp {
 }
 
 export async function replaceTag(store: NoteStore, from: string, to: string): Promise<number> {
+  return (await replaceTagIn(store, from, to)).length;
+}
+
+/** Replaces the tag in every plain note, or only in the notes of `only`; answers the paths it rewrote. */
+async function replaceTagIn(store: NoteStore, from: string, to: string, only?: ReadonlySet<string>): Promise<string[]> {
   const old = stripHash(from);
   const next = stripHash(to).trim();
-  if (old === '' || next === '' || old === next) return 0;
+  if (old === '' || next === '' || old === next) return [];
   const pattern = tagPattern(old);
-  let changed = 0;
+  const changed: string[] = [];
   for (const note of store.notes()) {
     if (note.encrypted) continue;
     const path = note.path;
+    if (only !== undefined && !only.has(pathKey(path))) continue;
     // Read, replace and write under the note's lock, so that a save in between is not overwritten.
     const wrote = await store.locks.run([pathKey(path)], async () => {
       const text = await readText(store.storage, path);
@@ -42,7 +48,7 @@ export async function replaceTag(store: NoteStore, from: string, to: string): Pr
       await store.writeLocked(path, replaced, { touch: false, scheduleRename: false });
       return true;
     });
-    if (wrote) changed++;
+    if (wrote) changed.push(path);
   }
   return changed;
 }
@@ -52,14 +58,16 @@ export async function renameTag(
   from: string,
   to: string,
 ): Promise<{ changed: number; undo: UndoRecord } | null> {
-  const changed = await replaceTag(store, from, to);
-  if (changed === 0) return null;
+  const changed = await replaceTagIn(store, from, to);
+  if (changed.length === 0) return null;
+  // The undo turns back only the notes this rename rewrote: notes that already had the new tag keep it.
+  const rewritten = new Set(changed.map(pathKey));
   return {
-    changed,
+    changed: changed.length,
     undo: {
-      message: store.strings.errors.renamedTags(changed),
+      message: store.strings.errors.renamedTags(changed.length),
       actionLabel: store.strings.actions.undo,
-      onAction: () => replaceTag(store, to, from),
+      onAction: () => replaceTagIn(store, stripHash(to).trim(), stripHash(from), rewritten).then((paths) => paths.length),
     },
   };
 }

@@ -31,6 +31,24 @@ describe('the folder tree', () => {
     expect(controller.getState().expandedFolders).toEqual(['a', 'a/b/c', 'x']);
   });
 
+  it('an attachment folder shows its files, and a listing that ends after the user left is dropped', async () => {
+    const { controller, storage } = await vault({ 'Images/a.png': 'png', 'Работа/n.md': '# n' });
+    controller.openFolder('Images');
+    await settle(controller);
+    expect(controller.getState().folderFiles.map((file) => file.path)).toEqual(['Images/a.png']);
+    const list = storage.list.bind(storage);
+    let release = () => undefined as void;
+    storage.list = async (folder) => {
+      await new Promise<void>((resolve) => (release = resolve));
+      return list(folder);
+    };
+    const loading = controller.loadFolderFiles('Images');
+    controller.openFolder('Работа');
+    release();
+    await loading;
+    expect(controller.getState()).toMatchObject({ folder: 'Работа', folderFiles: [] });
+  });
+
   it('a scope clears the folder and tag filters and leaves the route', async () => {
     const { controller } = await vault({ 'a/n.md': '# n' });
     controller.openFolder('a');

@@ -30,11 +30,12 @@ describe('tags', () => {
     expect(toasts.length).toBe(before);
   });
 
-  it('renames the filtered tag in every plain note, moves the filter, and undo moves both back', async () => {
+  it('renames the filtered tag in every plain note, moves the filter, and undo moves both back, touching only the notes it rewrote', async () => {
     const { controller, storage, toasts } = await vault({
       'a.md': '# a\n\n#old и #old/вложенный',
       'b.md': '# b\n\nтекст #old',
       'c.md': '# c\n\n#older #gold',
+      'd.md': '# d\n\nуже была #new',
     });
     const times = () => Object.fromEntries(controller.getState().notes.map((note) => [note.path, note.updatedAt]));
     const updatedBefore = times();
@@ -49,6 +50,8 @@ describe('tags', () => {
     await toast.onAction!();
     expect(storage.snapshot()['a.md']).toContain('#old и #old/вложенный');
     expect(storage.snapshot()['b.md']).toContain('текст #old');
+    // A note that had the new tag before the rename keeps it.
+    expect(storage.snapshot()['d.md']).toContain('уже была #new');
     expect(controller.getState()).toMatchObject({ tag: 'old', route: { name: 'list', tag: 'old' } });
     expect(controller.getState().tags.map((tag) => tag.tag)).toContain('old');
   });
