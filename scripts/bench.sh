@@ -24,6 +24,11 @@ rc=${PIPESTATUS[0]}
 [ "$rc" -eq 0 ] || tail -n 40 test-results/bench-foundation.err
 outcome foundation "$rc" "$(grep -E '^goals:' "$log" | tail -1)"
 
+echo "== bench: vault in the real app (bench/app/vault-open.mjs)"
+log=test-results/bench-vault.log
+xvfb-run -a -s "-screen 0 1400x900x24" dbus-run-session -- node bench/app/vault-open.mjs "$build" 2>&1 | tee "$log"
+outcome vault "${PIPESTATUS[0]}" "$(grep -E '^goals:' "$log" | tail -1)"
+
 page_benches=(bench/**/*.bench.ts)
 if [ ${#page_benches[@]} -gt 0 ]; then
   echo "== bench: page (vitest, ${#page_benches[@]} file(s))"

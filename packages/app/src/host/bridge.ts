@@ -76,12 +76,26 @@ function errorText(command: string, answer: BridgeAnswer): string {
   }
 }
 
+/** How many requests went to the host and how many are still waiting for their answer (benches read it). */
+export interface BridgeTraffic {
+  sent: number;
+  inFlight: number;
+  byCommand: Record<string, number>;
+}
+
+export const bridgeTraffic: BridgeTraffic = { sent: 0, inFlight: 0, byCommand: {} };
+
 async function send(command: string, request: BridgeRequest): Promise<BridgeAnswer> {
   let answer: BridgeAnswer;
+  bridgeTraffic.sent++;
+  bridgeTraffic.inFlight++;
+  bridgeTraffic.byCommand[command] = (bridgeTraffic.byCommand[command] ?? 0) + 1;
   try {
     answer = await transport(command, request);
   } catch (err) {
     throw new HostError(command, err instanceof Error ? err.message : String(err));
+  } finally {
+    bridgeTraffic.inFlight--;
   }
   if (answer.status < 200 || answer.status >= 300) throw new HostError(command, errorText(command, answer));
   return answer;
@@ -151,10 +165,10 @@ export function emitToPage(name: string, payload: unknown): void {
 
 declare global {
   interface Window {
-    __pernokaBridge?: { deliver: (name: string, json: string) => void };
+    __pernokaBridge?: { deliver: (name: string, json: string) => void; traffic?: BridgeTraffic };
   }
 }
-if (typeof window !== 'undefined') window.__pernokaBridge = { deliver };
+if (typeof window !== 'undefined') window.__pernokaBridge = { deliver, traffic: bridgeTraffic };
 
 /**
  * Listen for a host event. Answers a stop function at once: calling it before the host has taken

@@ -1,0 +1,261 @@
+// The vault bench in the real app: the generated 10,000-note vault of bench/corpus.ts written to a
+// real folder and opened by the test build under WebKitWebDriver, cold (no snapshot), warm (a fresh
+// snapshot) and stale (one note changed outside), each from launch until the list shows every note,
+// with the bridge requests each cost; then in one warm session the saves until settled, the first
+// search and the snapshot write. Baselines of the same run: the same opens over the same bytes in a
+// memory storage inside the same web view, and SQLite FTS5 (through python3) indexing the same files.
+// Prints every figure, ratio and request count; exits non-zero only when it could not measure.
+//
+//   node bench/app/vault-open.mjs [BUILD_DIR]     BENCH_VAULT_RUNS=N (default 3) launches of each kind
+import { execFileSync } from 'node:child_process';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, utimesSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath, pathToFileURL } from 'node:url';
+import { build } from 'vite';
+import { freshHome, removeDir, sleep } from '../../tests/functional/lib/app.mjs';
+import { Driver } from '../../tests/functional/lib/webdriver.mjs';
+import { bundleScript } from '../../tests/lib/bundle.mjs';
+import { median, quantile } from './lib/stats.mjs';
+
+const here = dirname(fileURLToPath(import.meta.url));
+const root = resolve(here, '../..');
+const buildDir = resolve(root, process.argv[2] ?? 'build');
+const binary = join(buildDir, 'src/pernoka-desktop-test');
+const RUNS = Math.max(1, Number(process.env.BENCH_VAULT_RUNS ?? 3));
+const SAVES = 60;
+const READY_TIMEOUT_MS = 240_000;
+
+function missing() {
+  if (!existsSync(binary)) return `${binary} is missing (build the host first)`;
+  if (!process.env.DISPLAY) return 'no $DISPLAY (run it under xvfb-run, as scripts/bench.sh does)';
+  try {
+    execFileSync('which', ['WebKitWebDriver']);
+  } catch {
+    return 'WebKitWebDriver is missing (apt-get install webkit2gtk-driver)';
+  }
+  return null;
+}
+
+// bench/corpus.ts as a module Node can import.
+async function loadCorpus() {
+  const outDir = mkdtempSync(join(tmpdir(), 'pernoka-corpus-'));
+  try {
+    await build({
+      configFile: false,
+      logLevel: 'warn',
+      root,
+      build: { outDir, minify: false, target: 'node20', lib: { entry: join(root, 'bench/corpus.ts'), formats: ['es'], fileName: () => 'corpus.mjs' } },
+    });
+    return await import(pathToFileURL(join(outDir, 'corpus.mjs')).href);
+  } finally {
+    rmSync(outDir, { recursive: true, force: true });
+  }
+}
+
+function writeVault(notes, folder) {
+  let bytes = 0;
+  const folders = new Set();
+  for (const note of notes) {
+    const file = join(folder, note.path);
+    mkdirSync(dirname(file), { recursive: true });
+    writeFileSync(file, note.text);
+    utimesSync(file, note.mtime / 1000, note.mtime / 1000);
+    bytes += Buffer.byteLength(note.text);
+    for (let at = note.path.lastIndexOf('/'); at > 0; at = note.path.lastIndexOf('/', at - 1)) folders.add(note.path.slice(0, at));
+  }
+  return { bytes, folders: folders.size };
+}
+
+const FTS5_FILES = String.raw`
+import json, os, sqlite3, sys, time
+start = time.perf_counter()
+db = sqlite3.connect(':memory:')
+db.execute("CREATE VIRTUAL TABLE notes USING fts5(path, body, tokenize='unicode61')")
+with db:
+    for folder, dirs, files in os.walk(sys.argv[1]):
+        dirs[:] = [d for d in dirs if d != '.pernoka']
+        for name in files:
+            if name.endswith('.md'):
+                path = os.path.join(folder, name)
+                with open(path, encoding='utf-8') as f:
+                    db.execute('INSERT INTO notes(path, body) VALUES (?, ?)', (path, f.read()))
+print(json.dumps({'build': (time.perf_counter() - start) * 1000, 'rows': db.execute('SELECT count(*) FROM notes').fetchone()[0]}))
+`;
+
+function fts5Build(folder) {
+  const out = execFileSync('python3', ['-c', FTS5_FILES, folder], { maxBuffer: 1 << 20 }).toString();
+  return JSON.parse(out);
+}
+
+// One launch of the app over the vault, measured from the spawn until the list shows every note.
+async function launch(vault, count, pageScript) {
+  const home = freshHome();
+  const data = join(home.env.XDG_DATA_HOME, 'ru.tovlo.pernoka');
+  mkdirSync(data, { recursive: true });
+  writeFileSync(join(data, 'prefs.json'), JSON.stringify({ 'desktop.vaultPath.local': vault, onboarded: true }));
+  const driver = await Driver.start(home.env);
+  let session;
+  try {
+    const spawnedAt = Date.now();
+    session = await driver.newSession(binary, ['--automation']);
+    await session.setTimeouts(READY_TIMEOUT_MS);
+    const run = (body, args = []) => session.execute(body, args);
+    const runAsync = (call, args = []) =>
+      session.executeAsync(
+        `const done = arguments[arguments.length - 1];
+         Promise.resolve().then(() => window.__vaultBench.${call}(...Array.prototype.slice.call(arguments, 0, -1)))
+           .then((value) => done({ value }), (e) => done({ error: String((e && e.stack) || e) }));`,
+        args,
+      );
+    for (let end = Date.now() + 30_000; ; await sleep(20)) {
+      const loaded = await run('return document.readyState === "complete" && !!document.getElementById("root")').catch(() => false);
+      if (loaded) break;
+      if (Date.now() > end) throw new Error('the page did not load');
+    }
+    await run(`${pageScript}\nwindow.__vaultBench = pernoka_vault_bench;`);
+    const ready = await runAsync('whenListReady', [count]);
+    if (ready.error) throw new Error(ready.error);
+    return {
+      readyMs: ready.value.at - spawnedAt,
+      traffic: ready.value.traffic,
+      call: async (name, ...args) => {
+        const got = await runAsync(name, args);
+        if (got.error) throw new Error(`${name}: ${got.error}`);
+        return got.value;
+      },
+      run,
+      runAsyncBody: (body) => session.executeAsync(body, []),
+      async close() {
+        await session.delete();
+        await driver.stop();
+        removeDir(home.dir);
+      },
+    };
+  } catch (err) {
+    await session?.delete();
+    await driver.stop();
+    removeDir(home.dir);
+    throw new Error(`${err.message}\n${driver.output.slice(-3000)}`);
+  }
+}
+
+// Writes what the page owes (the snapshot an open made) before the launch ends.
+async function flush(launch) {
+  await launch.runAsyncBody('const done = arguments[arguments.length - 1]; window.__pernokaFlush().then(() => done(true), () => done(false));');
+}
+
+const fmt = (v, unit = 'ms') => (Number.isFinite(v) ? `${v >= 100 ? v.toFixed(0) : v.toFixed(1)} ${unit}` : 'n/a');
+const row = (label, value, note = '') => console.log(`${label.padEnd(46)}${String(value).padStart(12)}${note ? `  ${note}` : ''}`);
+const ratio = (label, value, base, goal) =>
+  row(`ratio ${label}`, Number.isFinite(value / base) ? `${(value / base).toFixed(2)}×` : 'n/a', goal ? `(goal ${goal})` : '');
+const requests = (traffic) =>
+  Object.entries(traffic.byCommand)
+    .sort((a, b) => b[1] - a[1])
+    .map(([command, n]) => `${command} ${n}`)
+    .join(', ');
+
+async function main() {
+  const why = missing();
+  if (why) {
+    console.log(`vault bench: cannot measure: ${why}`);
+    process.exit(1);
+  }
+  const work = mkdtempSync(join(tmpdir(), 'pernoka-vault-bench-'));
+  const vault = join(work, 'Заметки');
+  try {
+    const { generateVault } = await loadCorpus();
+    const { notes } = generateVault();
+    const { bytes, folders } = writeVault(notes, vault);
+    const pageScript = await bundleScript('bench/app/vault-page.mjs', 'pernoka_vault_bench');
+    row('corpus', `${notes.length} notes`, `${(bytes / 1e6).toFixed(1)} MB in ${folders} folders`);
+
+    const fts = [];
+    for (let i = 0; i < RUNS; i++) fts.push(fts5Build(vault).build);
+    row(`FTS5 indexing the files (median of ${RUNS})`, fmt(median(fts)));
+
+    const cold = [];
+    const warm = [];
+    const stale = [];
+    let coldTraffic, warmTraffic, staleTraffic, session;
+    for (let i = 0; i < RUNS; i++) {
+      rmSync(join(vault, '.pernoka'), { recursive: true, force: true });
+      const c = await launch(vault, notes.length, pageScript);
+      cold.push(c.readyMs);
+      coldTraffic = c.traffic;
+      // The snapshot is written after the open: it is on disk once the page flushes.
+      await flush(c);
+      await c.close();
+
+      const w = await launch(vault, notes.length, pageScript);
+      warm.push(w.readyMs);
+      warmTraffic = w.traffic;
+      if (i === RUNS - 1) session = w;
+      else await w.close();
+
+      if (i < RUNS - 1) {
+        const changed = join(vault, notes[17 + i].path);
+        writeFileSync(changed, `${readFileSync(changed, 'utf8')}\nправка снаружи ${i}\n`);
+        const s = await launch(vault, notes.length, pageScript);
+        stale.push(s.readyMs);
+        staleTraffic = s.traffic;
+        await flush(s);
+        await s.close();
+      }
+    }
+
+    // One warm session: the first search, saves, the snapshot write, and the in-memory opens.
+    const search = await session.call('firstSearch', 'ветер');
+    const paths = notes.filter((_, at) => at % 97 === 0).map((note) => note.path);
+    const saved = await session.call('saves', paths, SAVES);
+    const persisted = await session.call('persist');
+    const memory = await session.call('memoryOpens');
+    await session.close();
+
+    const changed = join(vault, notes[3].path);
+    writeFileSync(changed, `${readFileSync(changed, 'utf8')}\nещё правка\n`);
+    const s = await launch(vault, notes.length, pageScript);
+    stale.push(s.readyMs);
+    staleTraffic = s.traffic;
+    await s.close();
+
+    const ftsMs = median(fts);
+    const memWarm = median(memory.warm);
+    console.log('');
+    row(`open cold, launch → list (median of ${RUNS})`, fmt(median(cold)));
+    row(`open warm, launch → list (median of ${RUNS})`, fmt(median(warm)));
+    row(`open stale, one note changed (median of ${RUNS})`, fmt(median(stale)));
+    row('in memory: open cold', fmt(memory.cold));
+    row('in memory: open warm (median of 3)', fmt(memWarm));
+    row('in memory: open stale', fmt(memory.stale));
+    ratio('open cold / FTS5 indexing', median(cold), ftsMs, '≤ 2.0×');
+    ratio('open warm / in-memory warm open', median(warm), memWarm, '≤ 1.5×, and ≤ 2000 ms');
+    row('open stale − open warm', fmt(median(stale) - median(warm)), '(goal ≤ 500 ms)');
+    ratio('in-memory cold open / FTS5 indexing', memory.cold, ftsMs);
+    const perFolder = 2 * folders;
+    row('bridge requests, cold open', coldTraffic.sent, `(goal ≤ ${perFolder} + a constant) ${requests(coldTraffic)}`);
+    row('bridge requests, warm open', warmTraffic.sent, requests(warmTraffic));
+    row('bridge requests, stale open', staleTraffic.sent, requests(staleTraffic));
+    row('bridge requests per save (max)', Math.max(...saved.requests), `(goal ≤ 3) median ${median(saved.requests)}`);
+    row(`save settled p50 (${SAVES} saves)`, fmt(quantile(saved.ms, 0.5)));
+    row(`save settled p95 (${SAVES} saves)`, fmt(quantile(saved.ms, 0.95)), '(goal ≤ 16 ms)');
+    row('first search after a warm open, typed → results', fmt(search.ms), `(goal ≤ 300 ms) ${search.hits} hits`);
+    row('snapshot write', fmt(persisted.ms), `${(persisted.bytes / 1e6).toFixed(1)} MB`);
+    row('longest main-thread task during the snapshot write', fmt(persisted.longestTaskMs), '(goal ≤ 50 ms)');
+    console.log(
+      `goals: cold ${(median(cold) / ftsMs).toFixed(2)}× FTS5 (≤ 2.0), warm ${(median(warm) / memWarm).toFixed(2)}× memory (≤ 1.5) and ${Math.round(median(warm))} ms (≤ 2000), ` +
+        `stale +${Math.round(median(stale) - median(warm))} ms (≤ 500), save p95 ${quantile(saved.ms, 0.95).toFixed(1)} ms (≤ 16), ` +
+        `search ${Math.round(search.ms)} ms (≤ 300), persist task ${Math.round(persisted.longestTaskMs)} ms (≤ 50)`,
+    );
+  } finally {
+    removeDir(work);
+  }
+}
+
+main().then(
+  () => process.exit(0),
+  (err) => {
+    console.error(`vault bench: could not measure: ${err.stack ?? err}`);
+    process.exit(1);
+  },
+);

@@ -1,0 +1,147 @@
+/**
+ * The page half of the real-app vault bench, injected into the running app as one script: it times
+ * what only the page can see (a save until everything it started has settled, the first search, the
+ * longest stretch the thread is held while the snapshot is written) and the same opens in memory,
+ * over the bytes of the very files the app opened, as the baseline of the same run.
+ */
+import { NoteStore } from '../../packages/app/src/notes';
+import { MemoryVaultStorage, readFiles, utf8Encode } from '../../packages/app/src/vault';
+
+const controller = () => {
+  const debug = window.__pernokaDebug;
+  if (!debug) throw new Error('no controller handle (is the page under automation?)');
+  return debug.controller;
+};
+const traffic = () => window.__pernokaBridge.traffic;
+
+/** The next task of the event loop, without timer clamping. */
+function nextTask() {
+  return new Promise((resolve) => {
+    const channel = new MessageChannel();
+    channel.port1.onmessage = () => {
+      channel.port1.close();
+      resolve();
+    };
+    channel.port2.postMessage(null);
+  });
+}
+
+/** Resolves with the page's clock (epoch ms) and the traffic so far once the list shows `count` notes. */
+export function whenListReady(count) {
+  return new Promise((resolve) => {
+    const tick = () => {
+      const debug = window.__pernokaDebug;
+      const state = debug?.controller.getState();
+      if (debug && state && !state.booting && debug.controller.vaultRef !== null && state.notes.length >= count) {
+        const t = traffic();
+        resolve({ at: performance.timeOrigin + performance.now(), traffic: { ...t, byCommand: { ...t.byCommand } } });
+      } else setTimeout(tick, 5);
+    };
+    tick();
+  });
+}
+
+/** Waits until no host request has been pending for two turns in a row. */
+async function bridgeIdle() {
+  for (let quiet = 0; quiet < 2; ) {
+    await nextTask();
+    quiet = traffic().inFlight === 0 ? quiet + 1 : 0;
+  }
+}
+
+/** Saves `count` notes one after another; each sample lasts until the save resolved, the list changed and the bridge is idle. */
+export async function saves(paths, count) {
+  const c = controller();
+  const store = c.vaultRef;
+  const ms = [];
+  const requests = [];
+  await bridgeIdle();
+  for (let i = 0; i < count; i++) {
+    const path = paths[i % paths.length];
+    const text = `${store.metaOf(path).body}\nправка ${i}`;
+    const list = c.getState().notes;
+    const sent = traffic().sent;
+    const start = performance.now();
+    await c.save(path, text);
+    await c.settleWrites();
+    while (c.getState().notes === list) await nextTask();
+    await bridgeIdle();
+    ms.push(performance.now() - start);
+    requests.push(traffic().sent - sent);
+    // Saves 700 ms apart would let renames and timers run between them; the bench keeps them quiet instead.
+    store.pendingRenames.clear();
+  }
+  return { ms, requests };
+}
+
+/** From typing the query until the results are in the state. */
+export async function firstSearch(text) {
+  const c = controller();
+  const before = c.getState().results;
+  const start = performance.now();
+  c.setQuery(text);
+  while (c.getState().results === before) await nextTask();
+  return { ms: performance.now() - start, hits: c.getState().results.length };
+}
+
+/** Writes the snapshot now, measuring the longest gap between turns of the thread meanwhile. */
+export async function persist() {
+  const store = controller().vaultRef;
+  let longest = 0;
+  let running = true;
+  const beat = (async () => {
+    let last = performance.now();
+    while (running) {
+      await nextTask();
+      const now = performance.now();
+      longest = Math.max(longest, now - last);
+      last = now;
+    }
+  })();
+  const start = performance.now();
+  await store.persist();
+  const ms = performance.now() - start;
+  running = false;
+  await beat;
+  const stat = await store.storage.stat('.pernoka/index.json');
+  return { ms, longestTaskMs: longest, bytes: stat?.size ?? 0 };
+}
+
+/** The time of an open alone; the store is closed afterwards (writing a snapshot it owes), not timed. */
+async function timedOpen(storage, options) {
+  const start = performance.now();
+  const store = await NoteStore.open(storage, options);
+  const ms = performance.now() - start;
+  await store.close();
+  return ms;
+}
+
+/**
+ * The in-memory baseline: the app's own files copied into a memory storage (not timed), then opened
+ * cold, warm (median of 3) and with one note changed, as the app opens a vault.
+ */
+export async function memoryOpens() {
+  const app = controller().vaultRef;
+  const storage = app.storage;
+  const paths = await app.notePaths();
+  const bytes = await readFiles(storage, paths);
+  const stats = await Promise.all(paths.map((path) => storage.stat(path)));
+  let clock = Date.now();
+  const now = () => clock;
+  const memory = new MemoryVaultStorage({ now });
+  paths.forEach((path, at) => {
+    memory.writeSync(path, bytes[at]);
+    memory.files.get(path).mtime = stats[at].mtime;
+  });
+  const options = { now, snapshotInBackground: true };
+  const coldImage = memory.clone();
+  const cold = await timedOpen(coldImage, options);
+  // The snapshot written by the close is what the warm opens read.
+  const warm = [];
+  for (let i = 0; i < 3; i++) warm.push(await timedOpen(coldImage.clone(), options));
+  const staleImage = coldImage.clone();
+  clock += 60_000;
+  staleImage.writeSync(paths[17], utf8Encode(`${new TextDecoder().decode(bytes[17])}\nправка`));
+  const stale = await timedOpen(staleImage, options);
+  return { cold, warm, stale, notes: paths.length };
+}
