@@ -4,7 +4,12 @@
  */
 import type { AppController } from '../controller';
 import type { ControllerSeams } from '../controller/seams';
+import { encryptedNotes } from '../controller/encryption';
+import { createNoteTransfer } from '../transfer';
 
-export function controllerSeams(_controller: AppController): ControllerSeams {
-  return {};
+export function controllerSeams(controller: AppController): ControllerSeams {
+  return {
+    encryption: encryptedNotes(controller),
+    transfer: createNoteTransfer(),
+  };
 }

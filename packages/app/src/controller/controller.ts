@@ -38,8 +38,10 @@ import * as lifecycle from './vault-lifecycle';
 import * as location from './vault-location';
 import { NoteWrites } from './note-writes';
 import { pathKey, type CropRect, type FolderDeleteMode, type ImageCodec, type StoredAttachment } from '../notes';
-import type { ControllerSeams, ExportFormat } from './seams';
+import type { ControllerSeams, ExportFormat, SyncNowOptions } from './seams';
 import type { VaultStorage } from '../vault';
+import type { BiometricUnlockResult, BiometricsSwitchResult, PasswordChangeResult, PasswordCheck, VaultLockState } from '../crypto';
+import type { EncryptedNotes } from './seams';
 import * as attachments from './attachment-ops';
 import * as folders from './folder-ops';
 import { SearchOps } from './search-ops';
@@ -372,6 +374,88 @@ export class AppController {
     return lifecycle.loadFolderFiles(this, folder);
   }
 
+  // ---- encrypted notes (the encryption slice; without it, nothing is encrypted or unlocked) ----
+
+  private get encryption(): EncryptedNotes | null {
+    return this.seams.encryption ?? null;
+  }
+  vaultUnlocked(): boolean {
+    return this.encryption?.vaultUnlocked() ?? false;
+  }
+  vaultLockState(): Promise<VaultLockState> {
+    return this.encryption?.vaultLockState() ?? Promise.resolve('none');
+  }
+  vaultSalt(): Promise<Uint8Array | null> {
+    return this.encryption?.vaultSalt() ?? Promise.resolve(null);
+  }
+  hasVaultPassword(): Promise<boolean> {
+    return this.encryption?.hasVaultPassword() ?? Promise.resolve(false);
+  }
+  verifyVaultPassword(password: string): Promise<PasswordCheck> {
+    return this.encryption?.verifyVaultPassword(password) ?? Promise.resolve('unknown');
+  }
+  unlockVault(password: string): Promise<PasswordCheck> {
+    return this.encryption?.unlockVault(password) ?? Promise.resolve('unknown');
+  }
+  setVaultPassword(password: string, biometrics = false): Promise<boolean> {
+    return this.encryption?.setVaultPassword(password, biometrics) ?? Promise.resolve(false);
+  }
+  changeVaultPassword(current: string, next: string): Promise<PasswordChangeResult> {
+    return this.encryption?.changeVaultPassword(current, next) ?? Promise.resolve({ ok: false, changed: 0, failed: [], reason: 'unknown' });
+  }
+  unlock(path: string, password: string): Promise<string | null> {
+    return this.encryption?.unlock(path, password) ?? Promise.resolve(null);
+  }
+  openEncrypted(path: string): Promise<string | null> {
+    return this.encryption?.openEncrypted(path) ?? Promise.resolve(null);
+  }
+  encryptNote(path: string, hint?: string | null): Promise<string | null> {
+    return this.encryption?.encryptNote(path, hint) ?? Promise.resolve(null);
+  }
+  removeEncryption(path: string, password: string): Promise<string | null> {
+    return this.encryption?.removeEncryption(path, password) ?? Promise.resolve(null);
+  }
+  isUnlocked(path: string): boolean {
+    return this.encryption?.isUnlocked(path) ?? false;
+  }
+  unlockedNote(path: string): { body: string; lockAt: number } | null {
+    return this.encryption?.unlockedNote(path) ?? null;
+  }
+  hintFor(path: string): Promise<string | null> {
+    return this.encryption?.hintFor(path) ?? Promise.resolve(null);
+  }
+  unlockDelayLeftMs(): number {
+    return this.encryption?.unlockDelayLeftMs() ?? 0;
+  }
+  touchLock(path: string): void {
+    this.encryption?.touchLock(path);
+  }
+  lockNote(path: string): void {
+    this.encryption?.lockNote(path);
+  }
+  setAutoLockMinutes(minutes: number | null): void {
+    if (this.encryption) this.encryption.setAutoLockMinutes(minutes);
+    else this.autoLockMinutes = minutes;
+  }
+  getAutoLockMinutes(): number | null {
+    return this.autoLockMinutes;
+  }
+  setEncryptNewNotes(on: boolean): Promise<void> {
+    return this.encryption?.setEncryptNewNotes(on) ?? Promise.resolve();
+  }
+  getEncryptNewNotes(): boolean {
+    return this.encryptNewNotes;
+  }
+  biometricsEnabled(): Promise<boolean> {
+    return this.encryption?.biometricsEnabled() ?? Promise.resolve(false);
+  }
+  setBiometricsEnabled(on: boolean, password?: string | null): Promise<BiometricsSwitchResult> {
+    return this.encryption?.setBiometricsEnabled(on, password) ?? Promise.resolve('failed');
+  }
+  unlockWithBiometrics(path: string): Promise<BiometricUnlockResult> {
+    return this.encryption?.unlockWithBiometrics(path) ?? Promise.resolve({ kind: 'cancelled' });
+  }
+
   // ---- the sync indicator and the change queue ----
 
   reportError(text: string): void {
@@ -397,6 +481,12 @@ export class AppController {
   }
   setOnline(on: boolean): void {
     changes.setOnline(this, on);
+  }
+  /** A sync run through the sync link; without one, a run asked for by hand says there is nothing to sync with. */
+  async syncNow(options: SyncNowOptions = {}): Promise<void> {
+    const sync = this.seams.sync;
+    if (sync) return sync.syncNow(options);
+    if (options.byHand === true) this.toast({ message: this.errorTexts.errors.syncNoBackend });
   }
   resumeSync(): Promise<void> {
     return changes.resumeSync(this);

@@ -58,12 +58,14 @@ export async function save(c: AppController, path: string, text: string): Promis
     c.reportError(c.strings.errors.folderUnavailable);
     return;
   }
+  // An encrypted note's key is taken now: a lock that comes while the write waits cannot drop it.
+  const held = c.seams.encryption?.holdSaveKey(path, text);
   await c.writes.run(path, async () => {
     const current = await resolveSavePathIn(c, store, path);
     if (c.getState().unlocked[current] !== undefined || isEncryptedNotePath(current)) {
       const encryption = c.seams.encryption;
       // Without the vault key there is no note key to seal with.
-      if (encryption) await encryption.saveEncrypted(current, text);
+      if (encryption) await encryption.saveEncrypted(current, text, held);
       else c.reportError(c.strings.errors.encryptFailed);
       return;
     }

@@ -4,10 +4,18 @@
  * behaves as it does when that part has nothing to do (no backend attached, no vault key, no session,
  * nothing to import or export with).
  */
+import type { BiometricUnlockResult, BiometricsSwitchResult, PasswordChangeResult, PasswordCheck, VaultLockState } from '../crypto';
 import type { PdfRenderer } from '../host/pdf';
 import type { NoteRecord } from '../model';
 import type { NoteStore } from '../notes';
 import type { FeedbackPrompt, SyncStatusRecord } from '../state';
+
+export interface SyncNowOptions {
+  /** The user asked for the run (the sync indicator, the settings, a pull with two fingers). */
+  byHand?: boolean;
+  /** Toast a summary of the run when it ends without an error. */
+  announce?: boolean;
+}
 
 /** Sync backends and the sync engine over the open vault. */
 export interface SyncLink {
@@ -25,6 +33,8 @@ export interface SyncLink {
   cameOnline(): void;
   /** The window came back: a run when an engine exists and changes wait. */
   resumeSync(): Promise<void>;
+  /** A sync run; without an engine, a run asked for by hand tells the user why nothing runs. */
+  syncNow(options: SyncNowOptions): Promise<void>;
   /** Stops the sync timer. */
   dispose(): void;
 }
@@ -39,8 +49,39 @@ export interface EncryptedNotes {
   lockAll(): void;
   /** A new encrypted note when the vault key is held; null when it is not (a plain note is made then). */
   createEncryptedNote(folder: string, title: string): Promise<string | null>;
+  /**
+   * Synchronously when a save starts: takes the note's key (and puts the text in the unlocked entry),
+   * so a lock that comes while the write waits cannot drop it. Answers what `saveEncrypted` gets back.
+   */
+  holdSaveKey(path: string, text: string): unknown;
   /** Seals and writes an encrypted (or unlocked) note's text; reports its own failures in the indicator. */
-  saveEncrypted(path: string, text: string): Promise<void>;
+  saveEncrypted(path: string, text: string, held?: unknown): Promise<void>;
+  // The operations the screens call, through the controller's delegates.
+  vaultUnlocked(): boolean;
+  vaultLockState(): Promise<VaultLockState>;
+  vaultSalt(): Promise<Uint8Array | null>;
+  hasVaultPassword(): Promise<boolean>;
+  verifyVaultPassword(password: string): Promise<PasswordCheck>;
+  unlockVault(password: string): Promise<PasswordCheck>;
+  setVaultPassword(password: string, biometrics?: boolean): Promise<boolean>;
+  changeVaultPassword(current: string, next: string): Promise<PasswordChangeResult>;
+  unlock(path: string, password: string): Promise<string | null>;
+  openEncrypted(path: string): Promise<string | null>;
+  encryptNote(path: string, hint?: string | null): Promise<string | null>;
+  removeEncryption(path: string, password: string): Promise<string | null>;
+  isUnlocked(path: string): boolean;
+  unlockedNote(path: string): { body: string; lockAt: number } | null;
+  hintFor(path: string): Promise<string | null>;
+  unlockDelayLeftMs(): number;
+  touchLock(path: string): void;
+  lockNote(path: string): void;
+  setAutoLockMinutes(minutes: number | null): void;
+  getAutoLockMinutes(): number | null;
+  setEncryptNewNotes(on: boolean): Promise<void>;
+  getEncryptNewNotes(): boolean;
+  biometricsEnabled(): Promise<boolean>;
+  setBiometricsEnabled(on: boolean, password?: string | null): Promise<BiometricsSwitchResult>;
+  unlockWithBiometrics(path: string): Promise<BiometricUnlockResult>;
 }
 
 /** The signed-in account. */

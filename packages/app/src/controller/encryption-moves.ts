@@ -1,0 +1,165 @@
+/**
+ * Unlocking a note with the vault password, sealing a plain note into its encrypted file and turning
+ * an encrypted note back into a plain one. A new name never lands on another note: the ".md" and
+ * ".md.enc" twins of a name count as one.
+ */
+import {
+  HINT_TOO_LONG_TEXT,
+  LEGACY_CONTAINER_VERSION,
+  MAX_HINT_BYTES,
+  decryptNoteFile,
+  encryptNoteFile,
+  encryptedPathOf,
+  openContainer,
+  plainPathOf,
+  readEncryptedNote,
+  readVaultCheck,
+  upgradeLegacyNote,
+  type MasterKey,
+} from '../crypto';
+import type { NoteStore } from '../notes';
+import { baseNameOf, bytesEqual, crdtLogPathFor, normalizeVaultPath, parentPathOf, utf8Encode } from '../vault';
+import type { EncryptionSlice } from './encryption';
+
+/** The note's name without ".md.enc" or ".md" (any letter case). */
+function stemOf(path: string): string {
+  const name = baseNameOf(path);
+  const lower = name.toLowerCase();
+  if (lower.endsWith('.md.enc')) return name.slice(0, -7);
+  if (lower.endsWith('.md')) return name.slice(0, -3);
+  return name;
+}
+
+/** The note's own twin name when it is free, else the first free numbered name with the extension. */
+export async function freeTwinPath(store: NoteStore, from: string, wanted: string, extension: '.md' | '.md.enc'): Promise<string> {
+  if (!(await store.isTaken(wanted, from))) return wanted;
+  return store.freePath(parentPathOf(from), stemOf(from), extension, from);
+}
+
+export async function upgradeIfLegacy(s: EncryptionSlice, store: NoteStore, path: string, text: string, master: MasterKey): Promise<void> {
+  try {
+    await s.ctx.track(() => upgradeLegacyNote(store.storage, s.crypto, path, master, text));
+  } catch {
+    // The note stays a legacy container; it opens with the password again.
+  }
+}
+
+/** Whether the vault key made from this salt may become the vault's: only over the vault's own salt. */
+async function mayAdopt(s: EncryptionSlice, store: NoteStore, salt: Uint8Array): Promise<boolean> {
+  const reference = s.master?.salt ?? (await readVaultCheck(store.storage))?.salt ?? null;
+  return reference === null || bytesEqual(reference, salt);
+}
+
+export async function unlock(s: EncryptionSlice, path: string, pw: string): Promise<string | null> {
+  const store = s.ctx.store();
+  if (store === null) return null;
+  await s.recovered(store);
+  const normal = normalizeVaultPath(path);
+  const outcome = await s.guarded(async () => {
+    const none = { verdict: 'none' as const, value: null };
+    if (pw === '') return none;
+    let bytes: Uint8Array | null;
+    try {
+      bytes = await store.storage.read(normal);
+    } catch {
+      return none;
+    }
+    const info = bytes === null ? null : s.crypto.parseHeader(bytes);
+    if (bytes === null || info === null) return none;
+    const salt = info.version === LEGACY_CONTAINER_VERSION ? ((await s.vaultSalt()) ?? s.crypto.randomSalt()) : info.salt;
+    const candidate = await s.crypto.deriveMaster(pw, salt);
+    const text = await openContainer(s.crypto, bytes, candidate, pw);
+    return text === null ? { verdict: 'wrong' as const, value: null } : { verdict: 'ok' as const, value: { text, candidate } };
+  });
+  if (outcome.throttled || outcome.value === null) return null;
+  const { text, candidate } = outcome.value;
+  // A note sealed under another vault's salt (imported, synced) opens, but its key does not become the vault's.
+  if (await mayAdopt(s, store, candidate.salt)) {
+    s.master = candidate;
+    await s.rememberVault(candidate);
+  }
+  await s.adoptUnlocked(normal, text, candidate);
+  return text;
+}
+
+export async function encryptNote(s: EncryptionSlice, path: string, hint: string | null): Promise<string | null> {
+  const store = s.ctx.store();
+  if (store === null) return null;
+  const master = s.master;
+  if (master === null) {
+    s.ctx.reportError(s.ctx.texts().errors.vaultLocked);
+    return null;
+  }
+  // The hint's length has two bytes in the container.
+  if (hint !== null && utf8Encode(hint).length > MAX_HINT_BYTES) throw new Error(HINT_TOO_LONG_TEXT);
+  await s.recovered(store);
+  const current = await s.ctx.resolveSavePath(path);
+  const result = await s.ctx.inNoteQueue(current, async () => {
+    if ((await store.storage.stat(current)) === null) return null;
+    const noteId = store.metaOf(current)?.id ?? stemOf(current);
+    const target = await freeTwinPath(store, current, encryptedPathOf(current), '.md.enc');
+    const encrypted = await encryptNoteFile(store.storage, s.crypto, current, master, hint, noteId, { target });
+    // The plain entry leaves the index, and the index on disk at once: it held the note's text.
+    await store.refresh(current);
+    await store.refresh(encrypted);
+    await store.persist().catch(() => undefined);
+    return { encrypted, noteId };
+  });
+  if (result === null) return null;
+  const { encrypted, noteId } = result;
+  // The note's plain history goes from the sync target too.
+  s.ctx.scheduleDelete(crdtLogPathFor(noteId));
+  await s.ctx.refresh();
+  let text = '';
+  try {
+    text = (await readEncryptedNote(store.storage, s.crypto, encrypted, master, null)) ?? '';
+  } catch {
+    text = '';
+  }
+  const key = await s.keyFromFile(store, encrypted, master);
+  if (key !== null) s.putUnlocked(encrypted, text, key);
+  s.ctx.noteMoved(current, encrypted);
+  const route = s.ctx.getState().route;
+  if (route.name === 'note' && (route.id === path || route.id === current)) {
+    s.ctx.navigate({ name: 'note', id: encrypted }, { replace: true });
+  }
+  return encrypted;
+}
+
+export async function removeEncryption(s: EncryptionSlice, path: string, pw: string): Promise<string | null> {
+  const store = s.ctx.store();
+  if (store === null) return null;
+  await s.recovered(store);
+  const normal = normalizeVaultPath(path);
+  const outcome = await s.guarded(async () => {
+    const none = { verdict: 'none' as const, value: null };
+    if (pw === '') return none;
+    let bytes: Uint8Array | null;
+    try {
+      bytes = await store.storage.read(normal);
+    } catch {
+      return none;
+    }
+    const info = bytes === null ? null : s.crypto.parseHeader(bytes);
+    if (bytes === null || info === null) return none;
+    const salt = info.version === LEGACY_CONTAINER_VERSION ? ((await s.vaultSalt()) ?? info.salt) : info.salt;
+    const master = await s.crypto.deriveMaster(pw, salt);
+    const text = await openContainer(s.crypto, bytes, master, pw);
+    return text === null ? { verdict: 'wrong' as const, value: null } : { verdict: 'ok' as const, value: master };
+  });
+  if (outcome.throttled || outcome.value === null) return null;
+  const master = outcome.value;
+  const plain = await s.ctx.inNoteQueue(normal, async () => {
+    const target = await freeTwinPath(store, normal, plainPathOf(normal), '.md');
+    const written = await decryptNoteFile(store.storage, s.crypto, normal, master, pw, { target });
+    if (written === null) return null;
+    await store.refresh(normal);
+    await store.refresh(written);
+    return written;
+  });
+  if (plain === null) return null;
+  s.ctx.noteMoved(normal, plain);
+  s.lockNote(normal);
+  await s.ctx.refresh();
+  return plain;
+}
