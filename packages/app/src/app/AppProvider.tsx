@@ -1,6 +1,7 @@
 /**
  * Makes the controller for the host, wires its toasts to the toast provider, boots and disposes of
- * it, and feeds it the browser's events: network, visibility and focus.
+ * it, and feeds it the browser's events: network, visibility (a hidden page saves, then locks) and
+ * focus.
  */
 import { useEffect, useMemo, type ReactNode } from 'react';
 import { useToast } from '@pernoka/ui';
@@ -55,9 +56,15 @@ export function AppProvider({ host, locale, children, controller: given }: AppPr
     };
   }, [controller]);
 
+  // The hide road, in one place: the open editor's pending edits are written first, then the
+  // unlocked notes are locked, so a save never races the lock that drops its key.
   useEffect(() => {
     const onVisibility = () => {
-      if (document.visibilityState === 'hidden') controller.lockAll();
+      if (document.visibilityState !== 'hidden') return;
+      void Promise.resolve()
+        .then(saveActiveEditor)
+        .catch(() => undefined)
+        .then(() => controller.lockAll());
     };
     document.addEventListener('visibilitychange', onVisibility);
     return () => document.removeEventListener('visibilitychange', onVisibility);

@@ -1,42 +1,27 @@
 /**
- * The application root: the theme provider, the toast provider, the application provider and, inside
- * them, the shell. Until the shell exists, a plain screen with the product's name stands in its place
- * and says when the application is still loading.
+ * The application root: the theme provider, the toast provider and the application provider around
+ * the shell.
  */
 import type { ReactNode } from 'react';
-import { EmptyState, Spinner, ThemeProvider, ToastProvider } from '@pernoka/ui';
+import { ThemeProvider, ToastProvider } from '@pernoka/ui';
 import type { AppHost } from '../boot/host-types';
 import type { Locale } from '../i18n';
+import { AppShell } from '../shell/AppShell';
 import { AppProvider } from './AppProvider';
-import { useAppState, useStrings } from './hooks';
 
 export interface AppRootProps {
   host: AppHost;
-  locale: Locale;
-  /** What renders inside the providers; the stand-in screen when absent. */
+  locale?: Locale;
+  /** What renders inside the providers; the application shell by default. */
   shell?: ReactNode;
-}
-
-function ShellStandIn() {
-  const state = useAppState();
-  const strings = useStrings();
-  return (
-    <main className="pa-standin" aria-busy={state.booting}>
-      <EmptyState
-        title={strings.app.wordmark}
-        description={state.booting ? strings.app.loading : undefined}
-        icon={state.booting ? <Spinner size={24} label={strings.app.loading} /> : undefined}
-      />
-    </main>
-  );
 }
 
 export function AppRoot({ host, locale, shell }: AppRootProps) {
   return (
     <ThemeProvider>
       <ToastProvider>
-        <AppProvider host={host} locale={locale}>
-          {shell ?? <ShellStandIn />}
+        <AppProvider host={host} {...(locale !== undefined ? { locale } : {})}>
+          {shell ?? <AppShell />}
         </AppProvider>
       </ToastProvider>
     </ThemeProvider>

@@ -34,3 +34,36 @@ export function useLayout(): Layout {
   }, []);
   return layout;
 }
+
+export interface Orientation {
+  /** The window's inner width exceeds its inner height. */
+  landscape: boolean;
+  /** The smaller of the inner width and height. */
+  shortestSide: number;
+}
+
+function measureOrientation(): Orientation {
+  if (typeof window === 'undefined') return { landscape: true, shortestSide: 832 };
+  const { innerWidth: width, innerHeight: height } = window;
+  return { landscape: width > height, shortestSide: Math.min(width, height) };
+}
+
+/** The window's orientation, measured at mount and on every resize and turn of the device. */
+export function useOrientation(): Orientation {
+  const [orientation, setOrientation] = useState<Orientation>(measureOrientation);
+  useEffect(() => {
+    const update = () =>
+      setOrientation((previous) => {
+        const next = measureOrientation();
+        return next.landscape === previous.landscape && next.shortestSide === previous.shortestSide ? previous : next;
+      });
+    update();
+    window.addEventListener('resize', update);
+    window.addEventListener('orientationchange', update);
+    return () => {
+      window.removeEventListener('resize', update);
+      window.removeEventListener('orientationchange', update);
+    };
+  }, []);
+  return orientation;
+}

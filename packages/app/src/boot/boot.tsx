@@ -7,6 +7,7 @@
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import { AppRoot } from '../app/AppRoot';
+import { AppShell } from '../shell/AppShell';
 import { initTray, onQuickNoteEvent, shellReady } from '../host/commands';
 import { afterFirstFrames } from '../host/ready';
 import { startUpdatePolicy } from '../update';
@@ -39,7 +40,7 @@ export async function bootDesktop(options: DesktopHostOptions = {}): Promise<voi
   const record = await buildDesktopHost(options);
   createRoot(container).render(
     <StrictMode>
-      <AppRoot host={record.host} locale={record.locale} />
+      <AppRoot host={record.host} locale={record.locale} shell={<AppShell />} />
     </StrictMode>,
   );
   // Two animation frames after the render call; a hidden window (the start) runs no frames, so there

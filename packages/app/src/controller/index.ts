@@ -1,6 +1,6 @@
 export { AppController } from './controller';
 export type { AppToast, ControllerOptions, ToastSink } from './controller';
-export type { AccountLink, ControllerSeams, EncryptedNotes, ExportFormat, FeedbackLink, NoteTransfer, SyncLink } from './seams';
+export type { AccountLink, ControllerSeams, EncryptedNotes, ExportFormat, FeedbackLink, NoteTransfer, SyncLink, SyncNowOptions } from './seams';
 export { mapWriteError } from './write-errors';
 export { quickNoteTitle } from './note-transfer';
 export type { DroppedFile } from './note-transfer';

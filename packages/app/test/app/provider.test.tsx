@@ -100,7 +100,8 @@ describe('application provider', () => {
     mount(controller);
     const visibility = vi.spyOn(document, 'visibilityState', 'get');
     visibility.mockReturnValue('hidden');
-    act(() => void document.dispatchEvent(new Event('visibilitychange')));
+    // The lock follows the open editor's save, a few turns later.
+    await act(async () => void document.dispatchEvent(new Event('visibilitychange')));
     visibility.mockReturnValue('visible');
     await act(async () => void document.dispatchEvent(new Event('visibilitychange')));
     await act(async () => void window.dispatchEvent(new Event('focus')));

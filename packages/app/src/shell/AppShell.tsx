@@ -1,0 +1,132 @@
+/**
+ * The application frame: the title bar, then the screen of a full-screen route, or one, two or three
+ * panes by the window's width, each routed screen behind its own error boundary; the overlays after.
+ */
+import { useEffect, useState, type CSSProperties, type ReactNode } from 'react';
+import { paneBounds, useTheme } from '@pernoka/ui';
+import { useApp, useAppState, useStrings } from '../app/hooks';
+import { showsListAndNote, useLayout, useOrientation } from '../app/layout';
+import type { Route } from '../state';
+import { useIntents, useQuickNoteHotkey, useSystemBack } from './host-effects';
+import { Overlays } from './Overlays';
+import { FullScreenContent, LibraryContent, ListPaneContent, NotePaneContent, isFullScreen } from './panes';
+import { PaneResizer } from './PaneResizer';
+import type { ShellParts } from './parts';
+import { shellParts } from './registry';
+import { ScreenBoundary } from './ScreenBoundary';
+import { useShortcuts } from './shortcuts';
+import { TitleBar } from './TitleBar';
+import { useEditorKey } from './useEditorKey';
+
+type Preview = { pane: 'library' | 'list'; width: number } | null;
+
+/** The route's name, a colon, and its `id` when it has one. */
+export function boundaryKey(route: Route): string {
+  return `${route.name}:${route.name === 'note' ? route.id : ''}`;
+}
+
+export interface AppShellProps {
+  /** The screens and dialogs to mount; the app's registry by default. */
+  parts?: ShellParts;
+}
+
+export function AppShell({ parts = shellParts }: AppShellProps) {
+  const controller = useApp();
+  const state = useAppState();
+  const strings = useStrings();
+  const theme = useTheme();
+  const layout = useLayout();
+  const { landscape, shortestSide } = useOrientation();
+  const [preview, setPreview] = useState<Preview>(null);
+  const [lastNote, setLastNote] = useState<string | null>(null);
+  const { route } = state;
+
+  useEffect(() => {
+    if (route.name === 'note') setLastNote(route.id);
+  }, [route]);
+  useSystemBack(controller);
+  useQuickNoteHotkey(controller);
+  const intents = useIntents(controller);
+  useShortcuts(controller);
+
+  const split = showsListAndNote(layout, landscape, shortestSide);
+  const notePath = route.name === 'note' ? route.id : split ? lastNote : null;
+  const editorKey = useEditorKey(controller, notePath);
+  const key = boundaryKey(route);
+  const bounded = (content: ReactNode) => (
+    <ScreenBoundary strings={strings} resetKey={key}>
+      {content}
+    </ScreenBoundary>
+  );
+  const notePane = bounded(<NotePaneContent key={editorKey} path={notePath} parts={parts} />);
+  const listPane = bounded(<ListPaneContent route={route} split={split} parts={parts} />);
+  const FeedbackBar = parts.feedbackPromptBar;
+
+  let frame: ReactNode;
+  if (isFullScreen(route)) {
+    frame = bounded(<FullScreenContent route={route} parts={parts} />);
+  } else if (state.focusMode && notePath !== null) {
+    frame = (
+      <div className="pa-frame pa-frame--focus">
+        <div className="pa-pane">{notePane}</div>
+      </div>
+    );
+  } else if (!split) {
+    frame = (
+      <>
+        {FeedbackBar && <FeedbackBar />}
+        <div className="pa-frame">
+          <div className="pa-pane">{route.name === 'note' ? notePane : listPane}</div>
+        </div>
+      </>
+    );
+  } else {
+    const width = (pane: 'library' | 'list') => (preview?.pane === pane ? preview.width : theme.panes[pane]);
+    const resizer = (pane: 'library' | 'list', label: string) => (
+      <PaneResizer
+        width={width(pane)}
+        min={paneBounds[pane].min}
+        max={paneBounds[pane].max}
+        label={label}
+        onPreview={(next) => setPreview({ pane, width: next })}
+        onCommit={(next) => {
+          setPreview(null);
+          theme.setPanes({ [pane]: next });
+        }}
+      />
+    );
+    const style = { '--pa-pane-library': `${width('library')}px`, '--pa-pane-list': `${width('list')}px` } as CSSProperties;
+    frame = (
+      <>
+        {FeedbackBar && <FeedbackBar />}
+        <div className={`pa-frame pa-frame--${layout}`} style={style}>
+          {layout === 'triple' && (
+            <div className="pa-pane pa-pane--library">
+              {bounded(<LibraryContent parts={parts} />)}
+              {resizer('library', strings.app.resizeLibrary)}
+            </div>
+          )}
+          <div className="pa-pane pa-pane--list">
+            {listPane}
+            {resizer('list', strings.app.resizeList)}
+          </div>
+          <div className="pa-pane">{notePane}</div>
+        </div>
+      </>
+    );
+  }
+
+  return (
+    <div className="pa-app">
+      <TitleBar />
+      {frame}
+      <Overlays
+        parts={parts}
+        layout={layout}
+        openedFile={intents.current}
+        onPickFolder={intents.pick}
+        onDismissFile={intents.dismiss}
+      />
+    </div>
+  );
+}

@@ -1,0 +1,59 @@
+/** The sync dot of the library head and the notes list header, with its details sheet. */
+import { useState } from 'react';
+import { Button, Sheet, SyncDot, type SyncStatus } from '@pernoka/ui';
+import { useApp, useAppState, useStrings } from '../app/hooks';
+import { formatBytes, shortTime } from '../format';
+import type { AppState } from '../state';
+
+const STATUSES: readonly SyncStatus[] = ['offline', 'syncing', 'synced', 'error'];
+
+/** Offline whenever the device is; else the sync state, anything unknown reading as synced. */
+export function syncStatusOf(state: Pick<AppState, 'online' | 'sync'>): SyncStatus {
+  if (!state.online) return 'offline';
+  return STATUSES.includes(state.sync.state) ? state.sync.state : 'synced';
+}
+
+export function SyncIndicator() {
+  const controller = useApp();
+  const state = useAppState();
+  const strings = useStrings();
+  const [open, setOpen] = useState(false);
+  const status = syncStatusOf(state);
+  const label = strings.syncState[status];
+  const { sync, syncError } = state;
+
+  return (
+    <>
+      <button
+        type="button"
+        className="pa-sync-indicator"
+        aria-label={`${strings.sync.indicator}: ${label}`}
+        onClick={() => setOpen(true)}
+      >
+        <SyncDot status={status} label={label} />
+      </button>
+      <Sheet open={open} onClose={() => setOpen(false)} title={strings.sync.panelTitle}>
+        <div className="pa-stack pa-stack--tight">
+          <div className="pa-info__row">
+            <span>{strings.sync.lastSync}</span>
+            <span className="pa-info__value">{sync.lastSyncAt === null ? strings.sync.never : shortTime(sync.lastSyncAt)}</span>
+          </div>
+          <div className="pa-info__row">
+            <span>{strings.sync.notes(sync.noteCount)}</span>
+            <span className="pa-info__value">{formatBytes(sync.bytes, strings)}</span>
+          </div>
+          {syncError !== null && <p className="pa-muted">{syncError}</p>}
+          <Button
+            variant="secondary"
+            onClick={() => {
+              void controller.syncNow({ byHand: true }).catch(() => undefined);
+              setOpen(false);
+            }}
+          >
+            {syncError !== null ? strings.actions.retry : strings.sync.syncNow}
+          </Button>
+        </div>
+      </Sheet>
+    </>
+  );
+}

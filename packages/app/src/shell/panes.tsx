@@ -1,0 +1,190 @@
+/**
+ * The contents of the shell's routes and panes: the registered screen of each, or the shell's own
+ * placeholder while no screen fills the slot (a loading skeleton while booting, then the screen's
+ * title), never a screen of its own invention.
+ */
+import type { ReactNode } from 'react';
+import { Button, IconButton, PencilIcon } from '@pernoka/ui';
+import { useApp, useAppState, useStrings } from '../app/hooks';
+import { useLayout } from '../app/layout';
+import type { UiStrings } from '../i18n';
+import type { Route } from '../state';
+import { MenuIcon } from './icons';
+import type { ShellParts } from './parts';
+import { EditorSkeleton, EmptyScreenState, LinesSkeleton, ListSkeleton } from './placeholders';
+import { SyncIndicator } from './SyncIndicator';
+
+/** Routes that fill the frame below the title bar. */
+export const FULL_SCREEN_ROUTES = ['onboarding', 'signin', 'import', 'settings', 'versions', 'help', 'feedback', 'search'] as const;
+
+export function isFullScreen(route: Route): boolean {
+  return (FULL_SCREEN_ROUTES as readonly string[]).includes(route.name);
+}
+
+function titleOf(route: Route, strings: UiStrings): string {
+  switch (route.name) {
+    case 'settings':
+      return strings.settings.title;
+    case 'signin':
+      return strings.signIn.title;
+    case 'import':
+      return strings.importer.title;
+    case 'versions':
+      return strings.versions.title;
+    case 'help':
+      return strings.help.title;
+    case 'feedback':
+      return strings.feedback.title;
+    case 'search':
+      return strings.search.title;
+    case 'archive':
+      return strings.archive.title;
+    case 'trash':
+      return strings.trash.title;
+    case 'onboarding':
+      return strings.app.wordmark;
+    default:
+      return strings.list.title;
+  }
+}
+
+/** A full-screen route whose screen has not been registered: its title on an empty page. */
+function UnfilledPage({ title }: { title: string }) {
+  return (
+    <div className="pa-screen">
+      <div className="pa-page">
+        <h1 className="pa-h1">{title}</h1>
+      </div>
+    </div>
+  );
+}
+
+/** A pane whose screen has not been registered: its header with the title, and nothing below. */
+function UnfilledPane({ title }: { title: string }) {
+  const controller = useApp();
+  const strings = useStrings();
+  const layout = useLayout();
+  return (
+    <div className="pa-header">
+      {layout !== 'triple' && (
+        <IconButton tone="ghost" icon={<MenuIcon />} label={strings.list.openLibrary} onClick={() => controller.toggleLibrary(true)} />
+      )}
+      <h1 className="pa-h2 pa-header__title pa-header__title--column">{title}</h1>
+    </div>
+  );
+}
+
+export function FullScreenContent({ route, parts }: { route: Route; parts: ShellParts }) {
+  const strings = useStrings();
+  let screen: ReactNode = null;
+  switch (route.name) {
+    case 'onboarding':
+      if (parts.onboarding) screen = <parts.onboarding step={route.step} />;
+      break;
+    case 'signin':
+      if (parts.signin) screen = <parts.signin />;
+      break;
+    case 'import':
+      if (parts.import) screen = <parts.import />;
+      break;
+    case 'settings':
+      if (parts.settings) screen = <parts.settings section={route.section} />;
+      break;
+    case 'versions':
+      if (parts.versions) screen = <parts.versions noteId={route.noteId} />;
+      break;
+    case 'help':
+      if (parts.help) screen = <parts.help />;
+      break;
+    case 'feedback':
+      if (parts.feedback) screen = <parts.feedback entry={route.entry} {...(route.context ? { context: route.context } : {})} />;
+      break;
+    case 'search':
+      if (parts.search) screen = <parts.search />;
+      break;
+    default:
+      break;
+  }
+  return screen ?? <UnfilledPage title={titleOf(route, strings)} />;
+}
+
+export function ListPaneContent({ route, split, parts }: { route: Route; split: boolean; parts: ShellParts }) {
+  const { booting } = useAppState();
+  const strings = useStrings();
+  const Screen = route.name === 'archive' ? parts.archive : route.name === 'trash' ? parts.trash : undefined;
+  if (route.name === 'archive' || route.name === 'trash') {
+    if (Screen) return <Screen />;
+  } else if (parts.notesList) {
+    return <parts.notesList embedded={split} compactRows={split} />;
+  }
+  return (
+    <>
+      <UnfilledPane title={titleOf(route, strings)} />
+      {booting && <ListSkeleton rows={route.name === 'archive' ? 5 : route.name === 'trash' ? 4 : 7} />}
+    </>
+  );
+}
+
+export function EmptyNotePane() {
+  const controller = useApp();
+  const strings = useStrings();
+  return (
+    <div className="pa-editor">
+      <div className="pa-editor__surface pa-editor__surface--empty">
+        <EmptyScreenState
+          title={strings.notePane.title}
+          description={strings.notePane.subtitle}
+          icon={<PencilIcon size={24} />}
+          action={
+            <Button variant="primary" onClick={() => void controller.createNote().catch(() => undefined)}>
+              {strings.list.newNote}
+            </Button>
+          }
+        />
+      </div>
+    </div>
+  );
+}
+
+export function NotePaneContent({ path, parts }: { path: string | null; parts: ShellParts }) {
+  const { booting, notes } = useAppState();
+  const strings = useStrings();
+  if (path === null) return <EmptyNotePane />;
+  if (parts.noteEditor) return <parts.noteEditor path={path} />;
+  if (booting) {
+    return (
+      <div className="pa-editor">
+        <div className="pa-editor__surface">
+          <EditorSkeleton />
+        </div>
+      </div>
+    );
+  }
+  const note = notes.find((candidate) => candidate.path === path);
+  return (
+    <div className="pa-editor">
+      <div className="pa-editor__surface">
+        <div className="pa-editor__column">
+          <h1 className="pa-h1">{note?.title || strings.app.untitled}</h1>
+        </div>
+      </div>
+    </div>
+  );
+}
+
+export function LibraryContent({ parts }: { parts: ShellParts }) {
+  const { booting } = useAppState();
+  const strings = useStrings();
+  if (parts.librarySidebar) return <parts.librarySidebar />;
+  return (
+    <nav className="pa-library" aria-label={strings.library.label}>
+      <div className="pa-library__head">
+        <span className="pa-brand">
+          <span className="pa-wordmark">{strings.app.wordmark}</span>
+        </span>
+        <SyncIndicator />
+      </div>
+      {booting && <LinesSkeleton />}
+    </nav>
+  );
+}

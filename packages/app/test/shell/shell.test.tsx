@@ -1,0 +1,246 @@
+import { act, cleanup, fireEvent, screen } from '@testing-library/react';
+import { useEffect } from 'react';
+import { setActiveEditor } from '../../src/app';
+import { AppShell, QUICK_NOTE_ACCELERATOR, type ShellParts } from '../../src/shell';
+import { bootedWithVault, fakeAppHost, makeController } from '../controller/fake-app-host';
+import { buttonLabel, mountWithApp, resizeWindow } from './render';
+
+afterEach(() => {
+  cleanup();
+  setActiveEditor(null);
+  delete window.__pernokaDebug;
+});
+
+const FILES = { 'Работа/План.md': '# План\n\nтекст', 'Идеи.md': '# Идеи' };
+
+/** Stand-in screens that say what they were given and count their mounts. */
+function probes() {
+  const mounts: string[] = [];
+  const parts: ShellParts = {
+    notesList: ({ embedded, compactRows }) => <p data-testid="list">список {String(embedded)} {String(compactRows)}</p>,
+    noteEditor: function Editor({ path }) {
+      useEffect(() => void mounts.push(path), []);
+      return <p data-testid="editor">{path}</p>;
+    },
+    settings: ({ section }) => <p data-testid="settings">настройки {section}</p>,
+    librarySidebar: () => <p data-testid="library">библиотека</p>,
+  };
+  return { parts, mounts };
+}
+
+async function shell(width: number, parts?: ShellParts, height = 800) {
+  resizeWindow(width, height);
+  const harness = await bootedWithVault(FILES);
+  const view = await mountWithApp(<AppShell {...(parts ? { parts } : {})} />, harness.controller);
+  return { ...harness, ...view };
+}
+
+const paneClasses = () => [...document.querySelector('.pa-frame')!.children].map((pane) => pane.className);
+
+describe('the frame by width', () => {
+  it.each([
+    [1280, 800, 'pa-frame pa-frame--triple', ['pa-pane pa-pane--library', 'pa-pane pa-pane--list', 'pa-pane'], 2],
+    [1000, 800, 'pa-frame pa-frame--dual', ['pa-pane pa-pane--list', 'pa-pane'], 1],
+    [700, 500, 'pa-frame pa-frame--compact', ['pa-pane pa-pane--list', 'pa-pane'], 1],
+    [700, 1000, 'pa-frame pa-frame--compact', ['pa-pane pa-pane--list', 'pa-pane'], 1],
+    [590, 900, 'pa-frame', ['pa-pane'], 0],
+  ])('%i × %i px: %s', async (width, height, frame, panes, resizers) => {
+    await shell(width, probes().parts, height);
+    expect(document.querySelector('.pa-frame')!.className).toBe(frame);
+    expect(paneClasses()).toEqual(panes);
+    expect(screen.queryAllByRole('separator')).toHaveLength(resizers);
+    expect(screen.getByRole('button', { name: 'Свернуть' })).toBeTruthy();
+  });
+
+  it('a compact portrait window with a short side under 600 px shows the list, or the note on its route', async () => {
+    const { controller } = await shell(599, probes().parts, 900);
+    expect(screen.getByTestId('list').textContent).toBe('список false false');
+    act(() => controller.openNote('Идеи.md'));
+    expect(screen.queryByTestId('list')).toBeNull();
+    expect(screen.getByTestId('editor').textContent).toBe('Идеи.md');
+  });
+
+  it('outside the widest layout the library is a drawer that the state opens and closes', async () => {
+    const { controller } = await shell(1000, probes().parts);
+    expect(screen.queryByTestId('library')).toBeNull();
+    act(() => controller.toggleLibrary(true));
+    expect(screen.getByRole('dialog', { name: 'Библиотека' }).textContent).toContain('библиотека');
+    act(() => controller.toggleLibrary(false));
+    expect(screen.queryByTestId('library')).toBeNull();
+  });
+
+  it('a resizer preview widens the pane at once; the commit stores the width', async () => {
+    const { storage } = await shell(1280, probes().parts);
+    const separator = screen.getByRole('separator', { name: 'Ширина библиотеки' });
+    const frame = document.querySelector<HTMLElement>('.pa-frame')!;
+    fireEvent.pointerDown(separator, { button: 0, clientX: 224, pointerId: 1 });
+    fireEvent.pointerMove(separator, { clientX: 300, pointerId: 1 });
+    expect(frame.style.getPropertyValue('--pa-pane-library')).toBe('300px');
+    expect(JSON.parse(storage.getItem('pernoka.appearance')!).panes.library).toBe(224);
+    fireEvent.pointerUp(separator, { clientX: 900, pointerId: 1 });
+    expect(frame.style.getPropertyValue('--pa-pane-library')).toBe('420px');
+    expect(JSON.parse(storage.getItem('pernoka.appearance')!).panes).toEqual({ library: 420, list: 288 });
+  });
+});
+
+describe('routes and panes', () => {
+  it('in a split layout the settings and back show the note that was open before', async () => {
+    const { parts } = probes();
+    const { controller } = await shell(1280, parts);
+    act(() => controller.openNote('Идеи.md'));
+    act(() => controller.openSettings());
+    expect(screen.getByTestId('settings').textContent).toBe('настройки appearance');
+    expect(document.querySelector('.pa-frame')).toBeNull();
+    act(() => controller.back());
+    act(() => controller.navigate({ name: 'list' }));
+    expect(screen.getByTestId('editor').textContent).toBe('Идеи.md');
+    expect(screen.getByTestId('list').textContent).toBe('список true true');
+  });
+
+  it('with no note chosen the note pane offers a new note, which the button creates', async () => {
+    const { controller } = await shell(1280);
+    const button = screen.getByRole('button', { name: 'Новая заметка' });
+    expect(screen.getByText('Выберите заметку')).toBeTruthy();
+    const before = controller.getState().notes.length;
+    await act(async () => {
+      fireEvent.click(button);
+      await controller.settleWrites();
+    });
+    await vi.waitFor(() => expect(controller.getState().notes.length).toBe(before + 1));
+  });
+
+  it('a rename of the open note keeps its editor; another note gets a new one', async () => {
+    const { parts, mounts } = probes();
+    const { controller } = await shell(1280, parts);
+    act(() => controller.openNote('Идеи.md'));
+    controller.recentRenames.set('Идеи.md', 'Мысли.md');
+    act(() => controller.navigate({ name: 'note', id: 'Мысли.md' }, { replace: true }));
+    expect(screen.getByTestId('editor').textContent).toBe('Мысли.md');
+    act(() => controller.openNote('Работа/План.md'));
+    expect(mounts).toEqual(['Идеи.md', 'Работа/План.md']);
+  });
+
+  it('focus mode with a note shows the note alone; without one the panes stay', async () => {
+    const { controller } = await shell(1280, probes().parts);
+    act(() => controller.toggleFocusMode(true));
+    expect(document.querySelector('.pa-frame')!.className).toBe('pa-frame pa-frame--triple');
+    act(() => controller.openNote('Идеи.md'));
+    expect(document.querySelector('.pa-frame')!.className).toBe('pa-frame pa-frame--focus');
+    expect(paneClasses()).toEqual(['pa-pane']);
+  });
+
+  it('a screen that throws is replaced by its crash card; the title bar and the other panes stay', async () => {
+    const { parts } = probes();
+    const logged = vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    await shell(1280, {
+      ...parts,
+      notesList: () => {
+        throw new Error('список упал');
+      },
+    });
+    expect(screen.getByRole('alert').closest('.pa-pane')!.className).toBe('pa-pane pa-pane--list');
+    expect(screen.getByTestId('library')).toBeTruthy();
+    expect(screen.getByText('Выберите заметку')).toBeTruthy();
+    expect(screen.getByRole('button', { name: 'Закрыть окно' })).toBeTruthy();
+    logged.mockRestore();
+  });
+
+  it('a route without a registered screen shows its title, never a screen of the shell', async () => {
+    const { controller } = await shell(1280);
+    act(() => controller.openSettings('sync'));
+    expect(screen.getByRole('heading', { level: 1 }).textContent).toBe('Настройки');
+    act(() => controller.navigate({ name: 'trash' }));
+    expect(screen.getByRole('heading', { level: 1 }).textContent).toBe('Корзина');
+  });
+});
+
+describe('the host side of the shell', () => {
+  it('registers Ctrl+Alt+N for the quick note and frees it when the shell goes', async () => {
+    const host = fakeAppHost({ prefs: { onboarded: true } });
+    const register = vi.spyOn(host.platform.globalHotkey, 'register').mockResolvedValue(undefined);
+    const unregister = vi.spyOn(host.platform.globalHotkey, 'unregister').mockResolvedValue(undefined);
+    const { controller } = makeController(host);
+    const { unmount } = await mountWithApp(<AppShell />, controller);
+    await vi.waitFor(() => expect(register).toHaveBeenCalledWith(QUICK_NOTE_ACCELERATOR, expect.any(Function)));
+    act(() => register.mock.calls[0]![1]('Ctrl+Alt+N'));
+    expect(controller.getState().quickNoteOpen).toBe(true);
+    unmount();
+    await vi.waitFor(() => expect(unregister).toHaveBeenCalledWith(QUICK_NOTE_ACCELERATOR));
+  });
+
+  it('takes the waiting intents: a new note opens the quick note, an open note navigates, a lost file says so', async () => {
+    const { controller } = await bootedWithVault(FILES);
+    // Booted already: the provider's boot call must not place the route again.
+    vi.spyOn(controller, 'boot').mockResolvedValue();
+    const host = controller.host;
+    const queue: Parameters<typeof host.onIntent>[0][] = [];
+    host.takeInitialIntent = () => ({ kind: 'new-note' });
+    host.onIntent = (handler) => {
+      queue.push(handler);
+      handler({ kind: 'open-note', id: 'Идеи.md' });
+      return () => undefined;
+    };
+    host.readOpenedFile = async (path) => {
+      if (path.endsWith('Пропал.md')) return null;
+      throw new Error(`${path}: нет доступа`);
+    };
+    await mountWithApp(<AppShell />, controller);
+    expect(controller.getState()).toMatchObject({ quickNoteOpen: true, route: { name: 'note', id: 'Идеи.md' } });
+    const toast = vi.spyOn(controller, 'toast');
+    await act(async () => {
+      queue[0]!({ kind: 'open-file', path: '/tmp/Пропал.md' });
+      queue[0]!({ kind: 'open-file', path: '/tmp/Закрыт.md' });
+    });
+    const lost = 'Файл недоступен — возможно, его переместили или удалили';
+    await vi.waitFor(() => expect(toast.mock.calls.map(([t]) => t.message).filter((m) => m === lost)).toHaveLength(2));
+    expect(screen.queryByRole('dialog')).toBeNull();
+  });
+
+  it('three opened files wait in turn; closing the picker skips a file, a pick imports it and opens the note', async () => {
+    const { controller } = await bootedWithVault(FILES);
+    const host = controller.host;
+    const bytes = (text: string) => new TextEncoder().encode(text);
+    host.readOpenedFile = async (path) => bytes(`# ${path}`);
+    const imported = vi.spyOn(controller, 'importOpenedFile').mockResolvedValue('Работа/Третий.md');
+    const opened = vi.spyOn(controller, 'openNote');
+    let deliver: Parameters<typeof host.onIntent>[0] = () => undefined;
+    host.onIntent = (handler) => ((deliver = handler), () => undefined);
+    resizeWindow(1280);
+    await mountWithApp(<AppShell />, controller);
+    await act(async () => {
+      for (const name of ['Первый.md', 'Второй.md', 'Третий.md']) deliver({ kind: 'open-file', path: `/home/u/${name}` });
+    });
+    const title = () => screen.getByRole('dialog').querySelector('h2')!.textContent;
+    expect(title()).toBe('Куда сохранить «Первый.md»');
+    fireEvent.click(screen.getByRole('button', { name: 'Отмена' }));
+    expect(title()).toBe('Куда сохранить «Второй.md»');
+    fireEvent.click(screen.getByRole('button', { name: 'Отмена' }));
+    expect(title()).toBe('Куда сохранить «Третий.md»');
+    expect([...screen.getByRole('dialog').querySelectorAll('button')].map(buttonLabel)).toContain('В корень');
+    await act(async () => void fireEvent.click(screen.getByRole('treeitem', { name: 'Работа' })));
+    expect(screen.queryByRole('dialog')).toBeNull();
+    expect(imported.mock.calls.map(([name, , folder]) => [name, folder])).toEqual([['Третий.md', 'Работа']]);
+    expect(opened).toHaveBeenLastCalledWith('Работа/Третий.md');
+  });
+
+  it('hiding the page saves the open editor and waits for it before locking', async () => {
+    const { controller } = makeController();
+    const order: string[] = [];
+    let finish: () => void = () => undefined;
+    setActiveEditor({
+      view: null,
+      save: () => {
+        order.push('save');
+        return new Promise<void>((resolve) => (finish = resolve));
+      },
+    });
+    vi.spyOn(controller, 'lockAll').mockImplementation(() => void order.push('lock'));
+    await mountWithApp(<AppShell />, controller);
+    const visibility = vi.spyOn(document, 'visibilityState', 'get').mockReturnValue('hidden');
+    await act(async () => void document.dispatchEvent(new Event('visibilitychange')));
+    expect(order).toEqual(['save']);
+    await act(async () => finish());
+    expect(order).toEqual(['save', 'lock']);
+    visibility.mockRestore();
+  });
+});
