@@ -37,6 +37,10 @@ if [ ${#page_benches[@]} -gt 0 ]; then
   outcome page "${PIPESTATUS[0]}"
 fi
 
+echo "== bench: editor keystroke-to-paint (bench/editor-paint.mjs)"
+node bench/editor-paint.mjs 2>&1 | tee test-results/bench-editor-paint.log
+outcome "editor paint" "${PIPESTATUS[0]}" "$(grep -E '^goals:' test-results/bench-editor-paint.log | tail -1)"
+
 if [ -f bench/host/CMakeLists.txt ]; then
   host_benches=()
   for exe in "$build"/bench/host/bench_* "$build"/bench/host/*_bench; do

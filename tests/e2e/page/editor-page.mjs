@@ -16,7 +16,16 @@ export async function buildEditorPage(outDir) {
     base: '/',
     logLevel: 'warn',
     plugins: [react()],
-    build: { outDir, emptyOutDir: true, assetsInlineLimit: 0, target: 'es2022', modulePreload: { polyfill: false }, sourcemap: false },
+    build: {
+      outDir,
+      emptyOutDir: true,
+      assetsInlineLimit: 0,
+      target: 'es2022',
+      modulePreload: { polyfill: false },
+      sourcemap: false,
+      // The editor with its grammars is one large entry by nature.
+      chunkSizeWarningLimit: 4096,
+    },
   });
 }
 
