@@ -107,7 +107,7 @@ function renderBlocks(blocks: readonly MarkdownBlock[]): string {
 }
 
 /** The note's body without its front matter, as HTML blocks one a line. */
-export function renderHtmlBody(body: string): string {
+function renderHtmlBody(body: string): string {
   return renderBlocks(parseBlockMarkdown(splitFrontmatter(body).body));
 }
 

@@ -1,7 +1,7 @@
 export { escapeHtml } from './escape';
 export { safeImageSrc, safeLinkHref } from './safe-urls';
 export { exportFonts, exportPalette, exportStylesheet } from './page-style';
-export { renderHtmlPage, renderHtmlBody } from './html-page';
+export { renderHtmlPage } from './html-page';
 export type { HtmlPageOptions, PageNote } from './html-page';
 export { renderDocx } from './docx';
 export { exportFile, exportFileName, exportPdf, pdfOptions } from './note-export';
