@@ -34,7 +34,9 @@ async function inChromium(script) {
   const browser = await chromium.launch({ executablePath: CHROMIUM, args: chromiumArgs });
   try {
     const page = await browser.newPage();
-    await page.setContent('<!doctype html><title>bench</title>');
+    // WebCrypto needs a secure context: a page of localhost, answered here without a server.
+    await page.route('http://localhost/**', (route) => route.fulfill({ contentType: 'text/html', body: '<!doctype html><title>bench</title>' }));
+    await page.goto('http://localhost/bench');
     await page.addScriptTag({ content: script });
     const argon2 = await page.evaluate((n) => globalThis.__pernokaCryptoBench.argon2(n), ROUNDS);
     const sealOpen = await page.evaluate((n) => globalThis.__pernokaCryptoBench.sealOpen(1_000_000, n), ROUNDS * 2);
