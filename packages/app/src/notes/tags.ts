@@ -19,6 +19,15 @@ function tagPattern(tag: string): RegExp {
   return new RegExp(`(^|[^\\p{L}\\p{N}_/\\\\#])#${escapeRegExp(tag)}(?![\\p{L}\\p{N}_-])`, 'gu');
 }
 
+/** The note's tags (in any letter case, as the index keeps one written form of each) include the tag or one below it. */
+function carriesTag(tags: readonly string[], tag: string): boolean {
+  const wanted = tag.toLowerCase();
+  return tags.some((known) => {
+    const lower = known.toLowerCase();
+    return lower === wanted || lower.startsWith(`${wanted}/`);
+  });
+}
+
 export async function replaceTag(store: NoteStore, from: string, to: string): Promise<number> {
   return (await replaceTagIn(store, from, to)).length;
 }
@@ -31,7 +40,9 @@ async function replaceTagIn(store: NoteStore, from: string, to: string, only?: R
   const pattern = tagPattern(old);
   const changed: string[] = [];
   for (const note of store.notes()) {
-    if (note.encrypted) continue;
+    // Only notes whose index lists the tag (or one nested under it) are read: one file read per note
+    // that has the tag, not per note of the vault.
+    if (note.encrypted || !carriesTag(note.tags, old)) continue;
     const path = note.path;
     if (only !== undefined && !only.has(pathKey(path))) continue;
     // Read, replace and write under the note's lock, so that a save in between is not overwritten.

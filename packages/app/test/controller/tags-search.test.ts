@@ -56,6 +56,24 @@ describe('tags', () => {
     expect(controller.getState().tags.map((tag) => tag.tag)).toContain('old');
   });
 
+  it('reads only the notes whose index lists the tag, and leaves "#old" inside code as written', async () => {
+    const { controller, storage } = await vault({
+      'a.md': '# a\n\n#Old и #old',
+      'code.md': '# code\n\n`#old` в коде',
+      'b.md': '# b\n\nбез тегов',
+    });
+    const reads: string[] = [];
+    const read = storage.read.bind(storage);
+    storage.read = async (path) => {
+      reads.push(path);
+      return read(path);
+    };
+    expect(await controller.renameTag('old', 'new')).toBe(1);
+    expect(reads.filter((path) => path.endsWith('.md'))).toEqual(['a.md']);
+    expect(storage.snapshot()['a.md']).toContain('#Old и #new');
+    expect(storage.snapshot()['code.md']).toContain('`#old` в коде');
+  });
+
   it('undo leaves a filter the user moved away from in the meantime', async () => {
     const { controller, toasts } = await vault({ 'a.md': '# a #old', 'b.md': '# b #другой' });
     controller.openTag('old');
