@@ -6,3 +6,4 @@ export * from './vault-check';
 export * from './rekey';
 export * from './results';
 export { encryptionOffer } from './offer';
+export { tryLaterText } from './try-later';

@@ -12,7 +12,7 @@ import {
   buildVaultCheck,
   writeContainerHeader,
 } from '../../src/crypto';
-import { MemoryVaultStorage, fromBase64, toBase64, utf8Encode } from '../../src/vault';
+import { MemoryVaultStorage, fromBase64, toBase64, toHex, utf8Encode } from '../../src/vault';
 import { independent } from './independent.mjs';
 
 /** Cheap derivations for the tests that are not about Argon2id itself. */
@@ -131,6 +131,12 @@ describe('sealing and opening', () => {
 describe('an independent implementation (Python cryptography with argon2-cffi)', () => {
   const real = new NoteCrypto();
   const password = 'Пароль с пробелом 🙂';
+
+  it('derives the master material Debian\'s argon2 command gives for the same password and salt', async () => {
+    // echo -n pw | argon2 saltsaltsaltsalt -id -t 3 -m 16 -p 4 -l 32 -r
+    const material = await real.deriveMasterMaterial('pw', utf8Encode('saltsaltsaltsalt'));
+    expect(toHex(material)).toBe('6181889bc40536e92cdf6a7b2fbb7224d5efe5f17b343f67be6a140d27e85bce');
+  }, 30_000);
 
   it('opens what the page seals, check record included', async () => {
     const master = await real.deriveMaster(password, salt);

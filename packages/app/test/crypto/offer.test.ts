@@ -19,3 +19,17 @@ describe('offering encryption', () => {
     expect(encryptionOffer).toBe(offered);
   });
 });
+
+describe('the time-left text of a refused attempt', () => {
+  it.each([
+    [30_000, 'Попробуйте через 30 секунд'],
+    [20_001, 'Попробуйте через 21 секунду'],
+    [24_000, 'Попробуйте через 24 секунды'],
+    [25_000, 'Попробуйте через 25 секунд'],
+    [0, null],
+  ])('%d ms left → %s', async (left, text) => {
+    const { tryLaterText } = await import('../../src/crypto');
+    const { errorTextsFor, stringsFor } = await import('../../src/i18n');
+    expect(tryLaterText(left, stringsFor('ru'), errorTextsFor('ru'))).toBe(text);
+  });
+});
