@@ -126,6 +126,9 @@ export class NoteStore {
   // ---- opening ----
 
   async open(): Promise<void> {
+    // An open (the first, or a retry of a vault that could not be read) looks at the disk as it is now.
+    this.storage.forgetListing?.();
+    this.folderList.forget();
     this.accessFailed = false;
     if (!(await this.rootReadable())) {
       this.accessFailed = true;

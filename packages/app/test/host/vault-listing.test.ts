@@ -138,6 +138,11 @@ describe('the desktop storage over one listing of the vault', () => {
     expect(host.commandNames().filter((name) => name === 'plugin:fs|read_tree')).toHaveLength(1);
     await writeText(storage, 'Папка/c.md', 'c');
     expect(host.fs.textAt(`${ROOT}/Папка/c.md`)).toBe('c');
+    // A store opening again (a retry) asks for the listing again, and takes it once the host gives it.
+    host.override('plugin:fs|read_tree', null);
+    const store = await NoteStore.open(storage);
+    expect(host.commandNames().filter((name) => name === 'plugin:fs|read_tree')).toHaveLength(2);
+    expect(store.notes().map((note) => note.path).sort()).toEqual(['a.md', 'Папка/b.md', 'Папка/c.md']);
   });
 });
 
