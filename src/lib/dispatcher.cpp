@@ -33,6 +33,7 @@ Answer Dispatcher::run(const CommandBody &body, const Request &request, Host &ho
 }
 
 Answer Dispatcher::run(const CommandEntry &entry, const Request &request, Host &host) {
+  if (request.args_refused) return Answer::fail(*request.args_refused);
   try {
     for (const ArgRule &a : entry.args) {
       switch (a.type) {

@@ -33,6 +33,24 @@ Answer Answer::fail(std::string text) {
   return a;
 }
 
+std::size_t json_depth(const Bytes &text, std::size_t limit) {
+  std::size_t depth = 0, deepest = 0;
+  bool in_string = false, escaped = false;
+  for (std::uint8_t c : text) {
+    if (in_string) {
+      if (escaped) escaped = false;
+      else if (c == '\\') escaped = true;
+      else if (c == '"') in_string = false;
+      continue;
+    }
+    if (c == '"') in_string = true;
+    else if (c == '[' || c == '{') {
+      if (++depth > deepest && (deepest = depth) > limit) return deepest;
+    } else if ((c == ']' || c == '}') && depth > 0) --depth;
+  }
+  return deepest;
+}
+
 Request make_request(std::string command, std::map<std::string, std::string> headers, Bytes body) {
   Request r;
   r.command = std::move(command);
@@ -47,7 +65,10 @@ Request make_request(std::string command, std::map<std::string, std::string> hea
   if (!r.raw) {
     // JSON arguments; an empty body is no arguments. A body that is not a JSON object stays as
     // it is, so argument readers report the missing keys.
-    if (!r.body.empty()) {
+    if (!r.body.empty() && json_depth(r.body, kMaxJsonDepth) > kMaxJsonDepth) {
+      r.args_refused = "invalid args for command `" + r.command + "`: JSON nested deeper than " +
+                       std::to_string(kMaxJsonDepth) + " levels";
+    } else if (!r.body.empty()) {
       r.args = Json::parse(r.body.begin(), r.body.end(), nullptr, false);
       if (r.args.is_discarded()) r.args = Json::object();
     }

@@ -21,6 +21,9 @@ struct Request {
   Bytes body;                                 // the request body as it came
   bool raw = false;                           // the body is raw bytes (not JSON arguments)
   Json args = Json::object();                 // parsed JSON arguments when !raw
+  // Set when the JSON body was refused unparsed (nested deeper than kMaxJsonDepth): the
+  // argument error every command answers instead of running.
+  std::optional<std::string> args_refused;
 
   std::optional<std::string> header(const std::string &name) const;
 };
@@ -41,6 +44,14 @@ struct Answer {
 
 // Called exactly once per request, from any thread; the platform carries it to the main thread.
 using Responder = std::function<void(Answer)>;
+
+// The deepest nesting of arrays and objects a JSON body may have; deeper bodies are refused before
+// they are parsed (parsing, copying and printing such values recurse once per level).
+inline constexpr std::size_t kMaxJsonDepth = 128;
+
+// The deepest nesting of arrays and objects in a JSON text, read in one pass without parsing it
+// (brackets inside strings do not count); stops counting once it passes `limit`.
+std::size_t json_depth(const Bytes &text, std::size_t limit);
 
 // Builds the request of a command from its wire form: JSON arguments or a raw body.
 Request make_request(std::string command, std::map<std::string, std::string> headers, Bytes body);

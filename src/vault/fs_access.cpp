@@ -21,7 +21,7 @@ void fail_outside(const std::string &path) { throw Failure{outside_grants_text(p
 
 Target target_of_text(std::string text) {
   Target t{std::move(text), {}};
-  if (t.text.size() >= kSystemPathMax) fail_os(t.text, ENAMETOOLONG);
+  if (t.text.size() >= kSystemPathLimit) fail_os(t.text, ENAMETOOLONG);
   if (t.text.empty() || t.text.front() != '/' || t.text.find('\0') != std::string::npos) fail_outside(t.text);
   // One pass over the text: the clean form is built as a string and made a path once.
   std::string clean;

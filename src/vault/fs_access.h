@@ -19,8 +19,6 @@ namespace pernoka {
 
 // The longest file a read answers whole (1 GiB); media go through the asset scheme's ranges.
 inline constexpr std::uint64_t kMaxReadBytes = std::uint64_t{1} << 30;
-// The system's longest path, its terminating NUL included.
-inline constexpr std::size_t kSystemPathMax = 4096;
 
 namespace fs_access {
 

@@ -39,7 +39,14 @@ Outcome<fs::path> resolve_in_vault(const fs::path &root, std::string_view relati
   const std::string whole(relative);
   if (relative.empty()) return R::fail("пустой путь");
   if (relative.front() == '/' || relative.front() == '\\') return R::fail("путь должен быть относительным: " + whole);
-  fs::path joined = root;
+  // Refused from its length alone, before any other work: the system names no longer path.
+  const std::string &base = root.native();
+  if (base.size() + 1 + relative.size() >= kSystemPathLimit) {
+    return R::fail("путь длиннее " + std::to_string(kSystemPathLimit - 1) + " байт");
+  }
+  // One pass: each segment is checked and appended to one string, made a path once.
+  std::string joined = base;
+  if (joined.empty() || joined.back() != '/') joined += '/';
   std::size_t start = 0;
   for (;;) {
     std::size_t slash = relative.find('/', start);
@@ -53,12 +60,14 @@ Outcome<fs::path> resolve_in_vault(const fs::path &root, std::string_view relati
       if (c == '\\' || c == ':' || b < 0x20 || b == 0x7F) bad = true;
     }
     if (bad) return R::fail("недопустимый сегмент пути: " + std::string(segment));
-    joined /= fs::path(std::string(segment));
+    joined += segment;
     if (slash == std::string_view::npos) break;
+    joined += '/';
     start = slash + 1;
   }
-  if (!is_within(joined, root)) return R::fail("выход за пределы vault'а: " + whole);
-  return R::ok(std::move(joined));
+  fs::path resolved(std::move(joined));
+  if (!is_within(resolved, root)) return R::fail("выход за пределы vault'а: " + whole);
+  return R::ok(std::move(resolved));
 }
 
 std::optional<IoError> ensure_inside_vault(const fs::path &root, const fs::path &folder) {

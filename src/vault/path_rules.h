@@ -19,7 +19,11 @@ struct IoError {
 // The system's failure, in the host's wording of system texts.
 IoError system_io_error(int code);
 
-// Joins the relative path onto the root after the rules; touches no file.
+// The system's longest path, its terminating NUL included.
+inline constexpr std::size_t kSystemPathLimit = 4096;
+
+// Joins the relative path onto the root after the rules; touches no file. A path that would reach
+// the system's path limit is refused before any other check.
 Outcome<std::filesystem::path> resolve_in_vault(const std::filesystem::path &root, std::string_view relative);
 
 // The folder (or, when it does not exist yet, its nearest existing ancestor) must lie inside the

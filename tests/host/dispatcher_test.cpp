@@ -120,6 +120,37 @@ TEST_F(DispatcherTest, ArgumentErrorsNameTheKeyAndTheCommandBeforeTheBodyRuns) {
   EXPECT_EQ(ran.load(), 1);
 }
 
+TEST_F(DispatcherTest, BodiesNestedBeyondTheLimitAreRefusedUnparsedWithTheArgumentError) {
+  auto nested = [](std::size_t levels, const char *open, const char *close) {
+    std::string s;
+    for (std::size_t i = 0; i < levels; ++i) s += open;
+    for (std::size_t i = 0; i < levels; ++i) s += close;
+    return s;
+  };
+  const std::string refused = "invalid args for command `hello_unlock`: JSON nested deeper than 128 levels";
+  const std::string wrong_type =
+      "invalid args `keyId` for command `hello_unlock`: invalid type: sequence, expected a string";
+  struct Case {
+    std::string body;
+    std::string error;
+  } cases[] = {
+      {"{\"keyId\": " + nested(100'000, "[", "]") + "}", refused},
+      {"{\"keyId\": " + nested(127, "[", "]") + "}", wrong_type}, // 128 levels with the object
+      {"{\"keyId\": " + nested(128, "[", "]") + "}", refused},
+      {"{\"keyId\": [" + nested(200, "{\"a\":", "}") + "]}", refused},
+      // Brackets inside strings, escaped quotes among them, are text.
+      {"{\"keyId\": 5, \"x\": \"\\\"" + std::string(200, '[') + "\"}",
+       "invalid args `keyId` for command `hello_unlock`: invalid type: integer, expected a string"},
+      {"{\"keyId\": 5, \"x\": " + nested(100'000, "[", "]").substr(0, 100'000) + "}", refused}, // unclosed
+  };
+  for (const Case &c : cases) {
+    auto out = dispatch(d, make_request("hello_unlock", {{"Content-Type", "application/json"}}, Bytes(c.body.begin(), c.body.end())));
+    ASSERT_TRUE(out.handled);
+    EXPECT_EQ(out.answer.error, c.error) << c.body.substr(0, 40);
+  }
+  EXPECT_EQ(json_depth(Bytes{'[', '"', ']', '"', ']'}, 128), 1u);
+}
+
 TEST_F(DispatcherTest, RawBodiesArriveAsBytesAndJsonBodiesAsArguments) {
   Request raw = make_request("x", {{"Content-Type", "application/octet-stream"}, {"X-Vault-Path", "a%2Fb.md"}},
                              Bytes{0, 1, 2, 255});

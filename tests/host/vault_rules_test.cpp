@@ -55,6 +55,17 @@ TEST(VaultPathRules, RefusalsInTheirOrderAndWithTheirTexts) {
     EXPECT_FALSE(r) << c.relative;
     EXPECT_EQ(r.error, c.error) << c.relative;
   }
+
+  // The joined path must stay below the system's limit (4,096 bytes with its NUL); a longer one is
+  // refused by its length before its segments are read, even when one of them is bad.
+  std::string many;
+  for (int i = 0; i < 100'000; ++i) many += "a/";
+  many += "..";
+  EXPECT_EQ(resolve_in_vault("/v", many).error, "путь длиннее 4095 байт");
+  EXPECT_EQ(resolve_in_vault("/v", std::string(4093, 'x')).error, "путь длиннее 4095 байт");
+  auto longest = resolve_in_vault("/v", std::string(4092, 'x'));
+  ASSERT_TRUE(longest) << longest.error;
+  EXPECT_EQ(longest.value->native().size(), 4095u);
 }
 
 TEST(VaultPathHeader, Decoding) {
