@@ -5,7 +5,7 @@ import { countTexts } from './tree';
 // was missed (or one added by accident) changes a count and fails here.
 const additions = {
   'onboarding': 1, // step2.options.cloud.badge: the cloud option's "нужен вход", beside the stated 30
-  'errors': 1, // prefsUnreadable: a failed preference read at boot
+  'errors': 2, // prefsUnreadable: a failed preference read at boot; exportFailed: a failed export's toast
   'storage': 1, // writeFailed: the write-failure text that replaces a read message
   'attachments': 2, // openRefused, folderRefused: a file type not opened, a custom folder refused
   'library': 5, // folder create / rename / move / delete and tag rename failures
