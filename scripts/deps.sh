@@ -7,7 +7,7 @@ packages=(
   build-essential cmake pkg-config
   libgtk-3-dev libwebkit2gtk-4.1-dev webkit2gtk-driver
   libbrotli-dev libssl-dev nlohmann-json3-dev libgtest-dev libsecret-1-dev libkeybinder-3.0-dev libdbusmenu-glib-dev libcurl4-openssl-dev gnome-keyring
-  xvfb xauth dbus-x11 xdotool python3-gi libgtk-3-bin
+  xvfb xauth dbus-x11 xdotool python3-gi libgtk-3-bin openbox
   chromium poppler-utils
   libreoffice-writer-nogui libxml2-utils unzip
   python3-cryptography python3-argon2 argon2
