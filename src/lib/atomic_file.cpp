@@ -15,20 +15,23 @@ std::string nanos_since_epoch() {
   return std::to_string(ns < 0 ? 0 : ns);
 }
 
-std::string temp_name_for(const std::string &name) {
+std::string temp_name() {
   static std::atomic<std::uint64_t> counter{0};
-  const std::string base = name.empty() ? "file" : name;
-  return "." + base + "." + nanos_since_epoch() + "." + std::to_string(::getpid()) + "." +
-         std::to_string(++counter) + ".tmp";
+  return ".pernoka-" + nanos_since_epoch() + "-" + std::to_string(::getpid()) + "-" + std::to_string(++counter) + ".tmp";
 }
 
-std::filesystem::path temp_path_for(const std::filesystem::path &target) {
-  return target.parent_path() / temp_name_for(target.filename().string());
-}
+std::filesystem::path temp_path_for(const std::filesystem::path &target) { return target.parent_path() / temp_name(); }
 
 std::error_code write_atomically_at(int dir_fd, const std::string &name, const void *data, std::size_t size,
                                     std::optional<unsigned> mode) {
-  const std::string temp = temp_name_for(name);
+  // The replaced file keeps its permission bits unless the caller names others.
+  if (!mode) {
+    struct stat before {};
+    if (::fstatat(dir_fd, name.c_str(), &before, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(before.st_mode)) {
+      mode = before.st_mode & 07777;
+    }
+  }
+  const std::string temp = temp_name();
   int fd = ::openat(dir_fd, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0) return {errno, std::generic_category()};
   auto fail = [&](int err) {

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "lib/app_context.h"
+#include "checked_folder.h"
 #include "lib/path_header.h"
 
 namespace pernoka {
@@ -97,9 +98,14 @@ AssetReply open_asset(const VaultRoot &grants, std::string_view uri_path, std::o
   if (path.rfind("//", 0) == 0) path.erase(0, 1);
   if (path.empty() || path.front() != '/' || path.find('\0') != std::string::npos) return status_only(404, "Not Found");
 
+  // The grant first, on the place the path really names, before anything is opened: a file
+  // outside is refused the same whether it exists or not, so nothing outside can be probed.
+  int err = 0;
+  auto place = resolve_existing_prefix(path, &err);
+  if (!place || !grants.grants(*place)) return status_only(403, "Forbidden");
   Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   if (!fd) return errno == EACCES ? status_only(403, "Forbidden") : status_only(404, "Not Found");
-  int err = 0;
+  // And again on what was opened, in case a link was swapped in meanwhile.
   auto real = fd_real_path(fd.get(), &err);
   if (!real || !grants.grants(*real)) return status_only(403, "Forbidden");
   struct stat st {};

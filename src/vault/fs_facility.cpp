@@ -11,6 +11,7 @@
 #include "fs_bulk.h"
 #include "lib/args.h"
 #include "lib/utf8.h"
+#include "vault_root.h"
 
 namespace pernoka {
 namespace fs = std::filesystem;
@@ -120,6 +121,15 @@ Answer fs_read_file(const Request &r, Host &host) {
   return Answer::raw_bytes(read_opened(t, file));
 }
 
+// A granted root itself is never removed or renamed (nor replaced by a rename): its grant would
+// then name whatever comes to stand there, and a recursive remove would take the whole vault.
+void refuse_held_root(const Host &host, int dir, const Target &t) {
+  struct stat st {};
+  if (::fstatat(dir, t.name().c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && host.vault.is_held_root(st)) {
+    throw Failure{t.text + ": открытый каталог нельзя удалить или переименовать"};
+  }
+}
+
 Answer fs_remove(const Request &r, Host &host) {
   Target t = target_of(r, "path");
   bool recursive = arg_optional_bool(r, "recursive").value_or(false);
@@ -127,6 +137,7 @@ Answer fs_remove(const Request &r, Host &host) {
   const std::string name = t.name();
   struct stat st {};
   if (::fstatat(dir.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) fail_os(t.text, errno);
+  refuse_held_root(host, dir.get(), t);
   int failed = 0;
   if (!S_ISDIR(st.st_mode)) failed = ::unlinkat(dir.get(), name.c_str(), 0) == 0 ? 0 : errno;
   else if (recursive) failed = remove_tree(dir.get(), name);
@@ -140,6 +151,8 @@ Answer fs_rename(const Request &r, Host &host) {
   Target to = target_of(r, "newPath");
   Fd from_dir = open_parent(host, from);
   Fd to_dir = open_parent(host, to);
+  refuse_held_root(host, from_dir.get(), from);
+  refuse_held_root(host, to_dir.get(), to);
   if (::renameat(from_dir.get(), from.name().c_str(), to_dir.get(), to.name().c_str()) != 0) {
     int e = errno;
     // A missing source names the source; anything else is the move as a whole.

@@ -28,13 +28,27 @@ Outcome<fs::path> canonical_folder(const std::string &folder) {
   return Outcome<fs::path>::ok(std::move(*canonical));
 }
 
+// A folder the page names, made a root: canonical, a directory, not one refused as a root, and
+// held open from now on.
+Outcome<HeldRoot> hold_root(const std::string &folder) {
+  auto canonical = canonical_folder(folder);
+  if (!canonical) return Outcome<HeldRoot>::fail(canonical.error);
+  if (auto refused = refused_root_text(*canonical.value)) return Outcome<HeldRoot>::fail(*refused);
+  HeldRoot held;
+  if (int err = open_held_root(*canonical.value, held)) {
+    return Outcome<HeldRoot>::fail("не удалось открыть каталог " + folder + ": " + os_error_text(err));
+  }
+  return Outcome<HeldRoot>::ok(std::move(held));
+}
+
 } // namespace
 
 Outcome<std::string> open_vault_root(VaultRoot &state, const std::string &folder) {
-  auto root = canonical_folder(folder);
+  auto root = hold_root(folder);
   if (!root) return Outcome<std::string>::fail(root.error);
-  state.set(*root.value);
-  return Outcome<std::string>::ok(lossy_utf8(root.value->string()));
+  std::string text = lossy_utf8(root.value->path.string());
+  state.set(std::move(*root.value));
+  return Outcome<std::string>::ok(std::move(text));
 }
 
 std::optional<fs::path> vault_root_path(const VaultRoot &state) { return state.get(); }
@@ -61,20 +75,20 @@ Answer vault_write_atomic_command(const Request &r, Host &host) {
   if (!relative) return refuse(relative.error);
   if (!r.raw) return refuse("тело запроса должно быть бинарным");
 
-  std::optional<fs::path> root;
+  std::optional<HeldRoot> root;
   if (r.header(kVaultRootHeader)) {
     auto named = path_header(r, kVaultRootHeader);
     if (!named) return refuse(named.error);
     root = host.vault.root_named(*named.value);
     if (!root) return refuse("каталог не открыт для записи: " + *named.value);
   } else {
-    root = host.vault.get();
+    root = host.vault.held();
     if (!root) return refuse("vault не открыт");
   }
 
-  auto target = resolve_in_vault(*root, *relative.value);
+  auto target = resolve_in_vault(root->path, *relative.value);
   if (!target) return refuse(target.error);
-  if (auto failed = write_file_atomically(*target.value, *root, r.body)) {
+  if (auto failed = write_file_atomically(*root, *target.value, r.body)) {
     return refuse(target.value->string() + ": " + failed->text);
   }
   return Answer::null();
@@ -87,10 +101,11 @@ Answer vault_grant_root_command(const Request &r, Host &host) {
     host.vault.set_copy_root(std::nullopt);
     return Answer::null();
   }
-  auto root = canonical_folder(*folder);
+  auto root = hold_root(*folder);
   if (!root) return refuse(root.error);
-  host.vault.set_copy_root(*root.value);
-  return Answer::of(lossy_utf8(root.value->string()));
+  std::string text = lossy_utf8(root.value->path.string());
+  host.vault.set_copy_root(std::move(*root.value));
+  return Answer::of(std::move(text));
 }
 
 void install_vault_commands(Dispatcher &d) {

@@ -1,34 +1,104 @@
 #include "vault_root.h"
 
+#include <fcntl.h>
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
 #include "lib/utf8.h"
 #include "path_rules.h"
 
 namespace pernoka {
 
+int open_held_root(const std::filesystem::path &canonical, HeldRoot &out) {
+  Fd folder(::open(canonical.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!folder) return errno;
+  int err = 0;
+  auto real = fd_real_path(folder.get(), &err);
+  if (!real) return err;
+  if (*real != canonical) return EXDEV;
+  out.path = canonical;
+  out.folder = std::make_shared<const Fd>(std::move(folder));
+  return 0;
+}
+
+namespace {
+
+// A path and the place it leads to (on merged systems /bin is /usr/bin).
+void add_with_real(std::vector<std::filesystem::path> &out, const std::filesystem::path &path) {
+  out.push_back(path);
+  if (auto real = canonical_path(path, nullptr)) out.push_back(*real);
+}
+
+std::vector<std::filesystem::path> refused_system_folders() {
+  std::vector<std::filesystem::path> out{"/"};
+  for (const char *name : {"/bin", "/boot", "/dev", "/etc", "/proc", "/run", "/sbin", "/sys", "/usr", "/var"})
+    add_with_real(out, name);
+  std::error_code ec;
+  for (const auto &entry : std::filesystem::directory_iterator("/", ec)) {
+    if (entry.path().filename().string().rfind("lib", 0) == 0) add_with_real(out, entry.path());
+  }
+  for (const char *name : {"/lib", "/lib32", "/lib64", "/libx32"}) out.emplace_back(name);
+  return out;
+}
+
+std::vector<std::filesystem::path> home_folders() {
+  std::vector<std::filesystem::path> out;
+  if (const char *home = std::getenv("HOME"); home && *home) add_with_real(out, home);
+  if (const passwd *pw = ::getpwuid(::getuid()); pw && pw->pw_dir && *pw->pw_dir) add_with_real(out, pw->pw_dir);
+  return out;
+}
+
+} // namespace
+
+std::optional<std::string> refused_root_text(const std::filesystem::path &canonical) {
+  for (const auto &folder : refused_system_folders())
+    if (canonical == folder) return canonical.string() + " — системный каталог, в нём нельзя хранить заметки";
+  for (const auto &home : home_folders())
+    if (canonical == home) return canonical.string() + " — домашний каталог целиком; выберите папку внутри него";
+  return std::nullopt;
+}
+
 std::optional<std::filesystem::path> VaultRoot::get() const {
+  std::lock_guard lock(mutex_);
+  if (!root_) return std::nullopt;
+  return root_->path;
+}
+
+std::optional<HeldRoot> VaultRoot::held() const {
   std::lock_guard lock(mutex_);
   return root_;
 }
 
-void VaultRoot::set(std::filesystem::path root) {
+void VaultRoot::set(HeldRoot root) {
   std::lock_guard lock(mutex_);
   root_ = std::move(root);
 }
 
-std::optional<std::filesystem::path> VaultRoot::copy_root() const {
-  std::lock_guard lock(mutex_);
-  return copy_;
+int VaultRoot::set(const std::filesystem::path &canonical) {
+  HeldRoot root;
+  if (int err = open_held_root(canonical, root)) return err;
+  set(std::move(root));
+  return 0;
 }
 
-void VaultRoot::set_copy_root(std::optional<std::filesystem::path> root) {
+std::optional<std::filesystem::path> VaultRoot::copy_root() const {
+  std::lock_guard lock(mutex_);
+  if (!copy_) return std::nullopt;
+  return copy_->path;
+}
+
+void VaultRoot::set_copy_root(std::optional<HeldRoot> root) {
   std::lock_guard lock(mutex_);
   copy_ = std::move(root);
 }
 
-std::optional<std::filesystem::path> VaultRoot::root_named(const std::string &text) const {
+std::optional<HeldRoot> VaultRoot::root_named(const std::string &text) const {
   std::lock_guard lock(mutex_);
   for (const auto *held : {&root_, &copy_}) {
-    if (*held && lossy_utf8(held->value().string()) == text) return *held;
+    if (*held && lossy_utf8((*held)->path.string()) == text) return *held;
   }
   return std::nullopt;
 }
@@ -38,8 +108,8 @@ std::vector<std::filesystem::path> VaultRoot::granted() const {
   std::vector<std::filesystem::path> out;
   for (const auto *held : {&root_, &copy_}) {
     if (!*held) continue;
-    out.push_back(**held);
-    out.push_back(**held / kServiceFolder);
+    out.push_back((*held)->path);
+    out.push_back((*held)->path / kServiceFolder);
   }
   return out;
 }
@@ -47,6 +117,20 @@ std::vector<std::filesystem::path> VaultRoot::granted() const {
 bool VaultRoot::grants(const std::filesystem::path &canonical) const {
   for (const auto &folder : granted())
     if (is_within(canonical, folder)) return true;
+  return false;
+}
+
+bool VaultRoot::is_held_root(const struct stat &st) const {
+  std::vector<std::shared_ptr<const Fd>> folders;
+  {
+    std::lock_guard lock(mutex_);
+    for (const auto *held : {&root_, &copy_})
+      if (*held) folders.push_back((*held)->folder);
+  }
+  for (const auto &folder : folders) {
+    struct stat root {};
+    if (::fstat(folder->get(), &root) == 0 && root.st_dev == st.st_dev && root.st_ino == st.st_ino) return true;
+  }
   return false;
 }
 

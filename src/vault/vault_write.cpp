@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 
 #include "checked_folder.h"
 #include "lib/atomic_file.h"
@@ -9,28 +10,63 @@
 namespace pernoka {
 namespace fs = std::filesystem;
 
-std::optional<IoError> write_file_atomically(const fs::path &target, const fs::path &root, std::span<const std::uint8_t> bytes,
-                                             const WriteSeams *seams) {
+IoError swapped_root_error(const fs::path &root) {
+  return IoError{EACCES, "каталог vault'а подменён: " + root.string()};
+}
+
+std::optional<IoError> write_file_atomically(const HeldRoot &root, const fs::path &target,
+                                             std::span<const std::uint8_t> bytes, const WriteSeams *seams) {
   const fs::path parent = target.parent_path();
   const std::string name = target.filename().string();
   if (parent.empty() || name.empty() || parent == target) return IoError{EINVAL, "у пути нет каталога"};
-  if (auto e = ensure_inside_vault(root, parent)) return e;
+  const fs::path below = parent.lexically_relative(root.path);
+  if (below.empty() || *below.begin() == "..") return IoError{EINVAL, "у пути нет каталога"};
+
+  // The root path must still be the folder that was opened: a vault folder swapped for a link to
+  // another one (or for another folder) is refused, not written.
+  const int held = root.folder->get();
+  struct stat opened {}, named {};
+  if (::fstat(held, &opened) != 0) return system_io_error(errno);
+  if (::stat(root.path.c_str(), &named) != 0) return system_io_error(errno);
+  if (opened.st_dev != named.st_dev || opened.st_ino != named.st_ino) return swapped_root_error(root.path);
+  int err = 0;
+  auto inside = fd_real_path(held, &err);
+  if (!inside) return system_io_error(err);
   if (seams && seams->after_check) seams->after_check();
 
-  int err = 0;
-  auto canonical_root = canonical_path(root, &err);
-  if (!canonical_root) return system_io_error(err);
-  const fs::path inside = *canonical_root;
   PlaceCheck check = [&inside](const fs::path &real) -> std::optional<IoError> {
-    if (is_within(real, inside)) return std::nullopt;
-    return outside_vault_error(real, inside);
+    if (is_within(real, *inside)) return std::nullopt;
+    return outside_vault_error(real, *inside);
   };
   Fd dir;
-  if (auto e = open_folder(parent, true, check, dir)) return e;
+  if (auto e = open_checked_folder(held, ".", check, dir)) return e;
+  for (const fs::path &segment : below) {
+    if (segment == ".") continue;
+    Fd next;
+    auto e = open_checked_folder(dir.get(), segment.c_str(), check, next);
+    if (e && e->code == ENOENT) {
+      // Another writer may create the same folder at the same moment.
+      if (::mkdirat(dir.get(), segment.c_str(), 0777) != 0 && errno != EEXIST) return system_io_error(errno);
+      e = open_checked_folder(dir.get(), segment.c_str(), check, next);
+    }
+    if (e) return e;
+    dir = std::move(next);
+  }
   if (seams && seams->after_folder_open) seams->after_folder_open();
 
   if (std::error_code ec = write_atomically_at(dir.get(), name, bytes.data(), bytes.size())) return system_io_error(ec.value());
   return std::nullopt;
+}
+
+std::optional<IoError> write_file_atomically(const fs::path &target, const fs::path &root, std::span<const std::uint8_t> bytes,
+                                             const WriteSeams *seams) {
+  int err = 0;
+  auto canonical = canonical_path(root, &err);
+  if (!canonical) return system_io_error(err);
+  HeldRoot held;
+  if (int e = open_held_root(*canonical, held)) return system_io_error(e);
+  // The target was joined onto the root as given; below the held root it is the same place.
+  return write_file_atomically(held, *canonical / target.lexically_relative(root), bytes, seams);
 }
 
 } // namespace pernoka

@@ -8,21 +8,30 @@
 #include <span>
 
 #include "path_rules.h"
+#include "vault_root.h"
 
 namespace pernoka {
 
 // Test seams: run between the steps of a write (production passes none).
 struct WriteSeams {
-  std::function<void()> after_check;       // after the path-based containment check
-  std::function<void()> after_folder_open; // after the folder's descriptor has been checked
+  std::function<void()> after_check;       // after the root was found to be the folder it names
+  std::function<void()> after_folder_open; // after the target's folder has been opened and checked
 };
 
-// Writes bytes to target (an absolute path below root, as resolve_in_vault made it): creates the
-// missing folders, then writes through a temporary file beside the target, created relative to the
-// folder's descriptor, whose real place has been checked to lie inside the canonical root; so a link
-// swapped in meanwhile cannot redirect the write. Links inside the vault that stay inside are
-// followed; those that lead out are refused.
+// Writes bytes to target (an absolute path below root.path, as resolve_in_vault made it). The root
+// path must still name the held folder (a root swapped for another folder is refused); from that
+// folder each folder of the target is opened in turn, relative to the one before, created when
+// missing, and its real place checked to lie inside the root; the file is written through a
+// temporary file created relative to the last one. So a link swapped in meanwhile cannot redirect
+// the write. Links inside the vault that stay inside are followed; those that lead out are refused.
+std::optional<IoError> write_file_atomically(const HeldRoot &root, const std::filesystem::path &target,
+                                             std::span<const std::uint8_t> bytes, const WriteSeams *seams = nullptr);
+
+// The same below a root folder opened for this one write.
 std::optional<IoError> write_file_atomically(const std::filesystem::path &target, const std::filesystem::path &root,
                                              std::span<const std::uint8_t> bytes, const WriteSeams *seams = nullptr);
+
+// "каталог vault'а подменён: {root}": the root path no longer names the folder that was opened.
+IoError swapped_root_error(const std::filesystem::path &root);
 
 } // namespace pernoka

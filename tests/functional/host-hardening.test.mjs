@@ -1,8 +1,19 @@
-// The host against damaged start-up files, dialogs answered by the test, and files handed over as
-// file:// URIs, in the real app.
+// The host against damaged start-up files, dialogs answered by the test, files handed over as
+// file:// URIs, and a vault folder swapped or refused, in the real app.
 import { execFileSync } from 'node:child_process';
-import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import {
+  existsSync,
+  mkdirSync,
+  mkdtempSync,
+  readdirSync,
+  readFileSync,
+  realpathSync,
+  renameSync,
+  statSync,
+  symlinkSync,
+  writeFileSync,
+} from 'node:fs';
+import { homedir, tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { App, freshHome, removeDir } from './lib/app.mjs';
@@ -136,5 +147,64 @@ test('a file handed over as a file:// URI opens like its path', async () => {
   } finally {
     await app.close();
     removeDir(work);
+  }
+});
+
+test('the vault stays the vault: a swapped root, refused roots, a root never removed', async () => {
+  const base = mkdtempSync(join(tmpdir(), 'pernoka-root-'));
+  const vault = join(base, 'Vault');
+  const other = join(base, 'Other');
+  mkdirSync(vault);
+  mkdirSync(other);
+  writeFileSync(join(other, 'keep.md'), 'keep');
+  const app = await App.launch();
+  const write = (relative, text) =>
+    app.runAsync(
+      async (path, body) => {
+        const r = await fetch('ipc://localhost/vault_write_atomic', {
+          method: 'POST',
+          headers: { 'content-type': 'application/octet-stream', 'x-vault-path': encodeURIComponent(path) },
+          body: new TextEncoder().encode(body),
+        });
+        const answer = JSON.parse(await r.text());
+        if (!r.ok) throw new Error(answer);
+        return answer;
+      },
+      relative,
+      text,
+    );
+  try {
+    const root = realpathSync(vault);
+    assertEqual(await app.invoke('vault_open', { path: vault }), { value: root });
+    assertEqual(await write('Notes/a.md', 'a'), { value: null });
+
+    // Refused as roots; the vault stays open.
+    for (const folder of ['/', '/etc', '/usr', '/bin', '/var', homedir()]) {
+      const opened = await app.invoke('vault_open', { path: folder });
+      assert(/системный каталог|домашний каталог/.test(opened.error ?? ''), `${folder} refused: ${JSON.stringify(opened)}`);
+      const copy = await app.invoke('vault_grant_root', { path: folder });
+      assert(/системный каталог|домашний каталог/.test(copy.error ?? ''), `${folder} refused as the copy: ${JSON.stringify(copy)}`);
+    }
+    assertEqual(await app.invoke('vault_root'), { value: root });
+
+    // The root itself is never removed or renamed through the file-system facility.
+    const removed = await app.invoke('plugin:fs|remove', { path: root, recursive: true });
+    assertEqual(removed.error, `${root}: открытый каталог нельзя удалить или переименовать`);
+    const renamed = await app.invoke('plugin:fs|rename', { oldPath: root, newPath: join(root, 'inside') });
+    assert(renamed.error, 'a rename of the root is refused');
+    assertEqual(readFileSync(join(root, 'Notes/a.md'), 'utf8'), 'a', 'the vault is whole');
+
+    // The vault folder swapped for a link to another folder: writes are refused, nothing lands there.
+    renameSync(vault, join(base, 'Vault.moved'));
+    symlinkSync(other, vault);
+    const swapped = await write('Notes/b.md', 'b');
+    assertEqual(swapped.error, `${root}/Notes/b.md: каталог vault'а подменён: ${root}`);
+    assertEqual(readdirSync(other), ['keep.md'], 'nothing written in the other folder');
+    assertEqual(readdirSync(join(base, 'Vault.moved/Notes')), ['a.md'], 'nothing added to the moved vault');
+    const read = await app.invoke('plugin:fs|read_dir', { path: root });
+    assert(read.error, `the swapped root is not listed: ${JSON.stringify(read)}`);
+  } finally {
+    await app.close();
+    removeDir(base);
   }
 });

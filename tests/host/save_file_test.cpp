@@ -1,12 +1,15 @@
 // save_file over a scripted dialog; the test thread plays the main thread.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <fstream>
 #include <future>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include "fakes.h"
 #include "save/save_file.h"
+#include "vault_test_support.h"
 
 namespace pernoka {
 namespace {
@@ -115,13 +118,24 @@ TEST_F(SaveFixture, WritesReplacesAndCancels) {
 }
 
 TEST_F(SaveFixture, FailedWriteKeepsTheOldFile) {
-  // A name so long that no temporary name fits beside it: the write fails before the rename.
+  // A name of nearly the longest legal length saves: the temporary name does not grow with it.
   const fs::path target = dir.path / (std::string(240, 'n') + ".md");
   std::ofstream(target) << "the user's file";
   dialog.choice = target.string();
-  Answer a = run(raw("keep.md", "new"));
-  EXPECT_EQ(a.error, target.string() + ": File name too long (os error 36)");
-  EXPECT_EQ(read(target), "the user's file");
+  EXPECT_EQ(run(raw("keep.md", "replaced")).value, true);
+  EXPECT_EQ(read(target), "replaced");
+  // A write that fails after the temporary file exists (here: beyond the file size limit, in a
+  // child) leaves the old file and no temporary one.
+  std::string report = test::in_child([&]() -> std::string {
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{4096, 4096};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    auto error = write_saved_file(target.string(), Bytes(64 * 1024, 'x'));
+    if (error != target.string() + ": File too large (os error 27)") return "error: " + error.value_or("(written)");
+    return "";
+  });
+  EXPECT_EQ(report, "");
+  EXPECT_EQ(read(target), "replaced");
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 1);
   dialog.choice = "sftp://host/file.md";
   EXPECT_EQ(run(raw("file.md")).error, "некорректный путь: sftp://host/file.md");

@@ -109,7 +109,10 @@ TEST_F(VaultAssetTest, RefusesWhatIsNotAGrantedFile) {
     int status;
   } cases[] = {
       {encode(outside / "secret.png"), 403},
+      {encode(outside / "missing.png"), 403}, // outside: the same answer whether it exists or not
+      {encode(outside / "no/such/folder.png"), 403},
       {encode(v / "Images/link.png"), 403},
+      {encode(v / "Images/link.png/below"), 403},
       {encode(v) + "%2F..%2F" + outside.filename().string() + "%2Fsecret.png", 403},
       {encode(v / "Images/missing.png"), 404},
       {encode(v / "Images"), 404},

@@ -112,16 +112,64 @@ TEST_F(VaultWriteTest, ConcurrentWritesToOneTargetLastRenameWins) {
   EXPECT_TRUE(test::temporaries_in(root / "shared").empty());
 }
 
-TEST(AtomicFileNames, KeepTheShapeAndNeverRepeat) {
-  const std::regex shape(R"(\.note\.md\.\d+\.\d+\.\d+\.tmp)");
+TEST(AtomicFileNames, ShortNeverRepeatingAndIndependentOfTheTarget) {
+  const std::regex shape(R"(\.pernoka-\d+-\d+-\d+\.tmp)");
   std::set<std::string> seen;
   for (int i = 0; i < 1000; ++i) {
-    std::string name = temp_name_for("note.md");
+    std::string name = temp_name();
     EXPECT_TRUE(std::regex_match(name, shape)) << name;
+    EXPECT_LE(name.size(), 64u) << name;
     seen.insert(name);
   }
   EXPECT_EQ(seen.size(), 1000u);
-  EXPECT_EQ(temp_name_for("").rfind(".file.", 0), 0u);
+}
+
+// Names up to the system's 255 bytes are written (a 120-letter Cyrillic title is 243 bytes), and a
+// replaced file keeps its permission bits.
+TEST_F(VaultWriteTest, LongNamesAndTheReplacedFilesModeSurvive) {
+  std::string cyrillic;
+  for (int i = 0; i < 120; ++i) cyrillic += "ж";
+  const std::string names[] = {cyrillic + ".md", std::string(255, 'n'), std::string(251, 'x') + ".md"};
+  for (const std::string &name : names) {
+    SCOPED_TRACE(name.size());
+    ASSERT_EQ(text_of(write("Notes/" + name, "first")), "(written)");
+    ASSERT_EQ(text_of(write("Notes/" + name, "second")), "(written)");
+    EXPECT_EQ(test::read_text(root / "Notes" / name), "second");
+  }
+  EXPECT_EQ(text_of(write("Notes/" + std::string(256, 'n'), "x")), "File name too long (os error 36)");
+  EXPECT_TRUE(test::temporaries_in(root / "Notes").empty());
+
+  for (unsigned mode : {0600u, 0640u, 0755u}) {
+    SCOPED_TRACE(mode);
+    ASSERT_EQ(text_of(write("kept.md", "old")), "(written)");
+    ASSERT_EQ(::chmod((root / "kept.md").c_str(), mode), 0);
+    ASSERT_EQ(text_of(write("kept.md", "new")), "(written)");
+    struct stat st {};
+    ASSERT_EQ(::stat((root / "kept.md").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, mode);
+  }
+}
+
+// The vault folder swapped for a link to another folder (or for another folder) after it was
+// opened: writes through the held root are refused, and nothing lands in the other folder.
+TEST_F(VaultWriteTest, ASwappedRootIsRefused) {
+  HeldRoot held;
+  ASSERT_EQ(open_held_root(root, held), 0);
+  ASSERT_EQ(text_of(write_file_atomically(held, root / "a/n.md", span_of("in"))), "(written)");
+  fs::rename(root, dir.path / "Vault.moved");
+  const std::string refusal = "каталог vault'а подменён: " + root.string();
+  fs::create_directory_symlink(outside, root);
+  EXPECT_EQ(text_of(write_file_atomically(held, root / "a/n.md", span_of("x"))), refusal);
+  fs::remove(root);
+  fs::create_directory(root);
+  EXPECT_EQ(text_of(write_file_atomically(held, root / "n.md", span_of("x"))), refusal);
+  EXPECT_TRUE(fs::is_empty(outside));
+  EXPECT_TRUE(fs::is_empty(root));
+  EXPECT_EQ(test::read_text(dir.path / "Vault.moved/a/n.md"), "in");
+  // Moved back, it is the vault again.
+  fs::remove(root);
+  fs::rename(dir.path / "Vault.moved", root);
+  EXPECT_EQ(text_of(write_file_atomically(held, root / "a/n.md", span_of("back"))), "(written)");
 }
 
 // In a child: a folder the writer may not write into (as an ordinary user: root writes anywhere).
