@@ -70,13 +70,13 @@ export async function importNoteBytes(c: AppController, files: Map<string, Uint8
   const transfer = c.seams.transfer;
   if (files.size === 0 || !transfer) return [];
   const bundle = transfer.importFiles(files);
-  const paths = await c.writes.track(() =>
+  const result = await c.writes.track(() =>
     transfer.applyImport(store, bundle, { locale: c.getState().locale, targetFolder: folder }),
   );
-  for (const path of paths) c.scheduleSync(path);
+  for (const path of result.paths) c.scheduleSync(path);
   await c.refresh();
-  c.toast({ message: c.strings.library.droppedImported(paths.length) });
-  return paths;
+  c.toast({ message: c.strings.library.droppedImported(result.imported) });
+  return result.paths;
 }
 
 /** Runs one export; a failure (rendering, printing, saving) is shown in a toast, a cancel stays quiet. */

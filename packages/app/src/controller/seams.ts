@@ -6,6 +6,7 @@
  */
 import type { BiometricUnlockResult, BiometricsSwitchResult, PasswordChangeResult, PasswordCheck, VaultLockState } from '../crypto';
 import type { PdfRenderer } from '../host/pdf';
+import type { ApplyImportOptions, ImportBundle, ImportResult } from '../import';
 import type { NoteRecord } from '../model';
 import type { NoteStore } from '../notes';
 import type { FeedbackPrompt, SyncStatusRecord } from '../state';
@@ -102,9 +103,9 @@ export type ExportFormat = 'md' | 'html' | 'docx';
 export interface NoteTransfer {
   isImportableNote(name: string): boolean;
   /** Builds the import set from names and bytes (a single common root kept). */
-  importFiles(files: Map<string, Uint8Array>): unknown;
-  /** Writes the import set into the folder ("" for the root); answers the written note paths. */
-  applyImport(store: NoteStore, bundle: unknown, options: { locale: string; targetFolder: string }): Promise<string[]>;
+  importFiles(files: Map<string, Uint8Array>): ImportBundle;
+  /** Writes the import set below the target folder ("" for the root), never overwriting a file. */
+  applyImport(store: NoteStore, bundle: ImportBundle, options: ApplyImportOptions): Promise<ImportResult>;
   exportFile(note: NoteRecord, format: ExportFormat): Promise<{ name: string; data: Uint8Array }>;
   exportPdf(note: NoteRecord, renderer: PdfRenderer): Promise<Uint8Array>;
   exportBundle(store: NoteStore, paths: string[]): Promise<Uint8Array>;

@@ -3,6 +3,7 @@ import { mapWriteError, quickNoteTitle, type NoteTransfer } from '../../src/cont
 import type { AppController } from '../../src/controller';
 import { PdfRenderer } from '../../src/host/pdf';
 import { errorTextsFor } from '../../src/i18n';
+import { createNoteTransfer } from '../../src/transfer';
 import { bootedWithVault, queueFile } from './fake-app-host';
 
 const ru = errorTextsFor('ru');
@@ -11,19 +12,13 @@ afterEach(() => {
   for (const controller of running.splice(0)) controller.dispose();
 });
 
-/** Import and export stand-ins: imports write each note through the store, exports name what they got. */
+/** The real import half beside export stand-ins that name what they got. */
 function fakeTransfer(calls: string[]): NoteTransfer {
+  const { isImportableNote, importFiles, applyImport } = createNoteTransfer();
   return {
-    isImportableNote: (name) => /\.(md|markdown|txt)$/i.test(name),
-    importFiles: (files) => [...files.entries()].map(([name, bytes]) => ({ name, text: new TextDecoder().decode(bytes) })),
-    async applyImport(store, bundle, { targetFolder }) {
-      const paths: string[] = [];
-      for (const { name, text } of bundle as { name: string; text: string }[]) {
-        const record = await store.create({ folder: targetFolder, title: name.replace(/\.\w+$/, ''), body: text });
-        paths.push(record.path);
-      }
-      return paths;
-    },
+    isImportableNote,
+    importFiles,
+    applyImport,
     async exportFile(note, format) {
       calls.push(`file ${note.path} ${format}`);
       return { name: `${note.title}.${format}`, data: new TextEncoder().encode(note.body) };

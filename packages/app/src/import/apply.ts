@@ -1,0 +1,243 @@
+/**
+ * Writing an import bundle into the open vault below a target folder. Nothing is ever overwritten:
+ * notes take the store's first free name (which looks at the disk and at the ".md"/".md.enc" twin),
+ * attachments are compared byte for byte and numbered when different. Paths that would land in the
+ * service folder or break the vault's path rules are skipped, whatever the bundle says.
+ */
+import { errorTextsFor } from '../i18n';
+import { NAME_EXHAUSTED_TEXT, pathKey, uniqueNameAsync, type NoteStore } from '../notes';
+import {
+  baseNameOf,
+  bytesEqual,
+  checkVaultPath,
+  isNotePath,
+  isServicePath,
+  joinVaultPath,
+  normalizeVaultPath,
+  parentPathOf,
+  writeAtomic,
+} from '../vault';
+import type { ImportBundle } from './bundle';
+import { rewriteImportedLinks } from './links';
+
+/** 200 MiB: a larger attachment is skipped. */
+export const ATTACHMENT_SIZE_LIMIT = 209_715_200;
+const MAX_NUMBER = 9999;
+
+export const SERVICE_FOLDER_TEXT = 'в служебную папку приложения импорт не пишет';
+
+export type ImportSkipReason = 'no-access' | 'unreadable' | 'too-large';
+
+export interface ImportSkip {
+  /** The path inside the bundle. */
+  path: string;
+  reason: ImportSkipReason;
+}
+
+export interface ImportResult {
+  imported: number;
+  skipped: number;
+  attachments: number;
+  linksRewritten: number;
+  suffixed: number;
+  skips: ImportSkip[];
+  /** Vault paths of the notes written, in order. */
+  paths: string[];
+  warnings: string[];
+  message: string;
+}
+
+export interface ApplyImportOptions {
+  /** The vault folder to import below; "" (the default) is the top. */
+  targetFolder?: string;
+  /** Chooses the texts; "ru" by default. */
+  locale?: string;
+  /** After every file, with the bundle path of the file (none for an attachment already there). */
+  onProgress?: (done: number, total: number, path?: string) => void;
+  /** When `aborted` turns true the import stops before its next file. */
+  signal?: { readonly aborted: boolean };
+}
+
+function errorText(error: unknown): string {
+  return error instanceof Error ? error.message : String(error);
+}
+
+export function importSkipReason(error: unknown): 'no-access' | 'unreadable' {
+  const text = errorText(error).toLowerCase();
+  return /permission|denied|forbidden|доступ/.test(text) ? 'no-access' : 'unreadable';
+}
+
+/** Throws when an import may not write at the path: the service folder, or a path the vault refuses. */
+function checkImportPath(path: string): void {
+  if (isServicePath(path)) throw new Error(SERVICE_FOLDER_TEXT);
+  checkVaultPath(path);
+}
+
+interface PlannedNote {
+  relative: string;
+  folder: string;
+  path: string;
+  stem: string;
+  body: string;
+  refusal: unknown;
+}
+
+/** The first of "name 2.ext", "name 3.ext", … next to the path that the store does not hold. */
+async function numberedAttachmentPath(store: NoteStore, path: string): Promise<string> {
+  const folder = parentPathOf(path);
+  const base = baseNameOf(path);
+  const encrypted = /\.md\.enc$/i.test(base);
+  const dot = encrypted ? base.length - '.md.enc'.length : base.lastIndexOf('.');
+  const name = dot < 0 ? base : base.slice(0, dot);
+  const extension = dot < 0 ? '' : base.slice(dot);
+  for (let n = 2; n <= MAX_NUMBER; n++) {
+    const candidate = joinVaultPath(folder, `${name} ${n}${extension}`);
+    if (!(await store.isTaken(candidate))) return candidate;
+  }
+  throw new Error(NAME_EXHAUSTED_TEXT);
+}
+
+const NOTE_EXTENSION = /\.(?:md|markdown|txt)$/i;
+
+/** Names for every note before the first write, so that links can follow every rename. */
+async function planNotes(store: NoteStore, bundle: ImportBundle, target: string) {
+  const claimed = new Set<string>();
+  const renames = new Map<string, string>();
+  const planned: PlannedNote[] = [];
+  let suffixed = 0;
+  for (const note of bundle.notes) {
+    const relative = normalizeVaultPath(note.relativePath);
+    const folder = joinVaultPath(target, parentPathOf(relative));
+    const stem = baseNameOf(relative).replace(NOTE_EXTENSION, '');
+    let refusal: unknown = null;
+    try {
+      if (folder !== '') checkImportPath(folder);
+    } catch (error) {
+      refusal = error;
+    }
+    if (refusal !== null) {
+      planned.push({ relative, folder, path: '', stem, body: note.body, refusal });
+      continue;
+    }
+    const path = await uniqueNameAsync(folder, stem, '.md', async (candidate) => claimed.has(pathKey(candidate)) || (await store.isTaken(candidate)));
+    claimed.add(pathKey(path));
+    const newStem = baseNameOf(path).slice(0, -'.md'.length);
+    if (newStem !== stem) {
+      suffixed++;
+      renames.delete(stem);
+      renames.set(stem, newStem);
+    }
+    planned.push({ relative, folder, path, stem: newStem, body: note.body, refusal: null });
+  }
+  return { planned, renames, claimed, suffixed };
+}
+
+/**
+ * Writes the note at its planned path, or, when something took that name since it was chosen,
+ * at the next free one: the name is claimed under its lock, as the store's own notes are.
+ */
+async function writeNote(store: NoteStore, note: PlannedNote, claimed: Set<string>): Promise<string> {
+  let path = note.path;
+  for (;;) {
+    const written = await store.locks.run([pathKey(path)], async () =>
+      (await store.isTaken(path)) ? null : store.writeLocked(path, note.body, { created: true, scheduleRename: false }),
+    );
+    if (written !== null) return written.path;
+    path = await uniqueNameAsync(note.folder, note.stem, '.md', async (candidate) => claimed.has(pathKey(candidate)) || (await store.isTaken(candidate)));
+    claimed.add(pathKey(path));
+  }
+}
+
+/** Where an attachment goes: null when the vault already holds the same bytes there. */
+async function attachmentTarget(store: NoteStore, path: string, data: Uint8Array): Promise<string | null> {
+  if ((await store.storage.stat(path)) !== null) {
+    const existing = await store.storage.read(path);
+    if (existing !== null && bytesEqual(existing, data)) return null;
+    return numberedAttachmentPath(store, path);
+  }
+  return (await store.isTaken(path)) ? numberedAttachmentPath(store, path) : path;
+}
+
+export async function applyImport(store: NoteStore, bundle: ImportBundle, options: ApplyImportOptions = {}): Promise<ImportResult> {
+  const target = normalizeVaultPath(options.targetFolder ?? '');
+  const total = bundle.notes.length + bundle.assets.length;
+  const aborted = () => options.signal?.aborted === true;
+  let done = 0;
+  const progress = (path?: string) => {
+    done++;
+    options.onProgress?.(done, total, path);
+  };
+  const { planned, renames, claimed, suffixed } = await planNotes(store, bundle, target);
+  const result: ImportResult = {
+    imported: 0,
+    skipped: 0,
+    attachments: 0,
+    linksRewritten: bundle.linksRewritten ?? 0,
+    suffixed,
+    skips: [],
+    paths: [],
+    warnings: [...bundle.warnings],
+    message: '',
+  };
+  const fail = (path: string, error: unknown) => {
+    result.skipped++;
+    result.skips.push({ path, reason: importSkipReason(error) });
+    result.warnings.push(`${path}: ${errorText(error)}`);
+  };
+  if (renames.size > 0) {
+    for (const note of planned) {
+      const { body, rewritten } = rewriteImportedLinks(note.body, renames);
+      note.body = body;
+      result.linksRewritten += rewritten;
+    }
+  }
+  try {
+    for (const note of planned) {
+      if (aborted()) break;
+      if (note.refusal !== null) fail(note.relative, note.refusal);
+      else {
+        try {
+          result.paths.push(await writeNote(store, note, claimed));
+          result.imported++;
+        } catch (error) {
+          fail(note.relative, error);
+        }
+      }
+      progress(note.relative);
+    }
+    for (const asset of bundle.assets) {
+      if (aborted()) break;
+      const relative = normalizeVaultPath(asset.relativePath);
+      if (asset.data.length > ATTACHMENT_SIZE_LIMIT) {
+        result.skipped++;
+        result.skips.push({ path: asset.relativePath, reason: 'too-large' });
+        progress();
+        continue;
+      }
+      try {
+        const wanted = joinVaultPath(target, relative);
+        checkImportPath(wanted);
+        const path = await attachmentTarget(store, wanted, asset.data);
+        if (path === null) {
+          progress();
+          continue;
+        }
+        await writeAtomic(store.storage, path, asset.data);
+        // An encrypted note carried along as a file joins the store's notes.
+        if (isNotePath(path)) await store.refresh(path);
+        result.attachments++;
+      } catch (error) {
+        fail(asset.relativePath, error);
+      }
+      progress(asset.relativePath);
+    }
+  } finally {
+    try {
+      await store.persist();
+    } catch {
+      // The store keeps its snapshot marked out of date and writes it with its next change.
+    }
+  }
+  result.message = errorTextsFor(options.locale ?? 'ru').errors.importPartial(result.imported, result.skipped);
+  return result;
+}

@@ -1,0 +1,92 @@
+/** What a source converter hands to the import: notes, attachments and warnings, nothing written yet. */
+import { isServicePath, normalizeVaultPath, parentPathOf } from '../vault';
+
+export interface ImportNote {
+  /** Vault-relative, ending in ".md". */
+  relativePath: string;
+  body: string;
+}
+
+export interface ImportAsset {
+  relativePath: string;
+  data: Uint8Array;
+}
+
+export interface ImportBundle {
+  notes: ImportNote[];
+  assets: ImportAsset[];
+  /** Shown to the user after the import. */
+  warnings: string[];
+  /** Distinct folders that hold files, for the preview. */
+  folders: number;
+  /** Links changed during conversion; absent counts as 0. */
+  linksRewritten?: number;
+}
+
+/** Where the notes come from: the keys of the import screen's source list. */
+export type ImportSource = 'obsidian' | 'bear' | 'notion' | 'evernote' | 'folder';
+
+export const importSources: readonly ImportSource[] = Object.freeze(['obsidian', 'bear', 'notion', 'evernote', 'folder']);
+
+export function emptyImportBundle(): ImportBundle {
+  return { notes: [], assets: [], warnings: [], folders: 0 };
+}
+
+/** A note file by its name: ".md", ".markdown" or ".txt" in any case. */
+export function isImportableNote(name: string): boolean {
+  return /\.(?:md|markdown|txt)$/i.test(name);
+}
+
+/** The note's path with a final ".markdown" or ".txt" (any case) turned into ".md". */
+export function asNotePath(path: string): string {
+  return path.replace(/\.(?:markdown|txt)$/i, '.md');
+}
+
+/**
+ * Folders of other applications and of this one (.obsidian, .trash, .pernoka in any case,
+ * __MACOSX exactly) anywhere in the raw path, and a last segment .DS_Store.
+ */
+const SKIPPED_FOLDER = /(?:^|\/)(?:\.obsidian|\.trash|\.pernoka)\//i;
+const MACOS_FOLDER = /(?:^|\/)__MACOSX\//;
+const MACOS_FILE = /(?:^|\/)\.DS_Store$/;
+
+export function isSkippedImportPath(path: string): boolean {
+  return SKIPPED_FOLDER.test(path) || MACOS_FOLDER.test(path) || MACOS_FILE.test(path);
+}
+
+/** What Bear and Notion archives carry besides their content. */
+export function isArchiveLitter(path: string): boolean {
+  return path.includes('__MACOSX/') || path.endsWith('.DS_Store');
+}
+
+const decoder = new TextDecoder('utf-8', { ignoreBOM: true });
+
+/** UTF-8 text of a file, malformed bytes as U+FFFD, one leading byte-order mark removed. */
+export function decodeImportText(bytes: Uint8Array): string {
+  const text = decoder.decode(bytes);
+  return text.charCodeAt(0) === 0xfeff ? text.slice(1) : text;
+}
+
+/**
+ * A converted path in normal form, or null when nothing is left of it or it lands in the service
+ * folder (an archive's "a/../.pernoka/…" collapses there once normalised).
+ */
+export function admittedPath(path: string): string | null {
+  const normal = normalizeVaultPath(path);
+  if (normal === '' || isServicePath(normal)) return null;
+  return normal;
+}
+
+/** Counts the distinct parent folders of the paths (the top of the vault counts as none). */
+export class FolderCount {
+  private readonly seen = new Set<string>();
+
+  add(path: string): void {
+    const parent = parentPathOf(path);
+    if (parent !== '') this.seen.add(parent);
+  }
+
+  get size(): number {
+    return this.seen.size;
+  }
+}

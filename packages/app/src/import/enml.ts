@@ -1,0 +1,109 @@
+/**
+ * Evernote's note markup (ENML, an XHTML dialect) as Markdown: a fixed sequence of replacements,
+ * each over the whole content before the next starts.
+ */
+import { elementsOf, replaceElements, replaceSpans, replaceTags, scanTags, stripTags } from './tags';
+import { decodeXmlEntities } from './xml-text';
+
+const set = (...names: string[]): ReadonlySet<string> => new Set(names);
+
+/**
+ * A fragment's text: tags removed, entities decoded, trimmed. The decoded text is escaped again,
+ * so that the final decoding of the whole note leaves it exactly as decoded here (an "&amp;lt;"
+ * stays "&lt;") and no later step takes a decoded "<b>" for a tag.
+ */
+function clean(fragment: string): string {
+  return decodeXmlEntities(stripTags(fragment)).trim().replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;');
+}
+
+/** The value of an attribute written in double quotes, or null. */
+function attribute(tagText: string, name: string): string | null {
+  const match = new RegExp(`\\s${name}\\s*=\\s*"([^"]*)"`, 'i').exec(tagText);
+  return match === null ? null : match[1];
+}
+
+/** XML declarations and DOCTYPE declarations, as written (letter case matters). */
+function withoutDeclarations(text: string): string {
+  const spans: { start: number; end: number; replacement: string }[] = [];
+  for (const [open, close] of [['<?xml', '?>'], ['<!DOCTYPE', '>']] as const) {
+    let from = 0;
+    for (;;) {
+      const start = text.indexOf(open, from);
+      if (start < 0) break;
+      const end = text.indexOf(close, start + open.length);
+      if (end < 0) break;
+      spans.push({ start, end: end + close.length, replacement: '' });
+      from = end + close.length;
+    }
+  }
+  spans.sort((a, b) => a.start - b.start);
+  // A declaration inside another one's span is already gone with it.
+  const kept = spans.filter((span, i) => i === 0 || span.start >= spans[i - 1].end);
+  return replaceSpans(text, kept);
+}
+
+function withoutEnNoteTags(text: string): string {
+  return replaceSpans(
+    text,
+    scanTags(text)
+      .filter((tag) => /^<\/?en-note[\s/>]/.test(tag.text))
+      .map((tag) => ({ start: tag.start, end: tag.end, replacement: '' })),
+  );
+}
+
+/** A table element as a pipe table between blank lines; the first row is the header. */
+export function htmlTableToMarkdown(table: string): string {
+  const rows = elementsOf(table, set('tr')).map((row) => elementsOf(row.content, set('th', 'td')).map((cell) => clean(cell.content)));
+  if (rows.length === 0) return '';
+  const line = (cells: string[]) => `| ${cells.join(' | ')} |`;
+  const lines = [line(rows[0]), line(rows[0].map(() => '---')), ...rows.slice(1).map(line)];
+  return `\n\n${lines.join('\n')}\n\n`;
+}
+
+const wrap = (names: ReadonlySet<string>, before: string, after: string) => (text: string) =>
+  replaceElements(text, names, (element) => `${before}${clean(element.content)}${after}`);
+
+const steps: ((text: string) => string)[] = [
+  withoutDeclarations,
+  withoutEnNoteTags,
+  (text) => replaceElements(text, set('table'), (element) => htmlTableToMarkdown(element.open.text + element.content + '</table>')),
+  (text) => replaceTags(text, (tag) => (!tag.closing && tag.name === 'en-todo' && /\schecked\s*=\s*"true"/i.test(tag.text) ? '- [x] ' : null)),
+  (text) => replaceTags(text, (tag) => (!tag.closing && tag.name === 'en-todo' ? '- [ ] ' : null)),
+  (text) => replaceTags(text, (tag) => (!tag.closing && tag.name === 'br' ? '\n' : null)),
+  (text) => replaceTags(text, (tag) => (!tag.closing && tag.name === 'hr' ? '\n---\n' : null)),
+  (text) =>
+    replaceElements(text, set('h1', 'h2', 'h3', 'h4', 'h5', 'h6'), (element) => `\n${'#'.repeat(Number(element.name[1]))} ${clean(element.content)}\n`),
+  wrap(set('b', 'strong'), '**', '**'),
+  wrap(set('i', 'em'), '*', '*'),
+  wrap(set('s', 'strike', 'del'), '~~', '~~'),
+  wrap(set('code'), '`', '`'),
+  (text) =>
+    replaceSpans(
+      text,
+      elementsOf(text, set('a')).flatMap((element) => {
+        const href = attribute(element.open.text, 'href');
+        return href === null ? [] : [{ start: element.start, end: element.end, replacement: `[${clean(element.content)}](${href})` }];
+      }),
+    ),
+  (text) =>
+    replaceTags(text, (tag) => {
+      if (tag.closing || tag.name !== 'img') return null;
+      const src = attribute(tag.text, 'src');
+      return src === null ? null : `![](${src})`;
+    }),
+  wrap(set('li'), '\n- ', ''),
+  (text) => replaceTags(text, (tag) => (tag.name === 'ul' || tag.name === 'ol' ? '\n' : null)),
+  wrap(set('blockquote'), '\n> ', '\n'),
+  (text) => replaceTags(text, (tag) => (tag.closing && (tag.name === 'p' || tag.name === 'div') ? '\n' : null)),
+  (text) => replaceTags(text, (tag) => (!tag.closing && (tag.name === 'p' || tag.name === 'div') ? '' : null)),
+  stripTags,
+];
+
+export function enmlToMarkdown(content: string): string {
+  let text = content;
+  for (const step of steps) text = step(text);
+  return decodeXmlEntities(text)
+    .replace(/[ \t]+$/gm, '')
+    .replace(/\n{3,}/g, '\n\n')
+    .trim();
+}

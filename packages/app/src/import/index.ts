@@ -1,0 +1,17 @@
+export type { ImportAsset, ImportBundle, ImportNote, ImportSource } from './bundle';
+export { admittedPath, decodeImportText, emptyImportBundle, importSources, isImportableNote, isSkippedImportPath } from './bundle';
+export type { ChosenFiles } from './archives';
+export { expandArchives } from './archives';
+export { ZipLimitError, ZIP_MAX_ENTRIES, ZIP_MAX_RATIO, ZIP_MAX_TOTAL_BYTES, readZipEntries } from './zip';
+export type { ImportFilesOptions } from './files';
+export { importFiles } from './files';
+export { NO_TEXTBUNDLE_TEXT, importTextBundles } from './textbundle';
+export { importNotionExport, stripNotionIds } from './notion';
+export { csvToMarkdownTable, parseCsv } from './csv';
+export { NO_ENEX_NOTES_TEXT, enexMimeExtensions, importEnex, parseEnexDate } from './enex';
+export { enmlToMarkdown, htmlTableToMarkdown } from './enml';
+export { decodeXmlEntities, enexElementText } from './xml-text';
+export { convertImportSource } from './sources';
+export { rewriteImportedLinks } from './links';
+export type { ApplyImportOptions, ImportResult, ImportSkip, ImportSkipReason } from './apply';
+export { ATTACHMENT_SIZE_LIMIT, SERVICE_FOLDER_TEXT, applyImport, importSkipReason } from './apply';

@@ -1,0 +1,126 @@
+/**
+ * Finding HTML-like tags and elements in a text in one pass each: every search runs forward from
+ * where the last one stopped, so a step over a note's whole content stays linear however the tags
+ * are (or are not) closed.
+ */
+
+export interface Tag {
+  start: number;
+  /** Just after the ">". */
+  end: number;
+  /** Lower case. */
+  name: string;
+  closing: boolean;
+  /** The tag's whole text, "<" to ">". */
+  text: string;
+}
+
+export interface Element {
+  name: string;
+  open: Tag;
+  /** The text between the opening tag and its closing tag. */
+  content: string;
+  start: number;
+  end: number;
+}
+
+const NAME_CHAR = /[A-Za-z0-9:_.-]/;
+const BOUNDARY = /[\s/>]/;
+const FIRST_NAME_CHAR = /[A-Za-z]/;
+
+/** Every tag with a name: "<", an optional "/", the name, then white space, "/" or ">", up to the next ">". */
+export function scanTags(text: string): Tag[] {
+  const tags: Tag[] = [];
+  let gt = -1;
+  for (let at = text.indexOf('<'); at >= 0; at = text.indexOf('<', at + 1)) {
+    let i = at + 1;
+    const closing = text[i] === '/';
+    if (closing) i++;
+    if (!FIRST_NAME_CHAR.test(text[i] ?? '')) continue;
+    const nameStart = i;
+    while (i < text.length && NAME_CHAR.test(text[i])) i++;
+    if (i >= text.length || !BOUNDARY.test(text[i])) continue;
+    if (gt < i) gt = text.indexOf('>', i);
+    if (gt < 0) break;
+    tags.push({ start: at, end: gt + 1, name: text.slice(nameStart, i).toLowerCase(), closing, text: text.slice(at, gt + 1) });
+    at = gt;
+  }
+  return tags;
+}
+
+/**
+ * The elements whose name is one of `names`: each opening tag up to the nearest closing tag of the
+ * same name after it; the search goes on after that closing tag.
+ */
+export function elementsOf(text: string, names: ReadonlySet<string>, tags: Tag[] = scanTags(text)): Element[] {
+  const closings = new Map<string, number[]>();
+  tags.forEach((tag, index) => {
+    if (!tag.closing || !names.has(tag.name)) return;
+    const list = closings.get(tag.name);
+    if (list === undefined) closings.set(tag.name, [index]);
+    else list.push(index);
+  });
+  const cursor = new Map<string, number>();
+  const out: Element[] = [];
+  for (let index = 0; index < tags.length; index++) {
+    const open = tags[index];
+    if (open.closing || !names.has(open.name)) continue;
+    const list = closings.get(open.name);
+    if (list === undefined) continue;
+    let k = cursor.get(open.name) ?? 0;
+    while (k < list.length && list[k] < index) k++;
+    cursor.set(open.name, k);
+    if (k >= list.length) continue;
+    const close = tags[list[k]];
+    out.push({ name: open.name, open, content: text.slice(open.end, close.start), start: open.start, end: close.end });
+    index = list[k];
+  }
+  return out;
+}
+
+/** The text with each span replaced; spans are in order and do not overlap. */
+export function replaceSpans(text: string, spans: { start: number; end: number; replacement: string }[]): string {
+  if (spans.length === 0) return text;
+  const parts: string[] = [];
+  let at = 0;
+  for (const span of spans) {
+    parts.push(text.slice(at, span.start), span.replacement);
+    at = span.end;
+  }
+  parts.push(text.slice(at));
+  return parts.join('');
+}
+
+export function replaceElements(text: string, names: ReadonlySet<string>, replace: (element: Element) => string): string {
+  return replaceSpans(
+    text,
+    elementsOf(text, names).map((element) => ({ start: element.start, end: element.end, replacement: replace(element) })),
+  );
+}
+
+/** Each tag for which `replace` answers a text is replaced by it; the others stay. */
+export function replaceTags(text: string, replace: (tag: Tag) => string | null): string {
+  const spans: { start: number; end: number; replacement: string }[] = [];
+  for (const tag of scanTags(text)) {
+    const replacement = replace(tag);
+    if (replacement !== null) spans.push({ start: tag.start, end: tag.end, replacement });
+  }
+  return replaceSpans(text, spans);
+}
+
+/** Removes every markup tag: "<" followed by a letter, "/", "!" or "?", up to the next ">". */
+export function stripTags(text: string): string {
+  const parts: string[] = [];
+  let at = 0;
+  let gt = -1;
+  for (let lt = text.indexOf('<'); lt >= 0; lt = text.indexOf('<', lt + 1)) {
+    if (!/[A-Za-z/!?]/.test(text[lt + 1] ?? '')) continue;
+    if (gt < lt) gt = text.indexOf('>', lt);
+    if (gt < 0) break;
+    parts.push(text.slice(at, lt));
+    at = gt + 1;
+    lt = gt;
+  }
+  parts.push(text.slice(at));
+  return parts.join('');
+}
