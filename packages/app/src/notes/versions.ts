@@ -1,5 +1,5 @@
 /** The version history: up to 50 earlier texts per note, newest first, one JSON file per note. */
-import { randomHexId, readJson, versionsPathFor, writeJson, type VaultStorage } from '../vault';
+import { legacyVersionsPathFor, randomHexId, readJson, versionsPathFor, writeJson, type VaultStorage } from '../vault';
 import { KeyedLocks } from './locks';
 
 export const MAX_VERSIONS = 50;
@@ -42,8 +42,11 @@ export class VersionStore {
     return versionsPathFor(noteId);
   }
 
+  /** The history, newest first; a history written under the older file name of the id is read too. */
   async list(noteId: string): Promise<NoteVersion[]> {
-    const value = await readJson(this.storage, this.pathFor(noteId));
+    let value = await readJson(this.storage, this.pathFor(noteId));
+    const legacy = legacyVersionsPathFor(noteId);
+    if (value === null && legacy !== null) value = await readJson(this.storage, legacy);
     if (!Array.isArray(value)) return [];
     return value.filter(isVersion).sort((a, b) => b.takenAt - a.takenAt);
   }
@@ -63,10 +66,13 @@ export class VersionStore {
   }
 
   async clear(noteId: string): Promise<void> {
-    try {
-      await this.storage.remove(this.pathFor(noteId));
-    } catch {
-      // Nothing to clear is no failure.
+    const legacy = legacyVersionsPathFor(noteId);
+    for (const path of legacy === null ? [this.pathFor(noteId)] : [this.pathFor(noteId), legacy]) {
+      try {
+        await this.storage.remove(path);
+      } catch {
+        // Nothing to clear is no failure.
+      }
     }
   }
 }

@@ -89,6 +89,12 @@ export class ChangeQueue {
     return this.changes.has(normalizeVaultPath(path));
   }
 
+  /** The path's change, if one is queued. */
+  get(path: string): PendingChange | undefined {
+    const change = this.changes.get(normalizeVaultPath(path));
+    return change === undefined ? undefined : { ...change };
+  }
+
   clear(): Promise<void> {
     this.changes.clear();
     return this.flush();

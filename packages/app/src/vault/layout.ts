@@ -67,12 +67,46 @@ export function crdtLogPathFor(noteId: string): string {
   return `${CRDT_FOLDER}/${noteFileId(noteId)}.bin`;
 }
 
+/** The name under which older versions of the app wrote the note's history, or null when it is the same. */
+export function legacyVersionsPathFor(noteId: string): string | null {
+  const legacy = legacyNoteFileId(noteId);
+  return legacy === noteFileId(noteId) ? null : `${VERSIONS_FOLDER}/${legacy}.json`;
+}
+
+/** The name under which older versions of the app wrote the note's CRDT log, or null when it is the same. */
+export function legacyCrdtLogPathFor(noteId: string): string | null {
+  const legacy = legacyNoteFileId(noteId);
+  return legacy === noteFileId(noteId) ? null : `${CRDT_FOLDER}/${legacy}.bin`;
+}
+
+/** Longest id kept as it is, in UTF-8 bytes: a file name of 255 bytes with room for ".json". */
+const MAX_ID_NAME_BYTES = 250;
+
 /**
- * A note id as a file name in the service folder. Ids come from front matter, so anything but
- * letters, digits, "_" and "-" is percent-encoded byte by byte: an id like "../../x" must never
- * name a file outside its folder. The ids the app makes itself pass unchanged.
+ * Whether the id is one safe file name segment: not empty, not "." or "..", no "/" or "\", no
+ * control character, no ":" (the page's path check refuses it), no "%" (so that no kept id can equal
+ * the encoded form of another), and within the name length limit.
+ */
+function isSafeIdSegment(noteId: string): boolean {
+  if (noteId === '' || noteId === '.' || noteId === '..') return false;
+  if (/[/\\:%\u0000-\u001f\u007f]/.test(noteId)) return false;
+  // A lone surrogate half has no UTF-8 form of its own.
+  if (/[\ud800-\udbff](?![\udc00-\udfff])|(?<![\ud800-\udbff])[\udc00-\udfff]/.test(noteId)) return false;
+  return new TextEncoder().encode(noteId).length <= MAX_ID_NAME_BYTES;
+}
+
+/**
+ * A note id as a file name in the service folder. Every device of the vault names a note's files by
+ * its id, so an id that is one safe file name segment is used as it is (dots, blanks and Cyrillic
+ * letters included). Ids come from front matter, so any other id is percent-encoded byte by byte:
+ * an id like "../../x" must never name a file outside its folder.
  */
 export function noteFileId(noteId: string): string {
+  return isSafeIdSegment(noteId) ? noteId : legacyNoteFileId(noteId);
+}
+
+/** The earlier naming: everything but letters, digits, "_" and "-" percent-encoded. */
+export function legacyNoteFileId(noteId: string): string {
   if (/^[A-Za-z0-9_-]+$/.test(noteId)) return noteId;
   let out = '';
   for (const byte of new TextEncoder().encode(noteId)) {

@@ -250,6 +250,7 @@ export class FakeHost {
       vault_open: (args) => this.vaultOpen(stringArg(args, 'path', 'vault_open')),
       vault_root: () => this.vaultRoot,
       vault_write_atomic: (_args, request) => this.vaultWrite(request),
+      vault_grant_root: (args) => this.grantRoot(args),
       hotkey_register: (args) => {
         const accelerator = stringArg(args, 'accelerator', 'hotkey_register');
         const refusal = this.refusedHotkeys.get(accelerator);
@@ -414,6 +415,29 @@ export class FakeHost {
     }
     if (!this.fs.isDir(canonical)) throw new HostFailure(`${canonical} — не каталог`);
     this.vaultRoot = canonical;
+    this.regrant();
+    return canonical;
+  }
+
+  /**
+   * `vault_grant_root`: the copy's folder becomes the one second root (checked as `vault_open`
+   * checks), or null ends the copy's role. A missing key is an argument error, as on the host.
+   */
+  private grantRoot(args: Record<string, unknown>): string | null {
+    if (!('path' in args)) throw new HostFailure('invalid args `path` for command `vault_grant_root`');
+    if (args.path === null) {
+      this.secondRoots.clear();
+      this.regrant();
+      return null;
+    }
+    const folder = stringArg(args, 'path', 'vault_grant_root');
+    const canonical = normalizeAbsolute(folder);
+    if (!folder.startsWith('/') || (!this.fs.isDir(canonical) && this.fs.fileAt(canonical) === null)) {
+      throw new HostFailure(`не удалось открыть каталог ${folder}: No such file or directory (os error 2)`);
+    }
+    if (!this.fs.isDir(canonical)) throw new HostFailure(`${canonical} — не каталог`);
+    this.secondRoots.clear();
+    this.secondRoots.add(canonical);
     this.regrant();
     return canonical;
   }

@@ -1,0 +1,447 @@
+/**
+ * The sync engine: keeps one vault in step with one backend. A run lists the target, applies the
+ * removals it reports, then walks every path present on either side or queued, and pushes, pulls,
+ * deletes or merges it. What was last synchronised per path lives in the sync state file.
+ */
+import { errorTextsFor, type ErrorTexts } from '../i18n';
+import { VersionStore } from '../notes/versions';
+import { pathKey } from '../notes/naming';
+import {
+  bytesEqual,
+  fnv1a32,
+  isEncryptedNotePath,
+  isNotePath,
+  normalizeVaultPath,
+  parentPathOf,
+  utf8Decode,
+  writeAtomic,
+  type VaultStorage,
+} from '../vault';
+import { isPreconditionFailed, isSyncError, type RemoteEntry, type SyncBackend } from './backend';
+import { ChangeQueue, type PendingChange } from './change-queue';
+import { CrdtLogStore } from './crdt-log';
+import { mergeStep } from './engine-merge';
+import { gatherLocalSet, isInCrdtFolder, isSyncablePath, pruneEmptyAncestors, reportedPath } from './local-set';
+import { DEFAULT_DEVICE_NAME } from './note-doc';
+import { emptySyncState, loadSyncState, remoteKey, saveSyncState, type RemoteState, type SyncStateFile } from './sync-state';
+
+export type SyncRunState = 'synced' | 'syncing' | 'offline' | 'error';
+
+export interface SyncResult {
+  state: SyncRunState;
+  lastSyncAt: number | null;
+  noteCount: number;
+  bytes: number;
+  pending: number;
+  pushed: number;
+  pulled: number;
+  merged: number;
+  conflicts: number;
+  messages: string[];
+  ignored: string[];
+  error?: string;
+  removed?: number;
+}
+
+export interface SyncStatus {
+  state: 'synced' | 'syncing';
+  lastSyncAt: number | null;
+  noteCount: number;
+  bytes: number;
+  pending: number;
+}
+
+/** What the engine needs of the note store. */
+export interface SyncVault {
+  readonly storage: VaultStorage;
+  notes(): readonly unknown[];
+  metaOf(path: string): { id: string } | undefined;
+  refresh(path: string): Promise<unknown>;
+  rebuild(): Promise<void>;
+  /** The store's per-path locks; the default turn of the engine's local writes. */
+  readonly locks?: { run<T>(keys: readonly string[], work: () => Promise<T>): Promise<T> };
+}
+
+/** Runs a local write of a path in that path's turn. */
+export type WriteTurn = <T>(path: string, work: () => Promise<T>) => Promise<T>;
+
+export interface SyncEngineOptions {
+  isOnline?: () => boolean;
+  queue?: ChangeQueue;
+  locale?: string;
+  deviceName?: string;
+  now?: () => number;
+  /**
+   * The turn of a local write: the controller hands in its per-note write queue, so a save and a
+   * pulled or merged version of one note never run at once. The store's locks by default.
+   */
+  writeTurn?: WriteTurn;
+}
+
+/** The facts of one run that the per-path steps share. */
+export interface RunContext {
+  result: SyncResult;
+  local: Set<string>;
+  listed: Map<string, RemoteEntry>;
+  /** Queue writes of dropped changes, awaited before the run ends. */
+  drops: Promise<void>[];
+}
+
+/** Raised inside a write turn when the local file changed after the engine read it: the path waits. */
+class LocalChanged extends Error {}
+
+export class SyncEngine {
+  readonly vault: SyncVault;
+  readonly backend: SyncBackend;
+  readonly queue: ChangeQueue;
+  readonly locale: string;
+  readonly deviceName: string;
+  readonly now: () => number;
+  readonly versions: VersionStore;
+  readonly crdt: CrdtLogStore;
+  readonly texts: ErrorTexts;
+  readonly remoteKey: string;
+  private readonly isOnline: () => boolean;
+  private readonly ownQueue: boolean;
+  private readonly writeTurn: WriteTurn;
+  private file: SyncStateFile = emptySyncState();
+  state: RemoteState = { lastSyncAt: null, entries: {} };
+  holdDeletions = false;
+  ignored: string[] = [];
+  private running: Promise<SyncResult> | null = null;
+  private loaded = false;
+  private loading: Promise<void> | null = null;
+
+  constructor(vault: SyncVault, backend: SyncBackend, options: SyncEngineOptions = {}) {
+    this.vault = vault;
+    this.backend = backend;
+    this.locale = options.locale ?? 'ru';
+    this.deviceName = options.deviceName ?? DEFAULT_DEVICE_NAME;
+    this.now = options.now ?? (() => Date.now());
+    this.isOnline = options.isOnline ?? (() => true);
+    this.ownQueue = options.queue === undefined;
+    this.queue = options.queue ?? new ChangeQueue(vault.storage, this.now);
+    this.texts = errorTextsFor(this.locale);
+    this.versions = new VersionStore(vault.storage, this.now);
+    this.crdt = new CrdtLogStore(vault.storage, this.deviceName);
+    this.remoteKey = remoteKey(backend.id, backend.origin ?? '');
+    const locks = vault.locks;
+    this.writeTurn =
+      options.writeTurn ?? (locks === undefined ? (_path, work) => work() : (path, work) => locks.run([pathKey(path)], work));
+  }
+
+  get storage(): VaultStorage {
+    return this.vault.storage;
+  }
+
+  /** Once in the engine's life: the queue (when the engine made it), the state file, missing sizes. */
+  load(): Promise<void> {
+    if (this.loaded) return Promise.resolve();
+    this.loading ??= (async () => {
+      if (this.ownQueue) await this.queue.load();
+      this.file = await loadSyncState(this.storage);
+      const own = this.file.remotes[this.remoteKey];
+      this.state = validRemoteState(own) ? { lastSyncAt: own.lastSyncAt, entries: { ...own.entries } } : { lastSyncAt: null, entries: {} };
+      this.loaded = true;
+      await this.fillMissingSizes();
+    })().finally(() => {
+      this.loading = null;
+    });
+    return this.loading;
+  }
+
+  private async fillMissingSizes(): Promise<void> {
+    for (const [path, entry] of Object.entries(this.state.entries)) {
+      if (entry.size !== undefined) continue;
+      try {
+        const stat = await this.storage.stat(path);
+        if (stat !== null) entry.size = stat.size;
+      } catch {
+        // Left without a size.
+      }
+    }
+  }
+
+  /** Single flight: while a run is in progress every call answers that run. */
+  sync(): Promise<SyncResult> {
+    this.running ??= this.runSync().finally(() => {
+      this.running = null;
+    });
+    return this.running;
+  }
+
+  status(): SyncStatus {
+    return {
+      state: this.queue.size > 0 ? 'syncing' : 'synced',
+      lastSyncAt: this.state.lastSyncAt,
+      noteCount: this.vault.notes().length,
+      bytes: this.knownBytes(),
+      pending: this.queue.size,
+    };
+  }
+
+  knownBytes(): number {
+    let sum = 0;
+    for (const entry of Object.values(this.state.entries)) sum += entry.size ?? 0;
+    return sum;
+  }
+
+  private async runSync(): Promise<SyncResult> {
+    await this.load();
+    this.ignored = [];
+    const e = this.texts.errors;
+    const result: SyncResult = {
+      state: 'synced',
+      lastSyncAt: this.state.lastSyncAt,
+      noteCount: 0,
+      bytes: 0,
+      pending: this.queue.size,
+      pushed: 0,
+      pulled: 0,
+      merged: 0,
+      conflicts: 0,
+      messages: [],
+      ignored: this.ignored,
+    };
+    let listing: RemoteEntry[];
+    try {
+      listing = await this.backend.list();
+    } catch (error) {
+      let text: string;
+      if (isSyncError(error) && error.kind === 'unreachable') {
+        const online = this.isOnline();
+        result.state = online ? 'error' : 'offline';
+        text = online ? e.cloudUnreachable : e.offline;
+      } else {
+        result.state = 'error';
+        text = error instanceof Error && error.message !== '' ? error.message : e.syncFailed;
+      }
+      result.error = text;
+      result.messages = [text];
+      return this.complete(result);
+    }
+    const listed = new Map<string, RemoteEntry>();
+    for (const entry of listing) {
+      const path = normalizeVaultPath(entry.path);
+      if (path !== '') listed.set(path, { ...entry, path });
+    }
+    const local = await gatherLocalSet(this.storage);
+    const run: RunContext = { result, local, listed, drops: [] };
+    const all = new Set<string>([...local, ...listed.keys(), ...this.queue.list().map((change) => change.path)]);
+
+    this.holdDeletions = Object.keys(this.state.entries).length > 2 && local.size === 0;
+    if (this.holdDeletions) {
+      result.state = 'error';
+      result.error = e.vaultLooksEmpty;
+      this.message(run, e.vaultLooksEmpty);
+    } else if (this.backend.removals !== undefined) {
+      await this.applyRemovals(run);
+    }
+
+    const collator = new Intl.Collator();
+    const order = [...all].sort((a, b) => Number(isInCrdtFolder(a)) - Number(isInCrdtFolder(b)) || collator.compare(a, b));
+    for (const path of order) {
+      if (!isSyncablePath(path)) {
+        this.noteIgnored(path);
+        this.drop(run, path);
+        continue;
+      }
+      try {
+        await this.syncOne(path, run);
+      } catch (error) {
+        if (error instanceof LocalChanged) continue;
+        result.state = 'error';
+        result.error = isSyncError(error) ? error.message : e.syncFailed;
+        this.message(run, result.error);
+      }
+    }
+    this.state.lastSyncAt = this.now();
+    result.lastSyncAt = this.state.lastSyncAt;
+    await this.saveState();
+    await Promise.all(run.drops);
+    if (result.state === 'synced' && this.queue.size > 0) result.state = 'syncing';
+    return this.complete(result);
+  }
+
+  private complete(result: SyncResult): SyncResult {
+    result.noteCount = this.vault.notes().length;
+    result.bytes = this.knownBytes();
+    result.pending = this.queue.size;
+    result.lastSyncAt = this.state.lastSyncAt;
+    result.ignored = [...this.ignored];
+    return result;
+  }
+
+  private async saveState(): Promise<void> {
+    this.file = await saveSyncState(this.storage, this.file, this.remoteKey, this.state);
+  }
+
+  /** Decides one syncable path by the first rule that applies. */
+  private async syncOne(path: string, run: RunContext): Promise<void> {
+    const inLocal = run.local.has(path);
+    const listed = run.listed.get(path);
+    const entry = this.state.entries[path];
+    const change: PendingChange | undefined = this.queue.get(path);
+    if (!inLocal && (change?.kind === 'delete' || (entry !== undefined && listed === undefined))) {
+      if (this.holdDeletions) return;
+      if (listed !== undefined) await this.backend.remove(path);
+      delete this.state.entries[path];
+      this.drop(run, path);
+      return;
+    }
+    if (!inLocal && listed !== undefined) {
+      await this.pull(path, run, null);
+      return;
+    }
+    const mine = await this.storage.read(path);
+    if (mine === null) return;
+    if (listed === undefined) {
+      await this.pushFresh(path, mine, run);
+      return;
+    }
+    const localChanged =
+      entry === undefined ||
+      fnv1a32(mine) !== entry.baseHash ||
+      (entry.size !== undefined && entry.size !== mine.length) ||
+      this.queue.has(path);
+    const remoteChanged = entry === undefined || listed.etag !== entry.etag;
+    if (!localChanged && !remoteChanged) {
+      this.drop(run, path);
+    } else if (localChanged && !remoteChanged) {
+      let etag: string;
+      try {
+        ({ etag } = await this.backend.put(path, mine, entry!.etag));
+      } catch (error) {
+        if (!isPreconditionFailed(error)) throw error;
+        await mergeStep(this, path, mine, run);
+        return;
+      }
+      this.remember(path, mine, etag);
+      this.drop(run, path);
+      run.result.pushed++;
+    } else if (!localChanged) {
+      await this.pull(path, run, mine);
+    } else {
+      await mergeStep(this, path, mine, run);
+    }
+  }
+
+  /** Pushes without an expected etag, remembers, drops the queued change. */
+  async pushFresh(path: string, bytes: Uint8Array, run: RunContext): Promise<void> {
+    const { etag } = await this.backend.put(path, bytes);
+    this.remember(path, bytes, etag);
+    this.drop(run, path);
+    run.result.pushed++;
+  }
+
+  /** Gets the path and writes it locally while the local file still holds `expected`. */
+  private async pull(path: string, run: RunContext, expected: Uint8Array | null): Promise<void> {
+    const got = await this.backend.get(path);
+    if (got === null) return;
+    await this.writeLocal(path, got.data, expected);
+    this.remember(path, got.data, got.etag !== '' ? got.etag : (run.listed.get(path)?.etag ?? ''));
+    this.drop(run, path);
+    await this.refresh(path);
+    run.result.pulled++;
+  }
+
+  /**
+   * Writes a local file in its write turn, after checking that it still holds what the engine read
+   * (null: no file). A save that came in between wins: the path is left for the next run.
+   */
+  async writeLocal(path: string, bytes: Uint8Array, expected: Uint8Array | null): Promise<void> {
+    await this.writeTurn(path, async () => {
+      const current = await this.storage.read(path);
+      const same = current === null || expected === null ? current === expected : bytesEqual(current, expected);
+      if (!same) throw new LocalChanged(path);
+      await writeAtomic(this.storage, path, bytes);
+    });
+  }
+
+  /** Runs work that reads and writes one local file in that file's write turn. */
+  inTurn<T>(path: string, work: () => Promise<T>): Promise<T> {
+    return this.writeTurn(path, work);
+  }
+
+  remember(path: string, bytes: Uint8Array, etag: string): void {
+    const entry: RemoteState['entries'][string] = { etag, baseHash: fnv1a32(bytes), syncedAt: this.now(), size: bytes.length };
+    if (isNotePath(path) && !isEncryptedNotePath(path)) entry.base = utf8Decode(bytes);
+    this.state.entries[path] = entry;
+  }
+
+  drop(run: RunContext, path: string): void {
+    if (this.queue.has(path)) run.drops.push(this.queue.done(path));
+  }
+
+  async refresh(path: string): Promise<void> {
+    if (isNotePath(path)) await this.vault.refresh(path);
+  }
+
+  message(run: RunContext, text: string): void {
+    if (!run.result.messages.includes(text)) run.result.messages.push(text);
+  }
+
+  private noteIgnored(path: string): void {
+    const shown = reportedPath(path);
+    if (!this.ignored.includes(shown)) this.ignored.push(shown);
+  }
+
+  /** Removals the target reports since the last completed run; files changed here since stay. */
+  private async applyRemovals(run: RunContext): Promise<void> {
+    if (this.state.lastSyncAt === null || this.backend.removals === undefined) return;
+    let reported: string[];
+    try {
+      reported = await this.backend.removals(this.state.lastSyncAt);
+    } catch {
+      return;
+    }
+    let removed = 0;
+    for (const raw of reported) {
+      const path = normalizeVaultPath(raw);
+      if (path === '') continue;
+      if (!isSyncablePath(path)) {
+        this.noteIgnored(path);
+        continue;
+      }
+      if (run.listed.has(path)) continue;
+      if (!run.local.has(path)) {
+        delete this.state.entries[path];
+        await this.queue.done(path);
+        continue;
+      }
+      const entry = this.state.entries[path];
+      const bytes = await this.storage.read(path).catch(() => null);
+      if (entry === undefined || bytes === null || fnv1a32(bytes) !== entry.baseHash) {
+        await this.queue.enqueue(path, 'put');
+        this.message(run, this.texts.errors.deletedElsewhereKept);
+        continue;
+      }
+      try {
+        await this.storage.remove(path);
+      } catch {
+        // Counted as removed: the next run finds it only if it is still there.
+      }
+      run.local.delete(path);
+      delete this.state.entries[path];
+      await this.queue.done(path);
+      await pruneEmptyAncestors(this.storage, parentPathOf(path));
+      removed++;
+    }
+    if (removed > 0) {
+      run.result.removed = removed;
+      await this.vault.rebuild();
+    }
+  }
+}
+
+function validRemoteState(value: unknown): value is RemoteState {
+  if (typeof value !== 'object' || value === null) return false;
+  const state = value as Record<string, unknown>;
+  const entries = state.entries;
+  return (
+    (state.lastSyncAt === null || typeof state.lastSyncAt === 'number') &&
+    typeof entries === 'object' &&
+    entries !== null &&
+    !Array.isArray(entries)
+  );
+}

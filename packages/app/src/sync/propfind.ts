@@ -1,0 +1,75 @@
+/**
+ * Reading a PROPFIND answer (a WebDAV multistatus document) by its elements' text, whatever the
+ * namespace prefixes: one entry per file, paths relative to the base collection.
+ */
+import { normalizeVaultPath } from '../vault';
+import type { RemoteEntry } from './backend';
+
+export const PROPFIND_BODY = [
+  '<?xml version="1.0" encoding="utf-8"?>',
+  '<d:propfind xmlns:d="DAV:"><d:prop>',
+  '<d:getetag/><d:getlastmodified/><d:getcontentlength/><d:resourcetype/>',
+  '</d:prop></d:propfind>',
+].join('\n');
+
+/** Removes a leading "W/", every double quote, and white space around. */
+export function cleanEtag(value: string | null | undefined): string {
+  if (value === null || value === undefined) return '';
+  return value.trim().replace(/^W\//, '').replace(/"/g, '').trim();
+}
+
+const PREFIX = '(?:[A-Za-z0-9]+:)?';
+const RESPONSE = new RegExp(`<${PREFIX}response(?=[\\s>])[^>]*>([\\s\\S]*?)</${PREFIX}response\\s*>`, 'g');
+const COLLECTION = new RegExp(`<${PREFIX}collection(?=[\\s/>])`);
+
+const ENTITIES: Record<string, string> = { amp: '&', lt: '<', gt: '>', quot: '"', apos: "'" };
+
+/** The XML escapes of a text ("&amp;", "&#x41;"): a file name holding "&" arrives escaped. */
+function unescapeXml(text: string): string {
+  return text.replace(/&(#x[0-9a-fA-F]+|#[0-9]+|[a-z]+);/g, (whole, name: string) => {
+    if (name.startsWith('#x')) return String.fromCodePoint(parseInt(name.slice(2), 16));
+    if (name.startsWith('#')) return String.fromCodePoint(parseInt(name.slice(1), 10));
+    return ENTITIES[name] ?? whole;
+  });
+}
+
+/**
+ * The trimmed text of the first element of the name (any prefix, attributes allowed) up to the
+ * nearest closing tag of that name; null when absent or self-closing.
+ */
+export function elementText(xml: string, name: string): string | null {
+  const open = new RegExp(`<${PREFIX}${name}(?=[\\s/>])[^>]*?(/?)>`).exec(xml);
+  if (open === null || open[1] === '/') return null;
+  const start = open.index + open[0].length;
+  const close = new RegExp(`</${PREFIX}${name}\\s*>`).exec(xml.slice(start));
+  if (close === null) return null;
+  return unescapeXml(xml.slice(start, start + close.index).trim());
+}
+
+/** The path part of a base address, percent-decoded, without trailing "/". */
+export function basePathOf(baseUrl: string): string {
+  return decodeURIComponent(new URL(baseUrl).pathname).replace(/\/+$/, '');
+}
+
+/** The entries of a multistatus answer; a malformed percent escape in an href throws. */
+export function parsePropfind(xml: string, baseUrl: string): RemoteEntry[] {
+  const basePath = basePathOf(baseUrl);
+  const out: RemoteEntry[] = [];
+  for (const match of xml.matchAll(RESPONSE)) {
+    const body = match[1];
+    const href = elementText(body, 'href');
+    if (href === null || COLLECTION.test(body)) continue;
+    let path = decodeURIComponent(/^[a-z][a-z0-9+.-]*:\/\//i.test(href) ? new URL(href).pathname : href);
+    if (path === basePath || path.startsWith(`${basePath}/`)) path = path.slice(basePath.length);
+    path = normalizeVaultPath(path);
+    if (path === '') continue;
+    const modified = elementText(body, 'getlastmodified');
+    const parsed = modified === null ? NaN : Date.parse(modified);
+    const mtime = Number.isFinite(parsed) ? parsed : 0;
+    const length = Number(elementText(body, 'getcontentlength') ?? '');
+    const size = Number.isFinite(length) && length >= 0 ? length : 0;
+    const etag = cleanEtag(elementText(body, 'getetag'));
+    out.push({ path, etag: etag === '' ? String(mtime) : etag, mtime, size });
+  }
+  return out;
+}
