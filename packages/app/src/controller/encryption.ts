@@ -91,6 +91,7 @@ export class EncryptionSlice implements EncryptedNotes {
   private readonly clocks: GuardClocks;
   private attempts: Promise<unknown> = Promise.resolve();
   private readonly recoveries = new WeakMap<NoteStore, Promise<void>>();
+  private readonly kicked = new WeakSet<NoteStore>();
 
   constructor(
     readonly ctx: EncryptionContext,
@@ -323,7 +324,11 @@ export class EncryptionSlice implements EncryptedNotes {
   /** Every second while a vault is open: the notes whose time is up are locked (the vault key stays). */
   lockWatchTick(): void {
     const store = this.ctx.store();
-    if (store !== null) void this.recovered(store);
+    // Soon after a vault opens, an interrupted password change is finished (retried later by the operations).
+    if (store !== null && !this.kicked.has(store)) {
+      this.kicked.add(store);
+      void this.recovered(store);
+    }
     const t = this.now();
     const unlocked = this.ctx.getState().unlocked;
     const kept: Record<string, UnlockedNote> = {};

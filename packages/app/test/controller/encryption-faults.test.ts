@@ -84,6 +84,26 @@ describe('changing the vault password is all or nothing', () => {
     expect(seen).toEqual(new Set([OLD, NEW]));
   }, 60_000);
 
+  it('finishes a change interrupted after its journal soon after the vault opens', async () => {
+    const base = await vaultWithNotes(OLD, TEXTS);
+    let image: MemoryVaultStorage | null = null;
+    for (let k = 0; image === null || (await image.read(REKEY_JOURNAL_PATH)) === null; k++) {
+      const storage = base.clone();
+      const h = await boot(storage);
+      const crash = crashAt(storage, k);
+      await h.controller.changeVaultPassword(OLD, NEW).catch(() => null);
+      image = crash.image();
+      expect(image, 'a crash point with the journal written').not.toBeNull();
+    }
+    vi.useFakeTimers({ toFake: ['setInterval', 'clearInterval', 'setTimeout', 'clearTimeout'] });
+    const clock = new Clock();
+    const h = await boot(image, { clock });
+    await tick(1_000, clock);
+    await h.controller.settleWrites();
+    expect(await image.read(REKEY_JOURNAL_PATH)).toBeNull();
+    for (const [plain, text] of Object.entries(TEXTS)) expect(await opensWith(image, `${plain}.enc`, NEW)).toBe(text);
+  }, 60_000);
+
   it('a failed write leaves every note under the old password and says so', async () => {
     const storage = await vaultWithNotes(OLD, TEXTS);
     const h = await boot(storage);
