@@ -1,8 +1,9 @@
 // Keystroke-to-paint in the note editor, in headless Chromium: typing at the end and in the middle of a
-// 1 MB note and of a 20,000-line note, beside the small fixture note and a plain text area on an empty
-// page (the floor of this browser), all in the same run. A sample runs from the key event's time stamp
-// to the first task after the next frame, measured inside the page. Prints p50 and p95 per case, the
-// ratios to the text area, and a goals line (p95 <= 16 ms). Usage: node bench/editor-paint.mjs
+// 1 MB note and of a 20,000-line note (and of the small fixture note), each beside a plain CodeMirror view
+// with the library's Markdown and default highlighting on the same text, and a plain text area as the floor of this browser, all in
+// the same run. A sample runs from the key event's time stamp to the first task after the next frame,
+// measured inside the page. Prints p50 and p95 per case, the ratios to the plain view, and a goals line
+// (p95 <= 16 ms). Usage: node bench/editor-paint.mjs
 import { mkdtemp, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -13,6 +14,7 @@ import { serveEditorPage } from '../tests/e2e/page/editor-page.mjs';
 
 const KEYS = 80;
 const PAUSE_MS = 40;
+const PARSE_WAIT_MS = 40_000;
 const VIEWPORT = { width: 1280, height: 832 };
 
 // The corpus counts bytes with Node's Buffer; the page gets the one call it needs.
@@ -23,23 +25,29 @@ const notes = {
   '20,000-line note': "pernoka_corpus.generateLargeNote(3000000).split('\\n').slice(0, 20000).join('\\n')",
 };
 
-/** In the page: records a sample for every key pressed in `target`. */
+/**
+ * In the page: records a sample for every key pressed in `target`, from the key event's time stamp to
+ * the first task after the frame that follows the key's effect (the first change of the target's DOM, or
+ * its input event for a text area).
+ */
 function listen(target) {
   globalThis.__samples = [];
   if (globalThis.__listening) return;
   globalThis.__listening = true;
-  target.addEventListener(
-    'keydown',
-    (event) => {
-      const start = event.timeStamp;
-      requestAnimationFrame(() => {
-        const channel = new MessageChannel();
-        channel.port1.onmessage = () => globalThis.__samples.push(performance.now() - start);
-        channel.port2.postMessage(null);
-      });
-    },
-    true,
-  );
+  let start = null;
+  const changed = () => {
+    if (start === null) return;
+    const from = start;
+    start = null;
+    requestAnimationFrame(() => {
+      const channel = new MessageChannel();
+      channel.port1.onmessage = () => globalThis.__samples.push(performance.now() - from);
+      channel.port2.postMessage(null);
+    });
+  };
+  target.addEventListener('keydown', (event) => void (start = event.timeStamp), true);
+  target.addEventListener('input', changed);
+  new MutationObserver(changed).observe(target, { subtree: true, childList: true, characterData: true });
 }
 const listenSource = listen.toString();
 
@@ -67,7 +75,17 @@ async function typeIntoEditor(page, where) {
     },
     { where, listenSource },
   );
-  return typeKeys(page);
+  // Typing starts once the text in view is parsed, as it is a while after the user got there. The
+  // editor parses in the background within a time budget per half minute that a slow machine may use up;
+  // the empty updates let it go on once a new half minute starts, and the wait ends after PARSE_WAIT_MS
+  // (the case then says so).
+  const parsed = await page
+    .waitForFunction(() => globalThis.__parsedThroughView() || void globalThis.__editor.view.dispatch({}), null, {
+      timeout: PARSE_WAIT_MS,
+      polling: 200,
+    })
+    .then(() => true, () => false);
+  return { parsed, samples: await typeKeys(page) };
 }
 
 async function typeIntoTextArea(browser) {
@@ -90,7 +108,7 @@ function percentile(samples, q) {
 }
 
 let measured = true;
-function report(label, samples, floor) {
+function report(label, samples, baseline) {
   if (samples.length < KEYS * 0.9) {
     measured = false;
     console.log(`  ${label}: only ${samples.length} of ${KEYS} keystrokes measured`);
@@ -98,9 +116,25 @@ function report(label, samples, floor) {
   }
   const p50 = percentile(samples, 0.5);
   const p95 = percentile(samples, 0.95);
-  const ratios = floor ? `   ratio to the text area p50 ${(p50 / floor.p50).toFixed(2)}x p95 ${(p95 / floor.p95).toFixed(2)}x` : '';
-  console.log(`  ${label.padEnd(22)} p50 ${p50.toFixed(2).padStart(7)} ms   p95 ${p95.toFixed(2).padStart(7)} ms${ratios}`);
+  const ratios = baseline ? `   ratio to plain p50 ${(p50 / baseline.p50).toFixed(2)}x p95 ${(p95 / baseline.p95).toFixed(2)}x` : '';
+  console.log(`  ${label.padEnd(58)} p50 ${p50.toFixed(2).padStart(7)} ms   p95 ${p95.toFixed(2).padStart(7)} ms${ratios}`);
   return { p50, p95 };
+}
+
+/** Opens the page with the note and answers the figures of typing at its end and in its middle. */
+async function measureEditor(browser, expression, editor, baseline) {
+  const page = await browser.newPage({ viewport: VIEWPORT });
+  if (expression) await page.addInitScript({ content: `${bufferShim}\n${corpus}\nglobalThis.__editorDoc = ${expression};` });
+  await page.goto(`${site.baseUrl}/?theme=paper&editor=${editor}`);
+  await page.waitForFunction(() => globalThis.__editor?.view, null, { timeout: 60000 });
+  const figures = {};
+  for (const where of ['end', 'middle']) {
+    const label = `${editor === 'stock' ? 'plain CodeMirror' : 'note editor'}, at the ${where}`;
+    const { parsed, samples } = await typeIntoEditor(page, where);
+    figures[where] = report(`${label}${parsed ? '' : ' (text in view not parsed yet)'}`, samples, baseline?.[where]);
+  }
+  await page.close();
+  return figures;
 }
 
 const work = await mkdtemp(join(tmpdir(), 'pernoka-editor-bench-'));
@@ -109,24 +143,15 @@ const corpus = await bundleScript('bench/corpus.ts', 'pernoka_corpus');
 const browser = await chromium.launch({ executablePath: CHROMIUM, args: chromiumArgs });
 const goals = [];
 try {
-  console.log('plain text area');
-  const floor = report('typing at the end', await typeIntoTextArea(browser));
+  console.log('plain text area (the floor of this browser)');
+  report('at the end', await typeIntoTextArea(browser));
   for (const [name, expression] of Object.entries(notes)) {
-    const page = await browser.newPage({ viewport: VIEWPORT });
-    if (expression) await page.addInitScript({ content: `${bufferShim}\n${corpus}\nglobalThis.__editorDoc = ${expression};` });
-    await page.goto(`${site.baseUrl}/?theme=paper`);
-    await page.waitForFunction(() => globalThis.__editor?.view, null, { timeout: 60000 });
-    await page.waitForTimeout(2000);
-    const size = await page.evaluate(() => {
-      const doc = globalThis.__editor.view.state.doc;
-      return `${(doc.length / 1e6).toFixed(2)} M characters, ${doc.lines} lines`;
-    });
-    console.log(`${name}: ${size}`);
-    for (const where of ['end', 'middle']) {
-      const figures = report(`typing at the ${where}`, await typeIntoEditor(page, where), floor);
-      if (figures && expression) goals.push(`${name} ${where} p95 ${figures.p95 <= 16 ? 'met' : 'missed'}`);
-    }
-    await page.close();
+    const size = expression ? await (await browser.newPage()).evaluate(`${bufferShim}\n${corpus}\n(${expression}).length`) : null;
+    console.log(`${name}${size ? ` (${(size / 1e6).toFixed(2)} M characters)` : ''}`);
+    const stock = await measureEditor(browser, expression, 'stock');
+    const ours = await measureEditor(browser, expression, 'note', stock);
+    if (!expression) continue;
+    for (const where of ['end', 'middle']) if (ours[where]) goals.push(`${name} ${where} p95 ${ours[where].p95 <= 16 ? 'met' : 'missed'}`);
   }
   console.log(`goals: ${goals.join(', ')} (p95 <= 16 ms)`);
 } finally {

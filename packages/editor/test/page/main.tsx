@@ -1,5 +1,9 @@
 // A page that mounts the note editor on the fixture note (or a text handed in), for the browser
-// tests and the keystroke bench. Query: theme (paper | graphite).
+// tests and the keystroke bench. Query: theme (paper | graphite); editor=stock mounts a plain CodeMirror
+// view with the library's Markdown and default highlighting instead, as the bench's baseline.
+import { markdown, markdownLanguage } from '@codemirror/lang-markdown';
+import { defaultHighlightStyle, syntaxHighlighting, syntaxTreeAvailable } from '@codemirror/language';
+import { drawSelection, EditorView } from '@codemirror/view';
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import '../../../ui/src/tokens.css';
@@ -12,19 +16,36 @@ document.body.style.margin = '0';
 document.body.style.background = 'var(--bg)';
 
 // A bench or test may hand in its own text before the page's scripts run.
-const page = globalThis as unknown as { __editorDoc?: string; __editor: NoteEditorHandle | null; __changes: number };
+const page = globalThis as unknown as {
+  __editorDoc?: string;
+  __editor: NoteEditorHandle | null;
+  __changes: number;
+  __parsedThroughView(): boolean;
+};
 const fill = page.__editorDoc !== undefined;
 const value = page.__editorDoc ?? fixtureNote;
 page.__changes = 0;
+// Whether the syntax tree covers the text up to the end of what is in view.
+page.__parsedThroughView = () => {
+  const view = page.__editor?.view;
+  return view ? syntaxTreeAvailable(view.state, view.viewport.to) : false;
+};
 
-createRoot(document.getElementById('root')!).render(
-  <StrictMode>
-    <NoteEditor
-      value={value}
-      ref={(handle) => void (page.__editor = handle)}
-      onChange={() => void page.__changes++}
-      style={fill ? { height: '100vh' } : undefined}
-      className="editor-host"
-    />
-  </StrictMode>,
-);
+if (params.get('editor') === 'stock') {
+  const extensions = [markdown({ base: markdownLanguage }), syntaxHighlighting(defaultHighlightStyle), EditorView.lineWrapping, drawSelection()];
+  const view = new EditorView({ doc: value, extensions, parent: document.getElementById('root')! });
+  if (fill) view.dom.style.height = '100vh';
+  page.__editor = { view, save: () => {}, focus: () => view.focus(), focusStart: () => view.focus() };
+} else {
+  createRoot(document.getElementById('root')!).render(
+    <StrictMode>
+      <NoteEditor
+        value={value}
+        ref={(handle) => void (page.__editor = handle)}
+        onChange={() => void page.__changes++}
+        style={fill ? { height: '100vh' } : undefined}
+        className="editor-host"
+      />
+    </StrictMode>,
+  );
+}
