@@ -1,7 +1,5 @@
 #include "dialogs.h"
 
-#include <atomic>
-#include <future>
 #include <memory>
 
 #include "args.h"
@@ -50,37 +48,21 @@ std::string message_dialog_answer(const MessageDialogOptions &options, std::opti
   return options.buttons.back();
 }
 
-namespace {
-
-// Shows a dialog on the main thread and waits (on this worker) for its one answer.
-template <class T, class Show>
-T ask_on_main(Host &host, Show show) {
-  auto promise = std::make_shared<std::promise<T>>();
-  auto answered = std::make_shared<std::atomic<bool>>(false);
-  auto answer = promise->get_future();
-  host.main.post([show, promise, answered] {
-    show([promise, answered](T value) {
-      if (!answered->exchange(true)) promise->set_value(std::move(value));
-    });
-  });
-  return answer.get();
-}
-
-} // namespace
-
 void install_dialog_facility(Facilities &f, Dialogs &dialogs) {
   Dialogs *d = &dialogs;
-  f.add("plugin:dialog|open", RunMode::Task, [d](const Request &r, Host &host) {
-    OpenDialogOptions options = open_dialog_options(r);
-    auto paths = ask_on_main<std::vector<std::string>>(
-        host, [d, options](auto done) { d->open(options, std::move(done)); });
-    return Answer::of(open_dialog_answer(options, paths));
+  // Started on the main thread and answered from the dialog's own answer: no thread waits while
+  // the user decides, so the pool's workers stay free for vault writes.
+  f.add_later("plugin:dialog|open", [d](std::shared_ptr<const Request> r, Host &, Responder respond) {
+    OpenDialogOptions options = open_dialog_options(*r);
+    d->open(options, [options, respond](std::vector<std::string> paths) {
+      respond(Answer::of(open_dialog_answer(options, paths)));
+    });
   });
-  f.add("plugin:dialog|message", RunMode::Task, [d](const Request &r, Host &host) {
-    MessageDialogOptions options = message_dialog_options(r);
-    auto pressed = ask_on_main<std::optional<std::size_t>>(
-        host, [d, options](auto done) { d->message(options, std::move(done)); });
-    return Answer::of(message_dialog_answer(options, pressed));
+  f.add_later("plugin:dialog|message", [d](std::shared_ptr<const Request> r, Host &, Responder respond) {
+    MessageDialogOptions options = message_dialog_options(*r);
+    d->message(options, [options, respond](std::optional<std::size_t> pressed) {
+      respond(Answer::of(message_dialog_answer(options, pressed)));
+    });
   });
 }
 

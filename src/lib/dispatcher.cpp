@@ -1,5 +1,6 @@
 #include "dispatcher.h"
 
+#include <atomic>
 #include <exception>
 #include <memory>
 
@@ -10,6 +11,17 @@ namespace pernoka {
 
 void Dispatcher::add(const std::string &name, RunMode mode, CommandBody body) {
   table_[name] = CommandEntry{mode, std::move(body), {}};
+}
+
+void Dispatcher::add_later(const std::string &name, LaterBody body) {
+  table_[name] = CommandEntry{RunMode::Later, nullptr, {}, std::move(body)};
+}
+
+Responder answer_once(Responder respond) {
+  auto answered = std::make_shared<std::atomic<bool>>(false);
+  return [respond = std::move(respond), answered](Answer answer) {
+    if (!answered->exchange(true)) respond(std::move(answer));
+  };
 }
 
 void Dispatcher::require_args(const std::string &name, std::vector<ArgRule> args) {
@@ -32,8 +44,11 @@ Answer Dispatcher::run(const CommandBody &body, const Request &request, Host &ho
   }
 }
 
-Answer Dispatcher::run(const CommandEntry &entry, const Request &request, Host &host) {
-  if (request.args_refused) return Answer::fail(*request.args_refused);
+namespace {
+
+// The argument error of a request, or nothing when its arguments are as the entry requires.
+std::optional<std::string> argument_error(const CommandEntry &entry, const Request &request) {
+  if (request.args_refused) return *request.args_refused;
   try {
     for (const ArgRule &a : entry.args) {
       switch (a.type) {
@@ -43,9 +58,30 @@ Answer Dispatcher::run(const CommandEntry &entry, const Request &request, Host &
       }
     }
   } catch (const ArgumentError &e) {
-    return Answer::fail(e.what());
+    return std::string(e.what());
   }
+  return std::nullopt;
+}
+
+} // namespace
+
+Answer Dispatcher::run(const CommandEntry &entry, const Request &request, Host &host) {
+  if (auto error = argument_error(entry, request)) return Answer::fail(*error);
   return run(entry.body, request, host);
+}
+
+void Dispatcher::start_later(const CommandEntry &entry, std::shared_ptr<const Request> request, Host &host,
+                             Responder respond) {
+  Responder once = answer_once(std::move(respond));
+  if (auto error = argument_error(entry, *request)) {
+    once(Answer::fail(*error));
+    return;
+  }
+  try {
+    entry.later(std::move(request), host, once);
+  } catch (const std::exception &e) {
+    once(Answer::fail(e.what()));
+  }
 }
 
 bool Dispatcher::dispatch_command(Request request, Responder respond) const {
@@ -53,6 +89,10 @@ bool Dispatcher::dispatch_command(Request request, Responder respond) const {
   if (!entry) return false;
   if (entry->mode == RunMode::Main) {
     respond(run(*entry, request, host_));
+    return true;
+  }
+  if (entry->mode == RunMode::Later) {
+    start_later(*entry, std::make_shared<const Request>(std::move(request)), host_, std::move(respond));
     return true;
   }
   auto shared = std::make_shared<Request>(std::move(request));

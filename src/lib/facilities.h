@@ -21,6 +21,7 @@ class Facilities {
   Facilities(Host &host, const GrantTable &grants) : host_(host), grants_(grants) {}
 
   void add(const std::string &key, RunMode mode, CommandBody body);
+  void add_later(const std::string &key, LaterBody body);
   bool has(const std::string &key) const { return table_.count(key) > 0; }
 
   // Refuses what the grant table does not allow (nothing runs); answers exactly once.

@@ -1,13 +1,13 @@
 #include "save_file.h"
 
 #include <cerrno>
-#include <future>
 #include <mutex>
 #include <sys/stat.h>
 
 #include "lib/atomic_file.h"
 #include "lib/os_error.h"
 #include "lib/path_header.h"
+#include "lib/task_pool.h"
 
 namespace pernoka {
 namespace {
@@ -51,22 +51,21 @@ std::optional<std::string> write_saved_file(const std::string &path, const Bytes
   return std::nullopt;
 }
 
-Answer save_file(const Request &r, Host &host, SaveDialog &dialog) {
-  auto name = path_header(r, kSaveNameHeader);
-  if (!name) return Answer::fail(name.error);
-  if (!r.raw) return Answer::fail("тело запроса должно быть бинарным");
+void save_file(std::shared_ptr<const Request> r, Host &host, SaveDialog &dialog, Responder respond) {
+  auto name = path_header(*r, kSaveNameHeader);
+  if (!name) return respond(Answer::fail(name.error));
+  if (!r->raw) return respond(Answer::fail("тело запроса должно быть бинарным"));
   const SaveDialogSettings settings = save_dialog_settings(*name.value);
-
-  auto reply = std::make_shared<std::promise<std::optional<std::string>>>();
-  auto chosen_future = reply->get_future();
-  host.main.post([&dialog, settings, reply] {
-    dialog.ask(settings, [reply](std::optional<std::string> chosen) { reply->set_value(std::move(chosen)); });
+  // Asked on the main thread, where this starts; the answer continues the work, and only the
+  // write itself takes a worker of the pool.
+  dialog.ask(settings, [r, &host, respond](std::optional<std::string> chosen) {
+    if (!chosen) return respond(Answer::of(false));
+    if (chosen->empty() || (*chosen)[0] != '/') return respond(Answer::fail("некорректный путь: " + *chosen));
+    host.pool.spawn([r, path = *chosen, respond] {
+      if (auto error = write_saved_file(path, r->body)) return respond(Answer::fail(*error));
+      respond(Answer::of(true));
+    });
   });
-  std::optional<std::string> chosen = chosen_future.get();
-  if (!chosen) return Answer::of(false);
-  if (chosen->empty() || (*chosen)[0] != '/') return Answer::fail("некорректный путь: " + *chosen);
-  if (auto error = write_saved_file(*chosen, r.body)) return Answer::fail(*error);
-  return Answer::of(true);
 }
 
 void install_save_dialog(std::shared_ptr<SaveDialog> dialog) {
@@ -74,14 +73,15 @@ void install_save_dialog(std::shared_ptr<SaveDialog> dialog) {
   g_dialog = std::move(dialog);
 }
 
-Answer save_file_command(const Request &r, Host &host) {
+void save_file_command(std::shared_ptr<const Request> r, Host &host, Responder respond) {
   std::shared_ptr<SaveDialog> dialog;
   {
     std::lock_guard lock(g_mutex);
     dialog = g_dialog;
   }
-  if (!dialog) return Answer::fail("диалог сохранения недоступен в этой сборке");
-  return save_file(r, host, *dialog);
+  if (!dialog) return respond(Answer::fail("диалог сохранения недоступен в этой сборке"));
+  // The dialog lives as long as the process: installed once at start-up and never replaced.
+  save_file(std::move(r), host, *dialog, std::move(respond));
 }
 
 } // namespace pernoka

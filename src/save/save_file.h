@@ -38,10 +38,12 @@ SaveDialogSettings save_dialog_settings(const std::string &decoded_name);
 // keeping an existing file's permissions and writing through a link to its target.
 std::optional<std::string> write_saved_file(const std::string &path, const Bytes &bytes);
 
-Answer save_file(const Request &request, Host &host, SaveDialog &dialog);
+// Started on the main thread (a later command): shows the dialog there and answers once the user
+// chose and the file is written, or cancelled; no thread waits for the dialog meanwhile.
+void save_file(std::shared_ptr<const Request> request, Host &host, SaveDialog &dialog, Responder respond);
 
 // The platform's dialog, installed once at start-up.
 void install_save_dialog(std::shared_ptr<SaveDialog> dialog);
-Answer save_file_command(const Request &request, Host &host);
+void save_file_command(std::shared_ptr<const Request> request, Host &host, Responder respond);
 
 } // namespace pernoka

@@ -38,10 +38,12 @@ struct SaveFixture : ::testing::Test {
     r.body = Bytes(body.begin(), body.end());
     return r;
   }
-  Answer run(const Request &r) {
-    auto job = std::async(std::launch::async, [&] { return save_file(r, fake.host, dialog); });
-    while (job.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready) fake.main.drain();
-    return job.get();
+  Answer run(const Request &r, SaveDialog *with = nullptr) {
+    auto promise = std::make_shared<std::promise<Answer>>();
+    auto answer = promise->get_future();
+    save_file(std::make_shared<const Request>(r), fake.host, with ? *with : dialog,
+              [promise](Answer a) { promise->set_value(std::move(a)); });
+    return test::await_answer(fake.main, std::move(answer));
   }
   static std::string read(const fs::path &p) {
     std::ifstream in(p, std::ios::binary);
@@ -115,6 +117,36 @@ TEST_F(SaveFixture, WritesReplacesAndCancels) {
   EXPECT_EQ(read(target), "third");
   // No temporary file stays behind.
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 2);
+}
+
+// Dialogs the user leaves open hold no worker of the pool: more of them than the pool has
+// workers, and a vault write (any pool task) still runs at once.
+TEST_F(SaveFixture, OpenDialogsLeaveThePoolFree) {
+  struct HeldDialog : SaveDialog {
+    std::vector<std::function<void(std::optional<std::string>)>> replies;
+    void ask(const SaveDialogSettings &, std::function<void(std::optional<std::string>)> reply) override {
+      replies.push_back(std::move(reply));
+    }
+  } held;
+  std::vector<std::future<Answer>> answers;
+  for (int i = 0; i < 5; ++i) {
+    auto promise = std::make_shared<std::promise<Answer>>();
+    answers.push_back(promise->get_future());
+    save_file(std::make_shared<const Request>(raw("n" + std::to_string(i) + ".md", "x")), fake.host, held,
+              [promise](Answer a) { promise->set_value(std::move(a)); });
+  }
+  ASSERT_EQ(held.replies.size(), 5u);
+  std::promise<void> ran;
+  auto done = ran.get_future();
+  fake.host.pool.spawn([&ran] { ran.set_value(); });
+  EXPECT_EQ(done.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  // Answered afterwards, each request gets its own answer.
+  for (int i = 0; i < 5; ++i) {
+    held.replies[static_cast<std::size_t>(i)](i % 2 ? std::nullopt : std::optional<std::string>((dir.path / ("n" + std::to_string(i) + ".md")).string()));
+  }
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(test::await_answer(fake.main, std::move(answers[static_cast<std::size_t>(i)])).value, i % 2 == 0);
+  EXPECT_TRUE(fs::exists(dir.path / "n4.md"));
+  EXPECT_FALSE(fs::exists(dir.path / "n3.md"));
 }
 
 TEST_F(SaveFixture, FailedWriteKeepsTheOldFile) {
