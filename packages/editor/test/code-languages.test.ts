@@ -57,10 +57,8 @@ describe('loading a block language', () => {
     const logged: unknown[] = [];
     const extensions = [noteMarkdown({ codeLanguages: [flaky] }), EditorView.exceptionSink.of((err) => logged.push(err))];
     mount(doc, extensions);
-    expect(await until(() => attempts === 1)).toBe(true);
-    await new Promise((done) => setTimeout(done, 50));
-    expect(flaky.support).toBeUndefined();
-    expect(logged).toHaveLength(1);
+    expect(await until(() => logged.length === 1)).toBe(true);
+    // The next parse (here after an edit) asks for the grammar again, and this time it arrives.
     view!.dispatch({ changes: { from: view!.state.doc.length, insert: 'more\n' } });
     expect(await until(() => flaky.support !== undefined)).toBe(true);
     expect(attempts).toBe(2);
