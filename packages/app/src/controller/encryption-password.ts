@@ -16,7 +16,7 @@ import {
 } from '../crypto';
 import type { NoteStore } from '../notes';
 import { prefKeys } from '../state';
-import { normalizeVaultPath } from '../vault';
+import { normalizeVaultPath, readFiles } from '../vault';
 import type { Attempt, EncryptionSlice } from './encryption';
 
 /** The encrypted notes of the state's list, in list order. */
@@ -175,6 +175,18 @@ export async function changeVaultPassword(s: EncryptionSlice, current: string, n
   }
 }
 
+/** Notes are read, opened and re-sealed per batch: one host request for a batch's reads, bounded memory. */
+const RESEAL_BATCH = 64;
+
+/** The batch's files (null for one missing or unreadable). */
+async function readBatch(store: NoteStore, paths: string[]): Promise<(Uint8Array | null)[]> {
+  try {
+    return await readFiles(store.storage, paths);
+  } catch {
+    return Promise.all(paths.map((path) => store.storage.read(path).catch(() => null)));
+  }
+}
+
 /** Stages every note's new container, then commits; null when a staging write failed (nothing changed). */
 async function reseal(
   s: EncryptionSlice,
@@ -186,23 +198,22 @@ async function reseal(
   const stage = new RekeyStage(store.storage);
   const failed: string[] = [];
   try {
-    for (const path of encryptedPaths(s)) {
-      let bytes: Uint8Array | null;
-      let text: string | null;
-      try {
-        bytes = await store.storage.read(path);
-        text = bytes === null ? null : await openContainer(s.crypto, bytes, old, current);
-      } catch {
-        bytes = null;
-        text = null;
+    const paths = encryptedPaths(s);
+    for (let from = 0; from < paths.length; from += RESEAL_BATCH) {
+      const batch = paths.slice(from, from + RESEAL_BATCH);
+      const files = await readBatch(store, batch);
+      const sealed: { path: string; container: Uint8Array }[] = [];
+      for (const [i, path] of batch.entries()) {
+        const bytes = files[i];
+        const text = bytes === null ? null : await openContainer(s.crypto, bytes, old, current).catch(() => null);
+        if (bytes === null || text === null) {
+          failed.push(path);
+          continue;
+        }
+        const key = await s.crypto.deriveNoteKey(master, s.crypto.randomKeyId());
+        sealed.push({ path, container: await s.crypto.encrypt(text, key, s.crypto.parseHeader(bytes)?.hint) });
       }
-      if (bytes === null || text === null) {
-        failed.push(path);
-        continue;
-      }
-      const hint = s.crypto.parseHeader(bytes)?.hint;
-      const key = await s.crypto.deriveNoteKey(master, s.crypto.randomKeyId());
-      await stage.put(path, await s.crypto.encrypt(text, key, hint));
+      await stage.putAll(sealed);
     }
     const record = await buildVaultCheck(s.crypto, master);
     const left = await stage.commit(record);

@@ -9,6 +9,7 @@ import {
   SERVICE_FOLDER,
   TMP_FOLDER,
   ensureFolders,
+  mapBounded,
   normalizeVaultPath,
   randomHexId,
   readJson,
@@ -51,15 +52,17 @@ export class RekeyStage {
     return stagingFolderOf(this.id);
   }
 
-  /** Writes one new container aside; a failure rejects and the caller discards the stage. */
-  async put(path: string, container: Uint8Array): Promise<void> {
+  /** Writes new containers aside, a few requests at a time; a failure rejects and the caller discards the stage. */
+  async putAll(items: readonly { path: string; container: Uint8Array }[]): Promise<void> {
+    if (items.length === 0) return;
     if (!this.prepared) {
       await ensureFolders(this.storage, this.folder);
       this.prepared = true;
     }
-    const staged = `${this.folder}/${this.entries.length.toString(36)}.enc`;
-    await this.storage.write(staged, container);
-    this.entries.push({ path: normalizeVaultPath(path), staged });
+    const first = this.entries.length;
+    const entries = items.map(({ path }, i) => ({ path: normalizeVaultPath(path), staged: `${this.folder}/${(first + i).toString(36)}.enc` }));
+    await mapBounded(items, ({ container }, i) => this.storage.write(entries[i].staged, container));
+    this.entries.push(...entries);
   }
 
   /** Forgets the staged containers; the vault is as it was. */
@@ -84,15 +87,15 @@ export class RekeyStage {
 
 /** Moves every staged container that is still waiting, then writes the record and clears up. */
 async function finish(storage: VaultStorage, journal: RekeyJournal): Promise<string[]> {
-  const left: string[] = [];
-  for (const entry of journal.entries) {
+  const moved = await mapBounded(journal.entries, async (entry) => {
     try {
-      if ((await storage.stat(entry.staged)) === null) continue;
-      await storage.rename(entry.staged, entry.path);
+      if ((await storage.stat(entry.staged)) !== null) await storage.rename(entry.staged, entry.path);
+      return true;
     } catch {
-      left.push(entry.path);
+      return false;
     }
-  }
+  });
+  const left = journal.entries.filter((_, i) => !moved[i]).map((entry) => entry.path);
   if (left.length > 0) return left;
   try {
     await writeVaultCheck(storage, journal.record);
