@@ -67,8 +67,10 @@ export async function unlock(s: EncryptionSlice, path: string, pw: string): Prom
     const info = bytes === null ? null : s.crypto.parseHeader(bytes);
     if (bytes === null || info === null) return none;
     const salt = info.version === LEGACY_CONTAINER_VERSION ? ((await s.vaultSalt()) ?? s.crypto.randomSalt()) : info.salt;
-    const candidate = await s.crypto.deriveMaster(pw, salt);
-    const text = await openContainer(s.crypto, bytes, candidate, pw);
+    // A salt too short to derive from is a damaged file, not a wrong password.
+    const candidate = await s.crypto.deriveMaster(pw, salt).catch(() => null);
+    if (candidate === null) return none;
+    const text = await openContainer(s.crypto, bytes, candidate, pw).catch(() => null);
     return text === null ? { verdict: 'wrong' as const, value: null } : { verdict: 'ok' as const, value: { text, candidate } };
   });
   if (outcome.throttled || outcome.value === null) return null;
@@ -143,8 +145,9 @@ export async function removeEncryption(s: EncryptionSlice, path: string, pw: str
     const info = bytes === null ? null : s.crypto.parseHeader(bytes);
     if (bytes === null || info === null) return none;
     const salt = info.version === LEGACY_CONTAINER_VERSION ? ((await s.vaultSalt()) ?? info.salt) : info.salt;
-    const master = await s.crypto.deriveMaster(pw, salt);
-    const text = await openContainer(s.crypto, bytes, master, pw);
+    const master = await s.crypto.deriveMaster(pw, salt).catch(() => null);
+    if (master === null) return none;
+    const text = await openContainer(s.crypto, bytes, master, pw).catch(() => null);
     return text === null ? { verdict: 'wrong' as const, value: null } : { verdict: 'ok' as const, value: master };
   });
   if (outcome.throttled || outcome.value === null) return null;

@@ -80,7 +80,9 @@ async function testPassword(s: EncryptionSlice, pw: string): Promise<Attempt<{ c
   if (pw === '') return { verdict: 'wrong', value: { check: 'wrong', master: null } };
   const salt = await vaultSalt(s);
   if (salt === null) return unknown;
-  const master = await s.crypto.deriveMaster(pw, salt);
+  // A stored salt too short to derive from leaves nothing to check against.
+  const master = await s.crypto.deriveMaster(pw, salt).catch(() => null);
+  if (master === null) return unknown;
   const record = await readVaultCheck(store.storage);
   let opened: boolean | null = null;
   if (record?.check) opened = await openCheck(s.crypto, record.check, master);
@@ -121,7 +123,9 @@ export async function setVaultPassword(s: EncryptionSlice, pw: string, withBiome
   if (store === null || pw === '') return false;
   // A second password would leave notes that only the first one opens.
   if ((await vaultLockState(s)) !== 'none') return false;
-  const salt = (await vaultSalt(s)) ?? s.crypto.randomSalt();
+  // A stored salt too short to derive from (a damaged record that guards no note) is replaced.
+  const found = await vaultSalt(s);
+  const salt = found !== null && found.length >= 8 ? found : s.crypto.randomSalt();
   const material = await s.crypto.deriveMasterMaterial(pw, salt);
   try {
     const master = await s.crypto.importMaster(material, salt);

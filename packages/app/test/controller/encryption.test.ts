@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it } from 'vitest';
 import { CRYPTO_RECORD_PATH, STORE_INDEX_PATH, crdtLogPathFor, fromBase64, utf8Encode, versionsPathFor } from '../../src/vault';
-import { readEncryptedNote, readVaultCheck } from '../../src/crypto';
+import { buildContainer, readEncryptedNote, readVaultCheck } from '../../src/crypto';
 import { bootEncrypted, fastCrypto, legacyContainer, vaultWithNotes, type CryptoHarness } from './encryption-harness';
 import { queueFile, settle } from './fake-app-host';
 
@@ -126,6 +126,17 @@ describe('unlocking notes', () => {
     expect(h.controller.vaultUnlocked()).toBe(true);
     expect(storage.snapshot()[CRYPTO_RECORD_PATH]).not.toBe(undefined);
     expect(await h.controller.vaultLockState()).toBe('open');
+  });
+
+  it('answers nothing for a damaged container and counts no failure', async () => {
+    const damaged = buildContainer({ version: 2, salt: new Uint8Array(4), nonce: new Uint8Array(12), keyId: new Uint8Array(16), ciphertext: new Uint8Array(16) });
+    const h = await boot({ 'bad.md.enc': damaged, 'short.md.enc': new Uint8Array([0x50, 0x52]) });
+    for (const path of ['bad.md.enc', 'short.md.enc', 'missing.md.enc']) {
+      expect(await h.controller.unlock(path, PW)).toBeNull();
+      expect(await h.controller.removeEncryption(path, PW)).toBeNull();
+    }
+    expect(await h.controller.verifyVaultPassword(PW)).toBe('unknown');
+    expect(h.controller.getState().failedAttempts).toBe(0);
   });
 
   it('saves a note that is not open with the vault key, under its stored key id', async () => {
