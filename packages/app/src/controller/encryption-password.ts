@@ -4,6 +4,7 @@
  */
 import {
   RekeyStage,
+  RekeyUncertain,
   buildVaultCheck,
   openCheck,
   openContainer,
@@ -222,8 +223,8 @@ async function reseal(
     const record = await buildVaultCheck(s.crypto, master);
     const left = await stage.commit(record);
     return { changed: stage.entries.length - left.length, failed: [...failed, ...left] };
-  } catch {
-    await stage.discard();
+  } catch (error) {
+    if (!(error instanceof RekeyUncertain)) await stage.discard();
     return null;
   }
 }

@@ -36,6 +36,13 @@ export interface RekeyJournal {
   entries: RekeyEntry[];
 }
 
+/** The journal's write failed and whether it landed cannot be read: the staging must stay for the next open. */
+export class RekeyUncertain extends Error {
+  constructor() {
+    super('Не удалось узнать, записан ли журнал смены пароля');
+  }
+}
+
 export function stagingFolderOf(id: string): string {
   return `${TMP_FOLDER}/${STAGING_PREFIX}${id}`;
 }
@@ -80,7 +87,18 @@ export class RekeyStage {
    */
   async commit(record: VaultCheck): Promise<string[]> {
     const journal: RekeyJournal = { version: 1, id: this.id, record, entries: this.entries };
-    await writeJson(this.storage, REKEY_JOURNAL_PATH, journal);
+    try {
+      await writeJson(this.storage, REKEY_JOURNAL_PATH, journal);
+    } catch (error) {
+      // A write reported as failed may still have landed: what is on disk decides.
+      let landed: unknown;
+      try {
+        landed = await readJson(this.storage, REKEY_JOURNAL_PATH);
+      } catch {
+        throw new RekeyUncertain();
+      }
+      if (validJournal(landed)?.id !== this.id) throw error;
+    }
     return finish(this.storage, journal);
   }
 }

@@ -112,6 +112,27 @@ describe('changing the vault password is all or nothing', () => {
     expect(await expectWhole(storage)).toBe(OLD);
   });
 
+  it('goes by what is on disk when the journal write reports a failure', async () => {
+    for (const landed of [true, false]) {
+      const storage = await vaultWithNotes(OLD, TEXTS);
+      const h = await boot(storage);
+      const write = storage.write.bind(storage);
+      const rename = storage.rename.bind(storage);
+      const journalWrite = async (target: string, work: () => Promise<void>) => {
+        if (target !== REKEY_JOURNAL_PATH) return work();
+        if (landed) await work();
+        throw new Error('нет ответа');
+      };
+      storage.write = (path, data) => journalWrite(path, () => write(path, data));
+      storage.rename = (from, to) => journalWrite(to, () => rename(from, to));
+      const result = await h.controller.changeVaultPassword(OLD, NEW);
+      expect(result.ok, `landed ${landed}`).toBe(landed);
+      storage.write = write;
+      storage.rename = rename;
+      expect(await expectWhole(storage)).toBe(landed ? NEW : OLD);
+    }
+  });
+
   it('leaves a note the old password cannot open as it was and reports it', async () => {
     const storage = await vaultWithNotes(OLD, TEXTS);
     await storage.write('b.md.enc', new TextEncoder().encode('не контейнер'));
