@@ -16,6 +16,7 @@ inline constexpr const char *kEventOpenFile = "pernoka://open-file";
 inline constexpr const char *kEventAuthCallback = "pernoka://auth-callback";
 inline constexpr const char *kEventGlobalHotkey = "pernoka://global-hotkey";
 inline constexpr const char *kEventQuickNote = "pernoka://quick-note";
+inline constexpr const char *kEventWindowResized = "window://resized";
 
 class EventHub {
  public:

@@ -117,6 +117,33 @@ void GtkMainWindow::start_dragging() {
   gdk_window_begin_move_drag_for_device(gdk, pointer, 1, x, y, GDK_CURRENT_TIME);
 }
 
+void GtkMainWindow::report_resizes(std::function<void(int, int)> report) {
+  if (!window_) return;
+  report_ = std::move(report);
+  auto on_configure = +[](GtkWidget *, GdkEventConfigure *event, gpointer self) -> gboolean {
+    auto *w = static_cast<GtkMainWindow *>(self);
+    if (event->width != w->reported_width_ || event->height != w->reported_height_) {
+      w->reported_width_ = event->width;
+      w->reported_height_ = event->height;
+      if (w->report_) w->report_(event->width, event->height);
+    }
+    return FALSE;
+  };
+  auto on_state = +[](GtkWidget *widget, GdkEventWindowState *event, gpointer self) -> gboolean {
+    auto *w = static_cast<GtkMainWindow *>(self);
+    constexpr auto kShape = GdkWindowState(GDK_WINDOW_STATE_MAXIMIZED | GDK_WINDOW_STATE_FULLSCREEN);
+    const auto shape = GdkWindowState(event->new_window_state & kShape);
+    if (shape == w->reported_state_) return FALSE;
+    w->reported_state_ = shape;
+    int width = 0, height = 0;
+    gtk_window_get_size(GTK_WINDOW(widget), &width, &height);
+    if (w->report_) w->report_(width, height);
+    return FALSE;
+  };
+  g_signal_connect(window_, "configure-event", G_CALLBACK(on_configure), this);
+  g_signal_connect(window_, "window-state-event", G_CALLBACK(on_state), this);
+}
+
 void GtkMainWindow::set_frameless() {
   if (!window_) return;
   // Client-side decorations with an empty title bar: no system frame or title, but the window

@@ -3,6 +3,8 @@
 
 #include <gtk/gtk.h>
 
+#include <functional>
+
 #include "lib/app_context.h"
 #include "lib/host.h"
 #include "lib/window_state.h"
@@ -29,12 +31,20 @@ class GtkMainWindow final : public MainWindow {
   void start_dragging() override;
   void set_frameless() override;
 
+  // Calls back with the window's size whenever it changes, and whenever it is maximised, restored,
+  // made fullscreen or left fullscreen (the page's title bar follows those).
+  void report_resizes(std::function<void(int width, int height)> report);
+
   // The state the window-state service keeps.
   WindowState current_state() const;
   void forget() { window_ = nullptr; }
 
  private:
   GtkWindow *window_ = nullptr;
+  std::function<void(int, int)> report_;
+  int reported_width_ = -1;
+  int reported_height_ = -1;
+  GdkWindowState reported_state_ = GdkWindowState(0);
 };
 
 } // namespace pernoka

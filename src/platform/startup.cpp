@@ -163,6 +163,9 @@ void build_application(App &app) {
   GtkWindow *window = app.window.create(app.gtk_app, *config, app.window_state);
   if (!window) throw std::runtime_error("не удалось создать главное окно");
   g_signal_connect(window, "delete-event", G_CALLBACK(on_window_close_request), nullptr);
+  app.window.report_resizes([&app](int width, int height) {
+    app.events.emit(kEventWindowResized, Json{{"width", width}, {"height", height}});
+  });
   WebKitWebView *view = app.shell->create_main_view(window, *config);
   app.page_events = std::make_unique<WebViewEvents>(view);
   app.events.attach(app.page_events.get());

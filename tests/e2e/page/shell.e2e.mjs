@@ -167,7 +167,7 @@ export const tests = [
     },
   },
   {
-    name: 'the title bar drives the window: buttons, a double click, and a press on the bar starts a move',
+    name: 'the title bar drives the window: buttons, a double click, and a drag on the bar starts a move',
     async run(env) {
       await withPage(env, { seed: seedVault, seedArg: { root: ROOT } }, async ({ page, errors }) => {
         await openShell(env, page);
@@ -177,18 +177,29 @@ export const tests = [
         await page.getByRole('button', { name: 'Вернуть прежний размер' }).waitFor({ timeout: 3000 });
         await page.getByRole('button', { name: 'Закрыть окно' }).click();
         const box = await page.locator('.pa-titlebar__space').boundingBox();
+        // A press alone, and a right-button drag, move nothing; a primary press and a drag does.
         await page.mouse.move(box.x + 40, box.y + 20);
         await page.mouse.down();
         await page.mouse.up();
+        check(!(await calls()).includes('plugin:window|start_dragging'), 'a press without a move started a move');
         await page.mouse.down({ button: 'right' });
+        await page.mouse.move(box.x + 80, box.y + 25);
         await page.mouse.up({ button: 'right' });
+        check(!(await calls()).includes('plugin:window|start_dragging'), 'a right-button drag started a move');
+        await page.mouse.down();
+        await page.mouse.move(box.x + 120, box.y + 30);
+        await page.mouse.up();
         const window = await page.evaluate(() => globalThis.__fakeHost.window);
         check(window.minimized && window.maximized && window.closeRequests === 1, `window: ${JSON.stringify(window)}`);
         const names = await calls();
-        check(names.filter((name) => name === 'plugin:window|start_dragging').length >= 1, `window calls: ${names}`);
-        // A press on a button of the bar moves nothing.
+        check(names.filter((name) => name === 'plugin:window|start_dragging').length === 1, `window calls: ${names}`);
+        // A drag that starts on a button of the bar moves nothing.
         const before = names.filter((name) => name === 'plugin:window|start_dragging').length;
-        await page.getByRole('button', { name: 'Свернуть' }).click();
+        const button = await page.getByRole('button', { name: 'Свернуть' }).boundingBox();
+        await page.mouse.move(button.x + 10, button.y + 10);
+        await page.mouse.down();
+        await page.mouse.move(button.x - 60, button.y + 12);
+        await page.mouse.up();
         const later = (await calls()).filter((name) => name === 'plugin:window|start_dragging').length;
         check(later === before, 'a press on a title bar button started a move');
         check(errors.length === 0, errors.join('\n'));

@@ -7,13 +7,22 @@ export interface AppIconProps extends Omit<SVGProps<SVGSVGElement>, 'children'> 
   children?: ReactNode;
 }
 
+/**
+ * A size in pixels goes in the width and height attributes; any other CSS length (a design token)
+ * goes in the style, since some engines refuse a var() in those attributes.
+ */
+function sized(size: number | string) {
+  if (typeof size === 'number' || /^\d+(\.\d+)?$/.test(size)) return { width: size, height: size };
+  return { style: { width: size, height: size } };
+}
+
+
 export function AppIcon({ size = 'var(--icon-list)', children, ...rest }: AppIconProps) {
   return (
     <svg
       xmlns="http://www.w3.org/2000/svg"
       viewBox="0 0 24 24"
-      width={size}
-      height={size}
+      {...sized(size)}
       fill="none"
       stroke="currentColor"
       strokeWidth="var(--icon-stroke)"

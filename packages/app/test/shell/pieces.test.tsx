@@ -2,7 +2,7 @@ import { act, fireEvent, render, screen } from '@testing-library/react';
 import { useState } from 'react';
 import { stringsFor } from '../../src/i18n';
 import type { FolderNode } from '../../src/notes';
-import { DeleteFolderDialog, FolderPicker, PaneResizer, ScreenBoundary, TextPromptDialog } from '../../src/shell';
+import { DeleteFolderDialog, FolderPicker, MenuIcon, PaneResizer, ScreenBoundary, TextPromptDialog } from '../../src/shell';
 import { buttonLabel, mountWithApp } from './render';
 
 const strings = stringsFor('ru');
@@ -191,5 +191,18 @@ describe('the folder deletion choice', () => {
     act(() => void fireEvent.click(screen.getByRole('button', { name: buttons[buttons.length - 2]! })));
     expect(onDelete.mock.calls).toEqual([['notes-to-trash']]);
     expect(onClose).toHaveBeenCalledOnce();
+  });
+});
+
+describe('icons', () => {
+  it.each([
+    ['a pixel size', 16, { width: '16', height: '16', style: '' }],
+    ['the token by default', undefined, { width: null, height: null, style: 'width: var(--icon-list); height: var(--icon-list);' }],
+  ])('%s', (_, size, expected) => {
+    const { container } = render(<MenuIcon {...(size !== undefined ? { size } : {})} />);
+    const svg = container.querySelector('svg')!;
+    // The web view refuses a var() in the width and height attributes; a token goes in the style.
+    expect({ width: svg.getAttribute('width'), height: svg.getAttribute('height'), style: svg.getAttribute('style') ?? '' }).toEqual(expected);
+    expect(svg.getAttribute('aria-hidden')).toBe('true');
   });
 });

@@ -6,13 +6,21 @@ export interface IconProps extends Omit<SVGProps<SVGSVGElement>, 'children'> {
   children?: ReactNode;
 }
 
+/**
+ * A size in pixels goes in the width and height attributes; any other CSS length (a design token)
+ * goes in the style, since some engines refuse a var() in those attributes.
+ */
+function sized(size: number | string) {
+  if (typeof size === 'number' || /^\d+(\.\d+)?$/.test(size)) return { width: size, height: size };
+  return { style: { width: size, height: size } };
+}
+
 /** The base of every kit icon: a stroked 24-unit drawing in the current colour. */
 export function Icon({ size = 'var(--icon-list)', children, ...rest }: IconProps) {
   return (
     <svg
       viewBox="0 0 24 24"
-      width={size}
-      height={size}
+      {...sized(size)}
       fill="none"
       stroke="currentColor"
       strokeWidth="var(--icon-stroke)"
