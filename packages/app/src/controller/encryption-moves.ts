@@ -18,7 +18,7 @@ import {
   type MasterKey,
 } from '../crypto';
 import type { NoteStore } from '../notes';
-import { baseNameOf, bytesEqual, crdtLogPathFor, normalizeVaultPath, parentPathOf, utf8Encode } from '../vault';
+import { baseNameOf, bytesEqual, crdtLogPathFor, isEncryptedNotePath, normalizeVaultPath, parentPathOf, utf8Encode } from '../vault';
 import type { EncryptionSlice } from './encryption';
 
 /** The note's name without ".md.enc" or ".md" (any letter case). */
@@ -97,7 +97,8 @@ export async function encryptNote(s: EncryptionSlice, path: string, hint: string
   await s.recovered(store);
   const current = await s.ctx.resolveSavePath(path);
   const result = await s.ctx.inNoteQueue(current, async () => {
-    if ((await store.storage.stat(current)) === null) return null;
+    // Only a plain note is sealed: a container read as text would be sealed again.
+    if (isEncryptedNotePath(current) || (await store.storage.stat(current)) === null) return null;
     const noteId = store.metaOf(current)?.id ?? stemOf(current);
     const target = await freeTwinPath(store, current, encryptedPathOf(current), '.md.enc');
     const encrypted = await encryptNoteFile(store.storage, s.crypto, current, master, hint, noteId, { target });

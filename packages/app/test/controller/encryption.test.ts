@@ -213,6 +213,16 @@ describe('sealing, unsealing and creating never land on another note', () => {
     expect(h.storage.paths().filter((p) => p.startsWith('a.'))).toEqual(['a.md']);
   });
 
+  it('never seals an encrypted note a second time', async () => {
+    const storage = await vaultWithNotes(PW, { 'a.md': 'однажды' });
+    const h = await boot(storage);
+    await h.controller.unlockVault(PW);
+    const before = await storage.read('a.md.enc');
+    expect(await h.controller.encryptNote('a.md.enc')).toBeNull();
+    expect(await storage.read('a.md.enc')).toEqual(before);
+    expect(storage.paths().filter((p) => !p.startsWith('.pernoka/'))).toEqual(['a.md.enc']);
+  });
+
   it('without the vault key asks for the password instead of sealing', async () => {
     const h = await boot({ 'a.md': 'текст' });
     expect(await h.controller.encryptNote('a.md')).toBeNull();
