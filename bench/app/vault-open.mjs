@@ -118,6 +118,7 @@ async function launch(vault, count, pageScript) {
     if (ready.error) throw new Error(ready.error);
     return {
       readyMs: ready.value.at - spawnedAt,
+      pageMs: ready.value.sincePageStart,
       traffic: ready.value.traffic,
       call: async (name, ...args) => {
         const got = await runAsync(name, args);
@@ -177,11 +178,13 @@ async function main() {
     const cold = [];
     const warm = [];
     const stale = [];
+    const page = { cold: [], warm: [], stale: [] };
     let coldTraffic, warmTraffic, staleTraffic, session;
     for (let i = 0; i < RUNS; i++) {
       rmSync(join(vault, '.pernoka'), { recursive: true, force: true });
       const c = await launch(vault, notes.length, pageScript);
       cold.push(c.readyMs);
+      page.cold.push(c.pageMs);
       coldTraffic = c.traffic;
       // The snapshot is written after the open: it is on disk once the page flushes.
       await flush(c);
@@ -189,6 +192,7 @@ async function main() {
 
       const w = await launch(vault, notes.length, pageScript);
       warm.push(w.readyMs);
+      page.warm.push(w.pageMs);
       warmTraffic = w.traffic;
       if (i === RUNS - 1) session = w;
       else await w.close();
@@ -198,6 +202,7 @@ async function main() {
         writeFileSync(changed, `${readFileSync(changed, 'utf8')}\nправка снаружи ${i}\n`);
         const s = await launch(vault, notes.length, pageScript);
         stale.push(s.readyMs);
+        page.stale.push(s.pageMs);
         staleTraffic = s.traffic;
         await flush(s);
         await s.close();
@@ -216,6 +221,7 @@ async function main() {
     writeFileSync(changed, `${readFileSync(changed, 'utf8')}\nещё правка\n`);
     const s = await launch(vault, notes.length, pageScript);
     stale.push(s.readyMs);
+    page.stale.push(s.pageMs);
     staleTraffic = s.traffic;
     await s.close();
 
@@ -225,6 +231,9 @@ async function main() {
     row(`open cold, launch → list (median of ${RUNS})`, fmt(median(cold)));
     row(`open warm, launch → list (median of ${RUNS})`, fmt(median(warm)));
     row(`open stale, one note changed (median of ${RUNS})`, fmt(median(stale)));
+    row('  of which page start → list: cold', fmt(median(page.cold)));
+    row('  of which page start → list: warm', fmt(median(page.warm)));
+    row('  of which page start → list: stale', fmt(median(page.stale)));
     row('in memory: open cold', fmt(memory.cold));
     row('in memory: open warm (median of 3)', fmt(memWarm));
     row('in memory: open stale', fmt(memory.stale));

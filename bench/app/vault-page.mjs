@@ -34,7 +34,7 @@ export function whenListReady(count) {
       const state = debug?.controller.getState();
       if (debug && state && !state.booting && debug.controller.vaultRef !== null && state.notes.length >= count) {
         const t = traffic();
-        resolve({ at: performance.timeOrigin + performance.now(), traffic: { ...t, byCommand: { ...t.byCommand } } });
+        resolve({ at: performance.timeOrigin + performance.now(), sincePageStart: performance.now(), traffic: { ...t, byCommand: { ...t.byCommand } } });
       } else setTimeout(tick, 5);
     };
     tick();

@@ -49,6 +49,9 @@ export async function listFilesRecursive(storage: VaultStorage, folder: string):
   return out;
 }
 
+/** What `normalizeVaultPath` would change: a backslash, an empty, "." or ".." segment. */
+const NOT_NORMAL = /\\|\/\/|^\/|\/$|(^|\/)\.\.?(\/|$)/;
+
 function isInside(path: string, folder: string): boolean {
   return folder === '' || path.startsWith(`${folder}/`);
 }
@@ -74,10 +77,12 @@ export async function folders(store: NoteStore): Promise<FolderNode[]> {
     node.system = true;
     node.count = (await attachmentsIn(store.storage, node.path)).length;
   }
+  // Run at every save in a large vault: the folders are cut from the path, normalised only if need be.
   for (const note of store.notes()) {
     if (note.archived) continue;
-    for (let folder = parentPathOf(note.path); folder !== ''; folder = parentPathOf(folder)) {
-      const node = nodes.get(folder);
+    const path = NOT_NORMAL.test(note.path) ? normalizeVaultPath(note.path) : note.path;
+    for (let slash = path.lastIndexOf('/'); slash > 0; slash = path.lastIndexOf('/', slash - 1)) {
+      const node = nodes.get(path.slice(0, slash));
       if (node !== undefined) node.count++;
     }
   }

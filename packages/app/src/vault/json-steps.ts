@@ -9,7 +9,7 @@ import type { VaultStorage } from './storage';
 /** Longest stretch of work between two yields, in milliseconds. */
 const STEP_MS = 8;
 /** Characters gathered before they are encoded into one chunk of bytes. */
-const CHUNK_CHARS = 1 << 20;
+const CHUNK_CHARS = 1 << 18;
 /** How deep containers are walked piece by piece; deeper ones are stringified whole. */
 const WALK_DEPTH = 3;
 
