@@ -9,6 +9,7 @@ packages=(
   libbrotli-dev libssl-dev nlohmann-json3-dev libgtest-dev libsecret-1-dev libkeybinder-3.0-dev libdbusmenu-glib-dev libcurl4-openssl-dev gnome-keyring
   xvfb xauth dbus-x11 xdotool python3-gi libgtk-3-bin openbox
   chromium poppler-utils
+  gstreamer1.0-tools gstreamer1.0-plugins-good
   libreoffice-writer-nogui libxml2-utils unzip
   python3-cryptography python3-argon2 argon2
   nodejs npm

@@ -7,6 +7,7 @@
 #include "lib/task_pool.h"
 #include "scheme_response.h"
 #include "vault/asset_source.h"
+#include "web_shell.h"
 
 namespace pernoka {
 namespace {
@@ -42,11 +43,19 @@ void on_asset(WebKitURISchemeRequest *request, gpointer data) {
   if (SoupMessageHeaders *headers = webkit_uri_scheme_request_get_http_headers(request)) {
     if (const char *value = soup_message_headers_get_one(headers, "Range")) range = value;
   }
+  // The page fetches media through the scheme to play it from memory (the media engine has no
+  // handler of its own for this scheme): its own origin may read the answers, no other.
+  bool own_page = false;
+  if (SoupMessageHeaders *headers = webkit_uri_scheme_request_get_http_headers(request)) {
+    const char *origin = soup_message_headers_get_one(headers, "Origin");
+    own_page = origin && std::string_view(origin) == kAppOrigin;
+  }
   g_object_ref(request);
   Host *h = &host;
   // Opening and reading run on the pool; the request is finished on the main thread.
-  host.pool.spawn([h, request, path = std::move(path), range = std::move(range)] {
+  host.pool.spawn([h, request, path = std::move(path), range = std::move(range), own_page] {
     auto reply = std::make_shared<AssetReply>(open_asset(h->vault, path, range));
+    if (own_page) reply->headers.emplace_back("Access-Control-Allow-Origin", kAppOrigin);
     auto part = std::make_shared<Bytes>();
     if (reply->status == 206) {
       int err = 0;
@@ -74,6 +83,7 @@ void register_asset_scheme(WebKitWebContext *context, Host &host) {
   webkit_web_context_register_uri_scheme(context, kAssetScheme, on_asset, &host, nullptr);
   WebKitSecurityManager *sm = webkit_web_context_get_security_manager(context);
   webkit_security_manager_register_uri_scheme_as_secure(sm, kAssetScheme);
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(sm, kAssetScheme);
 }
 
 } // namespace pernoka

@@ -59,7 +59,7 @@ TEST(ContextTest, PolicyText) {
   EXPECT_EQ(ctx().config.csp,
             "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; style-src 'self' 'unsafe-inline'; "
             "img-src 'self' asset: data: blob:; font-src 'self' data:; media-src 'self' asset: blob: data:; "
-            "connect-src 'self' ipc: https: wss: data: blob:; object-src 'none'; frame-src 'none'; "
+            "connect-src 'self' ipc: asset: https: wss: data: blob:; object-src 'none'; frame-src 'none'; "
             "base-uri 'self'; form-action 'none'");
   std::string served = ctx().csp_for("/index.html");
   // Hashes join script-src only; style-src stays exactly as written.

@@ -11,6 +11,8 @@ export type { HotkeyHandler } from './hotkeys';
 export { HOST_OS_TIMEOUT_MS, detectHostOs } from './host-os';
 export type { HostOs } from './host-os';
 export { PdfRenderer } from './pdf';
+export { MEDIA_MEMORY_LIMIT, MediaTooLargeError, assetUrlOf, mediaUrlOf } from './media';
+export type { MediaUrlDeps } from './media';
 export type { PdfOptions } from './pdf';
 export { desktopStringsFor } from './desktop-strings';
 export type { DesktopStrings } from './desktop-strings';
