@@ -59,5 +59,11 @@ export function indexInputOf(
 ): IndexInput {
   // Keys come only from links, and every link has a "[" (as `outRefsOfBody` knows).
   const outRefs = summary.body.includes('[') ? outRefsFromLinks(path, summary.wikiLinks, summary.links) : [];
-  return { plain: summary.plain, outRefs };
+  // The plain text is made only when the index takes the note (a record may never go into it).
+  return {
+    get plain() {
+      return summary.plain;
+    },
+    outRefs,
+  };
 }
