@@ -12,6 +12,7 @@ packages=(
   gstreamer1.0-tools gstreamer1.0-plugins-good
   libreoffice-writer-nogui libxml2-utils unzip
   python3-cryptography python3-argon2 argon2
+  apache2 nginx libnginx-mod-http-dav-ext
   nodejs npm
 )
 

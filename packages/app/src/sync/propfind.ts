@@ -51,6 +51,26 @@ export function basePathOf(baseUrl: string): string {
   return decodeURIComponent(new URL(baseUrl).pathname).replace(/\/+$/, '');
 }
 
+/** The vault path of an href: its path part, percent-decoded, without the base path; a malformed escape throws. */
+function hrefPath(href: string, basePath: string): string {
+  let path = decodeURIComponent(/^[a-z][a-z0-9+.-]*:\/\//i.test(href) ? new URL(href).pathname : href);
+  if (path === basePath || path.startsWith(`${basePath}/`)) path = path.slice(basePath.length);
+  return normalizeVaultPath(path);
+}
+
+/** The folders (below the base collection) a multistatus answer names. */
+export function parsePropfindFolders(xml: string, baseUrl: string): string[] {
+  const basePath = basePathOf(baseUrl);
+  const out: string[] = [];
+  for (const match of xml.matchAll(RESPONSE)) {
+    const href = elementText(match[1], 'href');
+    if (href === null || !COLLECTION.test(match[1])) continue;
+    const path = hrefPath(href, basePath);
+    if (path !== '') out.push(path);
+  }
+  return out;
+}
+
 /** The entries of a multistatus answer; a malformed percent escape in an href throws. */
 export function parsePropfind(xml: string, baseUrl: string): RemoteEntry[] {
   const basePath = basePathOf(baseUrl);
@@ -59,9 +79,7 @@ export function parsePropfind(xml: string, baseUrl: string): RemoteEntry[] {
     const body = match[1];
     const href = elementText(body, 'href');
     if (href === null || COLLECTION.test(body)) continue;
-    let path = decodeURIComponent(/^[a-z][a-z0-9+.-]*:\/\//i.test(href) ? new URL(href).pathname : href);
-    if (path === basePath || path.startsWith(`${basePath}/`)) path = path.slice(basePath.length);
-    path = normalizeVaultPath(path);
+    const path = hrefPath(href, basePath);
     if (path === '') continue;
     const modified = elementText(body, 'getlastmodified');
     const parsed = modified === null ? NaN : Date.parse(modified);

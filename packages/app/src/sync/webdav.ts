@@ -5,7 +5,7 @@
 import { errorTextsFor } from '../i18n';
 import { toBase64, utf8Encode } from '../vault';
 import { PreconditionFailed, SyncError, type RemoteEntry, type RemoteFile, type SyncBackend } from './backend';
-import { PROPFIND_BODY, cleanEtag, parsePropfind } from './propfind';
+import { PROPFIND_BODY, cleanEtag, parsePropfind, parsePropfindFolders } from './propfind';
 
 export interface WebDavOptions {
   baseUrl: string;
@@ -30,6 +30,13 @@ export class WebDavBackend implements SyncBackend {
   private readonly authorization: string | null;
   private readonly texts;
   private readonly fetcher: typeof fetch;
+  /**
+   * Whether the server's listing stands modification times in for etags (it lists none), so that
+   * answers give theirs the same way; null until a listing or a probe has shown it.
+   */
+  private datedEtags: boolean | null = null;
+  /** The server refused a listing of depth infinity: later listings go folder by folder at once. */
+  private walksFolders = false;
 
   constructor(options: WebDavOptions) {
     this.baseUrl = options.baseUrl.replace(/\/+$/, '');
@@ -50,7 +57,13 @@ export class WebDavBackend implements SyncBackend {
   }
 
   /** One request through the answer check shared by every operation. */
-  private async request(method: string, url: string, headers: Record<string, string> = {}, body?: BodyInit): Promise<Response> {
+  private async request(
+    method: string,
+    url: string,
+    headers: Record<string, string> = {},
+    body?: BodyInit,
+    refusalAllowed = false,
+  ): Promise<Response> {
     const all: Record<string, string> = { ...headers };
     if (this.authorization !== null) all.Authorization = this.authorization;
     let response: Response;
@@ -60,7 +73,7 @@ export class WebDavBackend implements SyncBackend {
       throw new SyncError(this.texts.webdavUnreachable, 'unreachable');
     }
     const status = response.status;
-    if (status === 401 || status === 403) throw new SyncError(this.texts.webdavAuth, 'auth');
+    if (status === 401 || (status === 403 && !refusalAllowed)) throw new SyncError(this.texts.webdavAuth, 'auth');
     if (status === 412) throw new PreconditionFailed(url, response.headers.get('etag') ?? '');
     if (status >= 500) throw new SyncError(this.texts.webdavUnreachable, 'server');
     return response;
@@ -69,21 +82,69 @@ export class WebDavBackend implements SyncBackend {
   /**
    * PROPFIND of depth infinity. A 404 (no base collection yet) and a 405 read as an empty target;
    * any other answer that is not 2xx fails the listing: read as empty, it would make the engine push
-   * every file without an expected etag over newer versions on the server.
+   * every file without an expected etag over newer versions on the server. A server that refuses
+   * depth infinity with 403 (nginx does) is walked folder by folder with depth 1; refused
+   * credentials then show on the first of those.
    */
   async list(): Promise<RemoteEntry[]> {
-    const response = await this.request(
-      'PROPFIND',
-      `${this.baseUrl}/`,
-      { Depth: 'infinity', 'Content-Type': 'application/xml' },
-      PROPFIND_BODY,
-    );
-    if (response.status < 200 || response.status > 299) {
+    let entries: RemoteEntry[];
+    const response = this.walksFolders ? null : await this.propfind(`${this.baseUrl}/`, 'infinity', true);
+    if (response === null || response.status === 403) {
+      await response?.body?.cancel();
+      entries = await this.listByFolders();
+      this.walksFolders = true;
+    } else if (response.status < 200 || response.status > 299) {
       await response.body?.cancel();
       if (EMPTY_LISTING_STATUSES.has(response.status)) return [];
       throw new SyncError(this.texts.syncFailed, 'server');
+    } else entries = parsePropfind(await response.text(), this.baseUrl);
+    if (entries.length > 0) this.datedEtags = entries.some((entry) => entry.etag === String(entry.mtime));
+    return entries;
+  }
+
+  private propfind(url: string, depth: string, refusalAllowed = false): Promise<Response> {
+    return this.request('PROPFIND', url, { Depth: depth, 'Content-Type': 'application/xml' }, PROPFIND_BODY, refusalAllowed);
+  }
+
+  /** The listing in depth-1 steps, one request per folder. */
+  private async listByFolders(): Promise<RemoteEntry[]> {
+    const out: RemoteEntry[] = [];
+    const folders = [''];
+    const seen = new Set(folders);
+    for (let i = 0; i < folders.length; i++) {
+      const folder = folders[i];
+      const url = folder === '' ? `${this.baseUrl}/` : `${this.urlOf(folder)}/`;
+      const response = await this.propfind(url, '1');
+      if (response.status < 200 || response.status > 299) {
+        await response.body?.cancel();
+        if (folder === '' && EMPTY_LISTING_STATUSES.has(response.status)) return [];
+        throw new SyncError(this.texts.syncFailed, 'server');
+      }
+      const xml = await response.text();
+      out.push(...parsePropfind(xml, this.baseUrl));
+      for (const child of parsePropfindFolders(xml, this.baseUrl)) {
+        const below = folder === '' || child.startsWith(`${folder}/`);
+        if (below && child !== folder && !seen.has(child)) {
+          seen.add(child);
+          folders.push(child);
+        }
+      }
     }
-    return parsePropfind(await response.text(), this.baseUrl);
+    return out;
+  }
+
+  /**
+   * The etag of an answer. While the server's listing gives no etags (the listing then stands the
+   * modification time in for them), the answer's modification time in the same form: an etag of
+   * another kind would never equal the listed one, and every run would fetch the file again.
+   */
+  private etagOf(response: Response): string {
+    const modified = response.headers.get('last-modified');
+    if (this.datedEtags === true && modified !== null) {
+      const time = Date.parse(modified);
+      if (Number.isFinite(time)) return String(time);
+    }
+    return cleanEtag(response.headers.get('etag') ?? modified);
   }
 
   async get(path: string): Promise<RemoteFile | null> {
@@ -93,7 +154,7 @@ export class WebDavBackend implements SyncBackend {
       return null;
     }
     const data = new Uint8Array(await response.arrayBuffer());
-    return { data, etag: cleanEtag(response.headers.get('etag') ?? response.headers.get('last-modified')) };
+    return { data, etag: this.etagOf(response) };
   }
 
   async put(path: string, data: Uint8Array, ifMatch?: string): Promise<{ etag: string }> {
@@ -105,10 +166,22 @@ export class WebDavBackend implements SyncBackend {
     await response.body?.cancel();
     if (response.status < 200 || response.status > 299) throw new SyncError(this.texts.syncFailed, 'server');
     const etag = cleanEtag(response.headers.get('etag'));
-    if (etag !== '') return { etag };
+    if (etag !== '' && this.datedEtags !== true) return { etag };
     const head = await this.request('HEAD', url);
     await head.body?.cancel();
-    return { etag: cleanEtag(head.headers.get('etag') ?? head.headers.get('last-modified')) };
+    if (this.datedEtags === null) await this.probeEtags(url);
+    return { etag: this.etagOf(head) };
+  }
+
+  /** Once, while no listing has shown it: whether the server lists an etag for the file just written. */
+  private async probeEtags(url: string): Promise<void> {
+    const response = await this.propfind(url, '0');
+    if (response.status < 200 || response.status > 299) {
+      await response.body?.cancel();
+      return;
+    }
+    const [entry] = parsePropfind(await response.text(), this.baseUrl);
+    if (entry !== undefined) this.datedEtags = entry.etag === String(entry.mtime);
   }
 
   async remove(path: string): Promise<void> {

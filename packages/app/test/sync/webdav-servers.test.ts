@@ -1,0 +1,111 @@
+// @vitest-environment node
+import { WebDavBackend } from '../../src/sync';
+import { utf8Encode } from '../../src/vault';
+import { serverFile, startApache, startNginx, type DavServer } from './dav-servers.mjs';
+import { testDevice } from './helpers';
+
+/** Counts the requests of each method the backend sends. */
+function countingFetch(): { fetch: typeof fetch; methods: string[] } {
+  const methods: string[] = [];
+  return {
+    methods,
+    fetch: (input, init) => {
+      methods.push(`${init?.method ?? 'GET'} ${decodeURIComponent(new URL(String(input)).pathname)}`);
+      return fetch(input, init);
+    },
+  };
+}
+
+describe.each([
+  ['Apache mod_dav', startApache],
+  ['nginx DAV', startNginx],
+])('%s on 127.0.0.1', (_name, start) => {
+  let server: DavServer;
+  beforeAll(async () => {
+    server = await start();
+  }, 30_000);
+  afterAll(async () => {
+    await server?.stop();
+  });
+
+  const backendFor = (fetcher?: typeof fetch): WebDavBackend =>
+    new WebDavBackend({ baseUrl: server.baseUrl, username: server.username, password: server.password, fetch: fetcher });
+
+  it('refuses a wrong password as refused credentials', async () => {
+    const wrong = new WebDavBackend({ baseUrl: server.baseUrl, username: server.username, password: 'нет' });
+    await expect(wrong.list()).rejects.toMatchObject({ name: 'SyncError', kind: 'auth' });
+  });
+
+  it('syncs Cyrillic and blank paths between two devices, and keeps a folder that exists', async () => {
+    const counted = countingFetch();
+    const backend = backendFor(counted.fetch);
+    const a = testDevice(backend, {
+      deviceName: 'laptop',
+      files: { 'Мои заметки/План на день.md': 'купить молоко', 'Мои заметки/Images/фото 1.png': 'PNG', 'a+b #1.md': 'плюс' },
+    });
+    expect(await a.engine.sync()).toMatchObject({ state: 'synced', pushed: 3 });
+    expect(serverFile(server, 'Мои заметки/План на день.md')).toBe('купить молоко');
+    // The second file of the folder meets the folder already there: one refused MKCOL, then the PUT.
+    const mkcols = counted.methods.filter((m) => m === 'MKCOL /vault/Мои заметки');
+    expect(mkcols.length).toBeGreaterThanOrEqual(2);
+    const b = testDevice(backendFor(), { deviceName: 'phone' });
+    expect(await b.engine.sync()).toMatchObject({ state: 'synced', pulled: 3 });
+    expect(await b.text('Мои заметки/План на день.md')).toBe('купить молоко');
+    expect(await b.text('a+b #1.md')).toBe('плюс');
+    // Nothing changed: the listing and no other request (nginx, refusing depth infinity, is listed
+    // folder by folder).
+    counted.methods.length = 0;
+    expect(await a.engine.sync()).toMatchObject({ state: 'synced', pushed: 0, pulled: 0 });
+    const listing = server.kind === 'apache' ? ['/vault/'] : ['/vault/', '/vault/Мои заметки/', '/vault/Мои заметки/Images/'];
+    expect(counted.methods).toEqual(listing.map((path) => `PROPFIND ${path}`));
+  });
+
+  it('merges a note changed on the server meanwhile; a write under a stale etag meets 412 where the server checks', async () => {
+    let raceOnce: (() => Promise<void>) | null = null;
+    const racing: typeof fetch = async (input, init) => {
+      const headers = (init?.headers ?? {}) as Record<string, string>;
+      if (raceOnce !== null && init?.method === 'PUT' && headers['If-Match'] !== undefined) {
+        const race = raceOnce;
+        raceOnce = null;
+        await race();
+      }
+      return fetch(input, init);
+    };
+    const a = testDevice(backendFor(racing), { deviceName: 'laptop', files: { 'x.md': 'a\nb\nc\nd' } });
+    await a.engine.sync();
+    const other = backendFor();
+    // Another device writes between this device's listing and its conditional write.
+    raceOnce = async () => void (await other.put('x.md', utf8Encode('a\nb\nc\nD')));
+    await a.save('x.md', 'A\nb\nc\nd');
+    const result = await a.engine.sync();
+    if (server.conditionalWrites) {
+      expect(result).toMatchObject({ merged: 1, pushed: 0, conflicts: 0 });
+      expect(serverFile(server, 'x.md')).toBe('A\nb\nc\nD');
+    } else {
+      // nginx takes the write whatever If-Match says: the other device's write is replaced.
+      expect(result).toMatchObject({ pushed: 1 });
+      expect(serverFile(server, 'x.md')).toBe('A\nb\nc\nd');
+    }
+    // A change the listing shows is merged on both kinds of server. nginx lists no etags, only
+    // modification times in whole seconds: the change has to fall into a later second to show.
+    if (!server.conditionalWrites) await new Promise((resolve) => setTimeout(resolve, 1100));
+    const current = serverFile(server, 'x.md')!;
+    expect(await a.text('x.md')).toBe(current);
+    await other.put('x.md', utf8Encode(`${current}\ne`));
+    await a.save('x.md', current.replace('b', 'B'));
+    expect(await a.engine.sync()).toMatchObject({ merged: 1, conflicts: 0 });
+    expect(serverFile(server, 'x.md')).toBe(`${current.replace('b', 'B')}\ne`);
+  });
+
+  it('lists files in nested folders with the etags the server gives on GET', async () => {
+    const backend = backendFor();
+    await backend.put('глубоко/вложенная папка/n.md', utf8Encode('n'));
+    const listed = (await backend.list()).find((e) => e.path === 'глубоко/вложенная папка/n.md');
+    const got = await backend.get('глубоко/вложенная папка/n.md');
+    expect(listed).toBeDefined();
+    expect(got!.etag).toBe(listed!.etag);
+    await backend.remove('глубоко/вложенная папка/n.md');
+    expect(serverFile(server, 'глубоко/вложенная папка/n.md')).toBeNull();
+    expect(await backend.get('глубоко/вложенная папка/n.md')).toBeNull();
+  });
+});
