@@ -3,12 +3,14 @@
 // saves the open note). Pointer input is real X input (xdotool), so it takes the road a user's does.
 import { execFile, spawn } from 'node:child_process';
 import { mkdirSync, writeFileSync } from 'node:fs';
-import { join } from 'node:path';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
 import { promisify } from 'node:util';
 import { App, freshHome, sleep } from './lib/app.mjs';
 import { assert, assertEqual, test } from './lib/harness.mjs';
 
 const run = promisify(execFile);
+const results = join(dirname(fileURLToPath(import.meta.url)), '../../test-results');
 const x = async (tool, ...args) => (await run(tool, args)).stdout.trim();
 
 /** A window manager on the test's display, so minimising, maximising and moving mean something. */
@@ -87,6 +89,10 @@ test('the title bar minimises, maximises, restores and closes the real window, a
     const id = await mainWindow();
     await x('xdotool', 'windowactivate', '--sync', id).catch(() => undefined);
     await sleep(300);
+    // The web view's first snapshot can lag a frame behind: let it settle.
+    await sleep(1000);
+    mkdirSync(results, { recursive: true });
+    writeFileSync(join(results, 'shell-window.png'), await app.session.screenshot());
 
     // A press on the bar's free space and a drag: once the host has taken the move over, the window
     // follows the pointer step for step.
