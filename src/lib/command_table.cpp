@@ -58,7 +58,7 @@ void install_host_commands(Dispatcher &d) {
   d.add("hotkey_register", M::Task, hotkey_register_command);
   d.add("hotkey_unregister", M::Task, hotkey_unregister_command);
   d.add_later("save_file", save_file_command); // answered from the dialog, holding no worker
-  d.add("pdf_render", M::Task, pdf_render_command);
+  d.add_later("pdf_render", pdf_render_command); // answered when the print job ends
   d.add("auth_take", M::Task, auth_take);
   install_credential_commands(d);
 

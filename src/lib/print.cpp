@@ -4,7 +4,6 @@
 #include <chrono>
 #include <fcntl.h>
 #include <fstream>
-#include <future>
 #include <iterator>
 #include <mutex>
 #include <sys/stat.h>
@@ -13,33 +12,11 @@
 #include "args.h"
 #include "atomic_file.h"
 #include "os_error.h"
+#include "task_pool.h"
 #include "update_test_settings.h"
 
 namespace pernoka {
 namespace {
-
-// A one-shot channel: the first value is kept, later sends and sends after the job stopped
-// waiting are dropped.
-template <class T>
-class OneShot {
- public:
-  void send(T value) {
-    std::lock_guard lock(mutex_);
-    if (sent_) return;
-    sent_ = true;
-    promise_.set_value(std::move(value));
-  }
-  std::optional<T> wait_for(unsigned ms) {
-    if (future_.wait_for(std::chrono::milliseconds(ms)) != std::future_status::ready) return std::nullopt;
-    return future_.get();
-  }
-
- private:
-  std::mutex mutex_;
-  bool sent_ = false;
-  std::promise<T> promise_;
-  std::future<T> future_ = promise_.get_future();
-};
 
 std::optional<std::string> ensure_folder(const std::filesystem::path &folder) {
   std::error_code ec;
@@ -134,59 +111,100 @@ void clear_print_folder(const Paths &paths) {
   }
 }
 
-std::variant<Bytes, std::string> render_html_to_pdf(Host &host, PrintEngine &engine, const std::string &html,
-                                                    PrintLimits limits) {
-  if (host.paths.cache.empty()) return std::string("нет кэш-каталога приложения: путь не задан");
-  const auto folder = print_folder(host.paths);
-  if (auto error = ensure_folder(folder)) return *error;
-  const std::string n = nanos_since_epoch();
-  const auto page = folder / (n + ".html");
-  const auto pdf = folder / (n + ".pdf");
-  const std::string label = "print-" + n;
-  if (auto error = write_page(page, html)) return *error;
+namespace {
 
-  auto cleanup = [&] {
-    std::error_code ignored;
-    std::filesystem::remove(page, ignored);
-    std::filesystem::remove(pdf, ignored);
-  };
-  auto url = file_url(page);
-  if (!url) {
-    cleanup();
-    return "некорректный путь " + page.string();
+// One print job, driven by the main loop: every step below runs on the main thread (the engine's
+// callbacks and the two time limits), and the file work on the pool, so nothing waits meanwhile.
+struct PrintJob {
+  enum class Step { Loading, Printing, Done };
+  Host &host;
+  PrintEngine &engine;
+  std::shared_ptr<PrintEngine> keep; // the engine outlives the job
+  PrintLimits limits;
+  std::filesystem::path page, pdf;
+  std::string label;
+  PrintDone done;
+  Step step = Step::Loading;
+  std::uint64_t timer = 0;
+
+  PrintJob(Host &h, PrintEngine &e, std::shared_ptr<PrintEngine> k, PrintLimits l, PrintDone d)
+      : host(h), engine(e), keep(std::move(k)), limits(l), done(std::move(d)) {}
+
+  // Removes both files on the pool and answers from there.
+  static void finish(const std::shared_ptr<PrintJob> &job, std::variant<Bytes, std::string> answer, bool read) {
+    job->host.pool.spawn([job, answer = std::move(answer), read]() mutable {
+      if (read) answer = read_pdf(job->pdf);
+      std::error_code ignored;
+      std::filesystem::remove(job->page, ignored);
+      std::filesystem::remove(job->pdf, ignored);
+      job->done(std::move(answer));
+    });
   }
 
-  auto loaded = std::make_shared<OneShot<bool>>();
-  auto opened = host.main.call([&]() -> std::optional<std::string> {
-    return engine.open(label, *url, [loaded] { loaded->send(true); });
+  static void stop(const std::shared_ptr<PrintJob> &job, std::variant<Bytes, std::string> answer, bool read = false) {
+    job->step = Step::Done;
+    if (job->timer) job->host.main.cancel(job->timer);
+    job->timer = 0;
+    // Closed on a later turn of the loop: the engine may be inside its own callback now.
+    job->host.main.post([job] { job->engine.close(job->label); });
+    finish(job, std::move(answer), read);
+  }
+
+  static void open(const std::shared_ptr<PrintJob> &job, const std::string &url) {
+    auto opened = job->engine.open(job->label, url, [weak = std::weak_ptr<PrintJob>(job)] {
+      if (auto job = weak.lock()) loaded(job);
+    });
+    if (opened) {
+      job->step = Step::Done;
+      finish(job, "не удалось открыть окно печати: " + *opened, false);
+      return;
+    }
+    job->timer = job->host.main.after(job->limits.load_ms, [job] {
+      job->timer = 0;
+      if (job->step == Step::Loading) stop(job, std::string("печатный документ не успел загрузиться"));
+    });
+  }
+
+  static void loaded(const std::shared_ptr<PrintJob> &job) {
+    if (job->step != Step::Loading) return; // a page may report its end more than once
+    job->step = Step::Printing;
+    if (job->timer) job->host.main.cancel(job->timer);
+    job->timer = job->host.main.after(job->limits.print_ms, [job] {
+      job->timer = 0;
+      if (job->step == Step::Printing) stop(job, std::string("печать не завершилась за отведённое время"));
+    });
+    job->engine.print(job->label, job->pdf, [job](std::optional<std::string> result) {
+      if (job->step != Step::Printing) return;
+      if (result) stop(job, *result);
+      else stop(job, Bytes{}, true);
+    });
+  }
+};
+
+} // namespace
+
+void render_html_to_pdf(Host &host, PrintEngine &engine, std::string html, PrintLimits limits, PrintDone done,
+                        std::shared_ptr<PrintEngine> keep) {
+  auto job = std::make_shared<PrintJob>(host, engine, std::move(keep), limits, std::move(done));
+  // The folder and the page are written on the pool, then the window opens on the main thread.
+  host.pool.spawn([job, html = std::move(html)] {
+    Host &host = job->host;
+    if (host.paths.cache.empty()) return job->done(std::string("нет кэш-каталога приложения: путь не задан"));
+    const auto folder = print_folder(host.paths);
+    if (auto error = ensure_folder(folder)) return job->done(*error);
+    const std::string n = nanos_since_epoch();
+    job->page = folder / (n + ".html");
+    job->pdf = folder / (n + ".pdf");
+    job->label = "print-" + n;
+    if (auto error = write_page(job->page, html)) return job->done(*error);
+    auto url = file_url(job->page);
+    if (!url) {
+      std::error_code ignored;
+      std::filesystem::remove(job->page, ignored);
+      return job->done("некорректный путь " + job->page.string());
+    }
+    host.main.post([job, url = *url] { PrintJob::open(job, url); });
   });
-  if (opened) {
-    cleanup();
-    return "не удалось открыть окно печати: " + *opened;
-  }
-  auto close_window = [&] { host.main.post([&engine, label] { engine.close(label); }); };
-  if (!loaded->wait_for(limits.load_ms)) {
-    close_window();
-    cleanup();
-    return std::string("печатный документ не успел загрузиться");
-  }
-
-  auto printed = std::make_shared<OneShot<std::optional<std::string>>>();
-  host.main.post([&engine, label, pdf, printed] {
-    engine.print(label, pdf, [printed](std::optional<std::string> result) { printed->send(std::move(result)); });
-  });
-  auto result = printed->wait_for(limits.print_ms);
-  close_window();
-  std::variant<Bytes, std::string> answer;
-  if (!result) {
-    answer = std::string("печать не завершилась за отведённое время");
-  } else if (*result) {
-    answer = **result;
-  } else {
-    answer = read_pdf(pdf);
-  }
-  cleanup();
-  return answer;
 }
 
 PrintLimits print_limits_of_this_build() {
@@ -204,8 +222,8 @@ void install_print_engine(std::shared_ptr<PrintEngine> engine, PrintLimits limit
   g_limits = limits;
 }
 
-Answer pdf_render_command(const Request &r, Host &host) {
-  std::string html = arg_text(r, "html");
+void pdf_render_command(std::shared_ptr<const Request> r, Host &host, Responder respond) {
+  std::string html = arg_text(*r, "html");
   std::shared_ptr<PrintEngine> engine;
   PrintLimits limits;
   {
@@ -213,10 +231,12 @@ Answer pdf_render_command(const Request &r, Host &host) {
     engine = g_engine;
     limits = g_limits;
   }
-  if (!engine) return Answer::fail("не удалось открыть окно печати: печать недоступна в этой сборке");
-  auto result = render_html_to_pdf(host, *engine, html, limits);
-  if (auto *error = std::get_if<std::string>(&result)) return Answer::fail(*error);
-  return Answer::raw_bytes(std::move(std::get<Bytes>(result)));
+  if (!engine) return respond(Answer::fail("не удалось открыть окно печати: печать недоступна в этой сборке"));
+  PrintEngine &e = *engine;
+  render_html_to_pdf(host, e, std::move(html), limits, [respond](std::variant<Bytes, std::string> result) {
+    if (auto *error = std::get_if<std::string>(&result)) return respond(Answer::fail(*error));
+    respond(Answer::raw_bytes(std::move(std::get<Bytes>(result))));
+  }, std::move(engine));
 }
 
 } // namespace pernoka

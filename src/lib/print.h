@@ -46,14 +46,21 @@ std::optional<std::string> file_url(const std::filesystem::path &path);
 std::filesystem::path print_folder(const Paths &paths);
 void clear_print_folder(const Paths &paths);
 
-std::variant<Bytes, std::string> render_html_to_pdf(Host &host, PrintEngine &engine, const std::string &html,
-                                                    PrintLimits limits = {});
+// The job's one answer: the PDF's bytes or the error text; called on a worker of the pool.
+using PrintDone = std::function<void(std::variant<Bytes, std::string>)>;
+
+// Starts a print job (call it on the main thread) and answers through done once. The job waits
+// for the window and the print engine on the main loop, not on a thread; `keep` holds the engine
+// for as long as the job runs.
+void render_html_to_pdf(Host &host, PrintEngine &engine, std::string html, PrintLimits limits, PrintDone done,
+                        std::shared_ptr<PrintEngine> keep = nullptr);
 
 // 20 s and 120 s; the test executable may take shorter limits from its environment.
 PrintLimits print_limits_of_this_build();
 
 // The platform's engine and limits, installed once at start-up.
 void install_print_engine(std::shared_ptr<PrintEngine> engine, PrintLimits limits);
-Answer pdf_render_command(const Request &request, Host &host);
+// A later command: answered when the job ends, holding no worker while it waits.
+void pdf_render_command(std::shared_ptr<const Request> request, Host &host, Responder respond);
 
 } // namespace pernoka

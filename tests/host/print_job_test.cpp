@@ -4,6 +4,7 @@
 #include <fstream>
 #include <future>
 #include <sys/stat.h>
+#include <thread>
 
 #include "fakes.h"
 #include "lib/print.h"
@@ -53,11 +54,20 @@ struct PrintFixture : ::testing::Test {
   test::FakeHost fake{dir.path};
   ScriptedEngine engine{fake.main};
 
-  std::variant<Bytes, std::string> run(const std::string &html, PrintLimits limits = {2000, 2000}) {
-    auto job = std::async(std::launch::async, [&] { return render_html_to_pdf(fake.host, engine, html, limits); });
-    while (job.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready) fake.main.drain();
+  // Starts the job on this thread (the main one) and moves the main loop's clock until it answers.
+  std::future<std::variant<Bytes, std::string>> start(const std::string &html, PrintLimits limits) {
+    auto promise = std::make_shared<std::promise<std::variant<Bytes, std::string>>>();
+    auto answer = promise->get_future();
+    render_html_to_pdf(fake.host, engine, html, limits, [promise](auto result) { promise->set_value(std::move(result)); });
+    return answer;
+  }
+  std::variant<Bytes, std::string> finish(std::future<std::variant<Bytes, std::string>> answer) {
+    while (answer.wait_for(std::chrono::microseconds(200)) != std::future_status::ready) fake.main.advance(1);
     fake.main.drain();
-    return job.get();
+    return answer.get();
+  }
+  std::variant<Bytes, std::string> run(const std::string &html, PrintLimits limits = {2000, 2000}) {
+    return finish(start(html, limits));
   }
   std::vector<std::string> leftovers() const {
     std::vector<std::string> names;
@@ -105,6 +115,26 @@ TEST_F(PrintFixture, FailuresCloseTheWindowAndRemoveTheFiles) {
     EXPECT_EQ(engine.closed.size(), c.window ? 1u : 0u) << c.error;
     EXPECT_TRUE(leftovers().empty()) << c.error;
   }
+}
+
+// Jobs waiting for their window or the print engine hold no worker of the pool: more of them than
+// the pool has workers, and other pool work (a vault write) still runs at once.
+TEST_F(PrintFixture, WaitingJobsLeaveThePoolFree) {
+  engine.behaviour = Behaviour::NeverPrints;
+  std::vector<std::future<std::variant<Bytes, std::string>>> jobs;
+  for (int i = 0; i < 5; ++i) jobs.push_back(start("<p>x</p>", {1000, 1000}));
+  for (int i = 0; i < 200 && engine.printed.size() < 5; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    fake.main.drain();
+  }
+  ASSERT_EQ(engine.printed.size(), 5u);
+  std::promise<void> ran;
+  auto done = ran.get_future();
+  fake.host.pool.spawn([&ran] { ran.set_value(); });
+  EXPECT_EQ(done.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  for (auto &job : jobs) EXPECT_EQ(std::get<std::string>(finish(std::move(job))), "печать не завершилась за отведённое время");
+  EXPECT_EQ(engine.closed.size(), 5u);
+  EXPECT_TRUE(leftovers().empty());
 }
 
 TEST_F(PrintFixture, FolderThatCannotBeMadeFailsBeforeAnyWindow) {
