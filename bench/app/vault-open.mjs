@@ -210,7 +210,9 @@ async function main() {
     }
 
     // One warm session: the first search, saves, the snapshot write, and the in-memory opens.
-    const search = await session.call('firstSearch', 'ветер');
+    // A word of one of the notes' bodies, so that the search finds something.
+    const word = notes[123].text.split('\n').slice(6).join(' ').match(/\p{L}{5,}/u)?.[0] ?? 'заметка';
+    const search = await session.call('firstSearch', word);
     const paths = notes.filter((_, at) => at % 97 === 0).map((note) => note.path);
     const saved = await session.call('saves', paths, SAVES);
     const persisted = await session.call('persist');
@@ -248,7 +250,7 @@ async function main() {
     row('bridge requests per save (max)', Math.max(...saved.requests), `(goal ≤ 3) median ${median(saved.requests)}`);
     row(`save settled p50 (${SAVES} saves)`, fmt(quantile(saved.ms, 0.5)));
     row(`save settled p95 (${SAVES} saves)`, fmt(quantile(saved.ms, 0.95)), '(goal ≤ 16 ms)');
-    row('first search after a warm open, typed → results', fmt(search.ms), `(goal ≤ 300 ms) ${search.hits} hits`);
+    row('first search after a warm open, typed → results', fmt(search.ms), `(goal ≤ 300 ms) "${word}": ${search.hits} hits`);
     row('snapshot write', fmt(persisted.ms), `${(persisted.bytes / 1e6).toFixed(1)} MB`);
     row('longest main-thread task during the snapshot write', fmt(persisted.longestTaskMs), '(goal ≤ 50 ms)');
     console.log(
