@@ -70,9 +70,10 @@ test('files given at launch wait until the page listens, and show the window at 
   writeFileSync(note, 'текст');
   const app = await launch({ args: [note, '--tray'] });
   try {
-    // The page listens from its first moment: the held event becomes its first intent.
-    const intent = await app.waitFor(() => window.__pernokaDebug?.controller.host.takeInitialIntent() ?? null);
-    assertEqual(intent, { kind: 'open-file', path: note });
+    // The page listens from its first moment: the held event becomes its first intent, which the
+    // shell reads through the host and offers in its folder picker.
+    const offered = await app.waitFor(() => document.querySelector('[role="dialog"] h2')?.textContent ?? null);
+    assertEqual(offered, 'Куда сохранить «старт.md»');
     assertEqual(await visibility(app), 'visible', 'a file argument shows the window even on a tray start');
   } finally {
     await finish(app);
