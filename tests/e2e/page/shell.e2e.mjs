@@ -99,7 +99,7 @@ export const tests = [
     },
   },
   {
-    name: 'columns follow the layout: the stored widths, the compact split in landscape only',
+    name: 'columns follow the layout: the stored widths, the compact split, one pane on a narrow portrait window',
     async run(env) {
       await withPage(env, { seed: seedVault, seedArg: { root: ROOT } }, async ({ page }) => {
         await openShell(env, page);
@@ -111,6 +111,11 @@ export const tests = [
         const landscape = await frameOf(page);
         check(landscape.columns.startsWith('288px'), `compact landscape: ${landscape.columns}`);
         check(landscape.resizers === 1 && (await page.locator('.pa-resizer').first().isHidden()), 'separators hidden below 900 px');
+        // A compact portrait window with both sides of 600 px or more splits too, and its columns follow.
+        await page.setViewportSize({ width: 700, height: 1000 });
+        await page.waitForFunction(() => document.querySelector('.pa-frame')?.children.length === 2);
+        const portrait = await frameOf(page);
+        check(portrait.columns.startsWith('288px'), `compact portrait of 700 × 1000: ${portrait.columns}`);
         await page.setViewportSize({ width: 560, height: 700 });
         await page.waitForFunction(() => document.querySelector('.pa-frame')?.className === 'pa-frame');
         check((await frameOf(page)).panes.length === 1, 'a portrait window under 600 px shows one pane');
