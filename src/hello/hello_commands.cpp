@@ -13,6 +13,7 @@
 #include "lib/atomic_file.h"
 #include "lib/os_error.h"
 #include "lib/paths.h"
+#include "lib/task_pool.h"
 
 namespace pernoka {
 namespace {
@@ -22,6 +23,7 @@ constexpr const char *kSealFailed = "не удалось зашифровать 
 
 std::mutex g_mutex;
 std::shared_ptr<HelloProvider> g_provider;
+HelloAsk g_ask;
 
 std::string hello_error_text(const std::string &error) { return "Windows Hello: " + error; }
 
@@ -54,6 +56,18 @@ HelloProvider *provider_or_null(std::shared_ptr<HelloProvider> &keep) {
   return keep.get();
 }
 
+HelloAsk installed_ask() {
+  std::lock_guard lock(g_mutex);
+  return g_ask;
+}
+
+// Asks the user on the main loop (where later commands start), or answers no without a dialog.
+void ask_user(HelloPrompt prompt, std::function<void(bool)> answer) {
+  HelloAsk ask = installed_ask();
+  if (!ask) return answer(false);
+  ask(prompt, std::move(answer));
+}
+
 } // namespace
 
 std::string hello_credential_name(const std::string &key_id) { return std::string(kIdentifier) + "." + key_id; }
@@ -84,6 +98,18 @@ std::optional<std::string> hello_protect_secret(const std::filesystem::path &dat
   std::error_code ec =
       write_atomically(target, std::string_view(reinterpret_cast<const char *>(bytes.data()), bytes.size()), 0600);
   if (ec) return path_error(target.string(), ec.value());
+  return std::nullopt;
+}
+
+std::optional<std::variant<std::optional<Bytes>, std::string>> hello_unlock_without_asking(
+    const std::filesystem::path &data_folder, HelloProvider &provider, const std::string &key_id) {
+  using Early = std::variant<std::optional<Bytes>, std::string>;
+  auto path = hello_key_file_path(data_folder, key_id);
+  if (auto *error = std::get_if<std::string>(&path)) return Early(*error);
+  auto bytes = read_whole(std::get<std::filesystem::path>(path));
+  if (!bytes) return Early(std::optional<Bytes>{}); // nothing enrolled: no prompt either
+  if (!parse_hello_key_file(*bytes)) return Early(std::string(kHelloDamaged));
+  if (!provider.enrolled(hello_credential_name(key_id))) return Early(std::optional<Bytes>{});
   return std::nullopt;
 }
 
@@ -121,9 +147,10 @@ std::optional<std::string> hello_remove_secret(const std::filesystem::path &data
   return std::nullopt;
 }
 
-void install_hello_provider(std::shared_ptr<HelloProvider> provider) {
+void install_hello_provider(std::shared_ptr<HelloProvider> provider, HelloAsk ask) {
   std::lock_guard lock(g_mutex);
   g_provider = std::move(provider);
+  g_ask = std::move(ask);
 }
 
 std::shared_ptr<HelloProvider> installed_hello_provider() {
@@ -141,32 +168,56 @@ Answer hello_available_command(const Request &, Host &) {
   }
 }
 
-Answer hello_enroll_command(const Request &r, Host &host) {
-  std::string key_id = arg_text(r, "keyId");
-  Bytes secret = arg_bytes(r, "secret");
-  std::shared_ptr<HelloProvider> keep;
-  HelloProvider *p = provider_or_null(keep);
-  if (!p) {
-    wipe(secret);
-    return Answer::fail(hello_error_text("недоступно"));
+void hello_enroll_command(std::shared_ptr<const Request> r, Host &host, Responder respond) {
+  std::string key_id = arg_text(*r, "keyId");
+  auto secret = std::make_shared<Bytes>(arg_bytes(*r, "secret"));
+  std::shared_ptr<HelloProvider> provider = installed_hello_provider();
+  if (!provider) {
+    wipe(*secret);
+    return respond(Answer::fail(hello_error_text("недоступно")));
   }
-  auto error = hello_protect_secret(host.paths.data, *p, key_id, secret);
-  wipe(secret);
-  return error ? Answer::fail(*error) : Answer::null();
+  ask_user(HelloPrompt::Enroll, [&host, provider, key_id, secret, respond](bool confirmed) {
+    if (!confirmed) {
+      wipe(*secret);
+      return respond(Answer::fail(kNotConfirmed));
+    }
+    host.pool.spawn([&host, provider, key_id, secret, respond] {
+      auto error = hello_protect_secret(host.paths.data, *provider, key_id, *secret);
+      wipe(*secret);
+      respond(error ? Answer::fail(*error) : Answer::null());
+    });
+  });
 }
 
-Answer hello_unlock_command(const Request &r, Host &host) {
-  std::string key_id = arg_text(r, "keyId");
-  std::shared_ptr<HelloProvider> keep;
-  HelloProvider *p = provider_or_null(keep);
-  if (!p) return Answer::fail(hello_error_text("недоступно"));
-  auto result = hello_unlock_secret(host.paths.data, *p, key_id);
+namespace {
+
+Answer unlock_answer(std::variant<std::optional<Bytes>, std::string> result) {
   if (auto *error = std::get_if<std::string>(&result)) return Answer::fail(*error);
   auto &secret = std::get<std::optional<Bytes>>(result);
   if (!secret) return Answer::null();
   Json answer = Json(*secret);
   wipe(*secret);
   return Answer::of(std::move(answer));
+}
+
+} // namespace
+
+void hello_unlock_command(std::shared_ptr<const Request> r, Host &host, Responder respond) {
+  std::string key_id = arg_text(*r, "keyId");
+  std::shared_ptr<HelloProvider> provider = installed_hello_provider();
+  if (!provider) return respond(Answer::fail(hello_error_text("недоступно")));
+  // The key file and the keyring first, on the pool: without anything to unlock nobody is asked.
+  host.pool.spawn([&host, provider, key_id, respond] {
+    if (auto early = hello_unlock_without_asking(host.paths.data, *provider, key_id)) return respond(unlock_answer(*early));
+    host.main.post([&host, provider, key_id, respond] {
+      ask_user(HelloPrompt::Unlock, [&host, provider, key_id, respond](bool confirmed) {
+        if (!confirmed) return respond(Answer::null());
+        host.pool.spawn([&host, provider, key_id, respond] {
+          respond(unlock_answer(hello_unlock_secret(host.paths.data, *provider, key_id)));
+        });
+      });
+    });
+  });
 }
 
 Answer hello_remove_command(const Request &r, Host &host) {

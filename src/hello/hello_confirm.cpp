@@ -1,8 +1,5 @@
 #include "hello_confirm.h"
 
-#include <future>
-#include <memory>
-
 #include "lib/update_test_settings.h"
 
 namespace pernoka {
@@ -22,21 +19,12 @@ MessageDialogOptions hello_prompt_dialog(HelloPrompt prompt) {
   return o;
 }
 
-std::function<bool(HelloPrompt)> confirm_with_dialog(MainThread &main, Dialogs &dialogs) {
-  return [&main, &dialogs](HelloPrompt prompt) {
-    auto answer = std::make_shared<std::promise<bool>>();
-    std::future<bool> confirmed = answer->get_future();
-    main.post([&dialogs, prompt, answer] {
-      MessageDialogOptions options = hello_prompt_dialog(prompt);
-      Json asked{{"prompt", prompt == HelloPrompt::Enroll ? "enroll" : "unlock"}, {"message", options.message}};
-      if (auto confirmed = test_dialog_answer("hello", asked)) {
-        answer->set_value(confirmed->is_boolean() && confirmed->get<bool>());
-        return;
-      }
-      dialogs.message(hello_prompt_dialog(prompt),
-                      [answer](std::optional<std::size_t> pressed) { answer->set_value(pressed == std::size_t{0}); });
-    });
-    return confirmed.get();
+HelloAsk ask_with_dialog(Dialogs &dialogs) {
+  return [&dialogs](HelloPrompt prompt, std::function<void(bool)> answer) {
+    MessageDialogOptions options = hello_prompt_dialog(prompt);
+    Json asked{{"prompt", prompt == HelloPrompt::Enroll ? "enroll" : "unlock"}, {"message", options.message}};
+    if (auto confirmed = test_dialog_answer("hello", asked)) return answer(confirmed->is_boolean() && confirmed->get<bool>());
+    dialogs.message(options, [answer](std::optional<std::size_t> pressed) { answer(pressed == std::size_t{0}); });
   };
 }
 

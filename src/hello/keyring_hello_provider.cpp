@@ -48,11 +48,24 @@ bool KeyringHelloProvider::available() {
   }
 }
 
+bool KeyringHelloProvider::enrolled(const std::string &credential) {
+  try {
+    auto stored = store_->get(credential);
+    if (!stored) return false;
+    auto parsed = from_hex(*stored);
+    wipe_text(*stored);
+    if (!parsed) return false;
+    wipe(*parsed);
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
 HelloSignature KeyringHelloProvider::sign(const std::string &credential, const Bytes &challenge, bool create) {
   try {
     Bytes key;
     if (create) {
-      if (!confirm_(HelloPrompt::Enroll)) return HelloSignature::not_confirmed();
       auto fresh = random_bytes(kKeySize);
       if (!fresh) return HelloSignature::failed("нет случайных байтов");
       key = std::move(*fresh);
@@ -60,17 +73,12 @@ HelloSignature KeyringHelloProvider::sign(const std::string &credential, const B
       store_->set(credential, hex);
       wipe_text(hex);
     } else {
-      // Without a credential there is nothing to confirm.
       auto stored = store_->get(credential);
       if (!stored) return HelloSignature::not_confirmed();
       auto parsed = from_hex(*stored);
       wipe_text(*stored);
       if (!parsed) return HelloSignature::not_confirmed();
       key = std::move(*parsed);
-      if (!confirm_(HelloPrompt::Unlock)) {
-        wipe(key);
-        return HelloSignature::not_confirmed();
-      }
     }
     Bytes signature = hmac_sha256(key, challenge);
     wipe(key);

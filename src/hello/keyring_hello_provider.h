@@ -1,7 +1,7 @@
 // Hello on a Linux desktop: there is no presence-bound key credential, so each credential is a
 // random 32-byte key kept in the desktop keyring (the protected secret storage), its "signature"
-// of a challenge is HMAC-SHA-256 under that key, and every enrolment and unlock first asks the
-// user to confirm in a host dialog. Cancelling counts as not confirmed.
+// of a challenge is HMAC-SHA-256 under that key. The host asks the user to confirm each enrolment
+// and unlock in its own dialog before the provider is asked to sign.
 #pragma once
 
 #include <functional>
@@ -16,17 +16,15 @@ enum class HelloPrompt { Enroll, Unlock };
 
 class KeyringHelloProvider final : public HelloProvider {
  public:
-  // confirm runs off the main thread and answers whether the user agreed.
-  KeyringHelloProvider(std::shared_ptr<SecretStore> store, std::function<bool(HelloPrompt)> confirm)
-      : store_(std::move(store)), confirm_(std::move(confirm)) {}
+  explicit KeyringHelloProvider(std::shared_ptr<SecretStore> store) : store_(std::move(store)) {}
 
   bool available() override;
+  bool enrolled(const std::string &credential) override;
   HelloSignature sign(const std::string &credential, const Bytes &challenge, bool create) override;
   void remove(const std::string &credential) override;
 
  private:
   std::shared_ptr<SecretStore> store_;
-  std::function<bool(HelloPrompt)> confirm_;
 };
 
 } // namespace pernoka

@@ -48,10 +48,11 @@ void install_host_commands(Dispatcher &d) {
   d.add("host_os", M::Main, host_os);
   d.add("shell_ready", M::Main, shell_ready);
   d.add("tray_init", M::Main, tray_init);
-  // On the pool: the keyring and the user's confirmation may take their time.
+  // On the pool: the keyring may take its time; the user's confirmation is waited for on the main
+  // loop, holding no worker.
   d.add("hello_available", M::Task, hello_available_command);
-  d.add("hello_enroll", M::Task, hello_enroll_command);
-  d.add("hello_unlock", M::Task, hello_unlock_command);
+  d.add_later("hello_enroll", hello_enroll_command);
+  d.add_later("hello_unlock", hello_unlock_command);
   d.add("hello_remove", M::Task, hello_remove_command);
   // Off the main thread: a file of up to 200 MB must not stall the window.
   d.add("read_opened_file", M::Task, read_opened_file_command);

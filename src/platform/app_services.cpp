@@ -32,7 +32,7 @@ void install_facilities(Services &s) {
   // Protected secrets, Hello behind them, print windows, the save dialog, the updater.
   auto secrets = std::make_shared<SecretServiceStore>();
   install_secret_store(secrets);
-  install_hello_provider(std::make_shared<KeyringHelloProvider>(secrets, confirm_with_dialog(s.host.main, dialogs)));
+  install_hello_provider(std::make_shared<KeyringHelloProvider>(secrets), ask_with_dialog(dialogs));
   clear_print_folder(s.host.paths);
   install_print_engine(std::make_shared<WebKitPrintEngine>(), print_limits_of_this_build());
   install_save_dialog(std::make_shared<GtkSaveDialog>());

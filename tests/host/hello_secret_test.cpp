@@ -1,7 +1,9 @@
-// Hello secrets over the keyring provider with an in-memory keyring and a scripted confirmation.
+// Hello secrets over the keyring provider with an in-memory keyring, and the commands with a
+// scripted confirmation asked on the main loop.
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <future>
 #include <sys/stat.h>
 
 #include "fake_secret_store.h"
@@ -19,12 +21,7 @@ struct HelloFixture : ::testing::Test {
   test::TempDir dir;
   fs::path data = dir.path / "data";
   std::shared_ptr<test::FakeSecretStore> store = std::make_shared<test::FakeSecretStore>();
-  bool agree = true;
-  std::vector<HelloPrompt> prompts;
-  KeyringHelloProvider provider{store, [this](HelloPrompt p) {
-                                  prompts.push_back(p);
-                                  return agree;
-                                }};
+  KeyringHelloProvider provider{store};
   const Bytes secret = Bytes(32, 0xA5);
 
   fs::path key_file() const { return data / "hello" / "7661756c74.bin"; }
@@ -54,16 +51,9 @@ TEST_F(HelloFixture, EnrolsAndUnlocks) {
   auto got = unlock();
   ASSERT_TRUE(std::holds_alternative<std::optional<Bytes>>(got));
   EXPECT_EQ(std::get<std::optional<Bytes>>(got), secret);
-  EXPECT_EQ(prompts, (std::vector<HelloPrompt>{HelloPrompt::Enroll, HelloPrompt::Unlock}));
   EXPECT_EQ(fs::directory_iterator(key_file().parent_path()) == fs::directory_iterator(), false);
   // No temporary file is left beside the key file.
   EXPECT_EQ(std::distance(fs::directory_iterator(key_file().parent_path()), fs::directory_iterator()), 1);
-}
-
-TEST_F(HelloFixture, NeverEnrolledAnswersNullWithoutPrompt) {
-  auto got = unlock();
-  EXPECT_EQ(std::get<std::optional<Bytes>>(got), std::nullopt);
-  EXPECT_TRUE(prompts.empty());
 }
 
 TEST_F(HelloFixture, DamagedFiles) {
@@ -101,19 +91,6 @@ TEST_F(HelloFixture, SecondEnrolmentReplacesTheFirst) {
   EXPECT_EQ(std::get<std::optional<Bytes>>(unlock()), std::nullopt);
 }
 
-TEST_F(HelloFixture, CancelledConfirmation) {
-  ASSERT_EQ(hello_protect_secret(data, provider, "vault", secret), std::nullopt);
-  Bytes before = file_bytes();
-  std::string key_before = store->entries["ru.tovlo.pernoka.vault"];
-  agree = false;
-  EXPECT_EQ(hello_protect_secret(data, provider, "vault", Bytes(32, 1)), "Windows Hello не подтвердил личность");
-  EXPECT_EQ(file_bytes(), before);
-  EXPECT_EQ(store->entries["ru.tovlo.pernoka.vault"], key_before);
-  EXPECT_EQ(std::get<std::optional<Bytes>>(unlock()), std::nullopt);
-  agree = true;
-  EXPECT_EQ(std::get<std::optional<Bytes>>(unlock()), secret);
-}
-
 TEST_F(HelloFixture, Removal) {
   EXPECT_EQ(hello_remove_secret(data, &provider, "vault"), std::nullopt); // nothing there at all
   ASSERT_EQ(hello_protect_secret(data, provider, "vault", secret), std::nullopt);
@@ -146,22 +123,81 @@ TEST_F(HelloFixture, KeyFileNames) {
   EXPECT_EQ(std::get<std::string>(path).rfind((data / "hello").string() + ": ", 0), 0u);
 }
 
-TEST_F(HelloFixture, CommandsAnswerThePage) {
-  test::FakeHost fake(dir.path);
-  install_hello_provider(std::make_shared<KeyringHelloProvider>(store, [](HelloPrompt) { return true; }));
-  Request enroll;
-  enroll.command = "hello_enroll";
-  enroll.args = {{"keyId", "vault"}, {"secret", Json::array({1, 2, 3})}};
-  EXPECT_TRUE(hello_available_command(enroll, fake.host).value.get<bool>());
-  ASSERT_TRUE(hello_enroll_command(enroll, fake.host).value.is_null());
-  Request unlock_request;
-  unlock_request.command = "hello_unlock";
-  unlock_request.args = {{"keyId", "vault"}};
-  EXPECT_EQ(hello_unlock_command(unlock_request, fake.host).value, Json::array({1, 2, 3}));
-  EXPECT_TRUE(hello_remove_command(unlock_request, fake.host).value.is_null());
-  EXPECT_TRUE(hello_unlock_command(unlock_request, fake.host).value.is_null());
+// The commands as the page calls them: the confirmation is asked on the main loop (the test thread
+// plays it), only where there is something to confirm, and a declined one changes nothing.
+struct HelloCommandsTest : HelloFixture {
+  test::FakeHost fake{dir.path};
+  std::vector<HelloPrompt> prompts;
+  bool agree = true;
+  bool asked_on_main = true;
+
+  void SetUp() override {
+    install_hello_provider(std::make_shared<KeyringHelloProvider>(store), [this](HelloPrompt p, std::function<void(bool)> answer) {
+      prompts.push_back(p);
+      asked_on_main = asked_on_main && fake.main.on_main_thread();
+      answer(agree);
+    });
+  }
+  void TearDown() override { install_hello_provider(nullptr); }
+
+  Answer call(void (*command)(std::shared_ptr<const Request>, Host &, Responder), Json args) {
+    auto r = std::make_shared<Request>();
+    r->args = std::move(args);
+    auto promise = std::make_shared<std::promise<Answer>>();
+    auto answer = promise->get_future();
+    command(r, fake.host, [promise](Answer a) { promise->set_value(std::move(a)); });
+    while (answer.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready) fake.main.drain();
+    return answer.get();
+  }
+  Answer enroll(Json secret) { return call(hello_enroll_command, {{"keyId", "vault"}, {"secret", std::move(secret)}}); }
+  Answer unlock() { return call(hello_unlock_command, {{"keyId", "vault"}}); }
+};
+
+TEST_F(HelloCommandsTest, AskOnlyWhereThereIsSomethingToConfirm) {
+  EXPECT_TRUE(unlock().value.is_null()) << "never enrolled";
+  EXPECT_TRUE(prompts.empty());
+
+  ASSERT_TRUE(enroll(Json::array({1, 2, 3})).value.is_null());
+  EXPECT_EQ(unlock().value, Json::array({1, 2, 3}));
+  EXPECT_EQ(prompts, (std::vector<HelloPrompt>{HelloPrompt::Enroll, HelloPrompt::Unlock}));
+  EXPECT_TRUE(asked_on_main);
+
+  // A damaged key file answers its error without a prompt.
+  prompts.clear();
+  write_file(Bytes(5, 1));
+  EXPECT_EQ(unlock().error, kHelloDamaged);
+  EXPECT_TRUE(prompts.empty());
+  // So does a key file whose credential is gone from the keyring.
+  ASSERT_TRUE(enroll(Json::array({4})).value.is_null());
+  store->entries.clear();
+  prompts.clear();
+  EXPECT_TRUE(unlock().value.is_null());
+  EXPECT_TRUE(prompts.empty());
+}
+
+TEST_F(HelloCommandsTest, ADeclinedConfirmationChangesNothing) {
+  ASSERT_TRUE(enroll(Json::array({1, 2, 3})).value.is_null());
+  Bytes before = file_bytes();
+  std::string key_before = store->entries["ru.tovlo.pernoka.vault"];
+  agree = false;
+  EXPECT_EQ(enroll(Json::array({9})).error, "Windows Hello не подтвердил личность");
+  EXPECT_EQ(file_bytes(), before);
+  EXPECT_EQ(store->entries["ru.tovlo.pernoka.vault"], key_before);
+  EXPECT_TRUE(unlock().value.is_null());
+  agree = true;
+  EXPECT_EQ(unlock().value, Json::array({1, 2, 3}));
+}
+
+TEST_F(HelloCommandsTest, AvailabilityFollowsTheProvider) {
+  Request r;
+  r.args = {{"keyId", "vault"}};
+  EXPECT_TRUE(hello_available_command(r, fake.host).value.get<bool>());
+  ASSERT_TRUE(enroll(Json::array({1})).value.is_null());
+  EXPECT_TRUE(hello_remove_command(r, fake.host).value.is_null());
+  EXPECT_TRUE(unlock().value.is_null());
   install_hello_provider(nullptr);
-  EXPECT_FALSE(hello_available_command(unlock_request, fake.host).value.get<bool>());
+  EXPECT_FALSE(hello_available_command(r, fake.host).value.get<bool>());
+  EXPECT_EQ(unlock().error, "Windows Hello: недоступно");
 }
 
 } // namespace
