@@ -16,7 +16,7 @@ import {
 import { homedir, tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
-import { App, freshHome, removeDir } from './lib/app.mjs';
+import { App, freshHome, removeDir, startKeyring } from './lib/app.mjs';
 import { assert, assertEqual, test } from './lib/harness.mjs';
 
 const appFolder = (home, xdg) => {
@@ -132,6 +132,30 @@ test('dialogs answered by the test: folder, message and save', async () => {
   } finally {
     await app.close();
     removeDir(work);
+  }
+});
+
+test('the Hello confirmation answered by the test: enrolment and unlock, declined and confirmed', async () => {
+  const keyring = startKeyring();
+  const app = await App.launch();
+  try {
+    const secret = [1, 2, 3, 250];
+    app.answerDialogs({ hello: false });
+    assertEqual((await app.invoke('hello_enroll', { keyId: 'vault', secret })).error, 'Windows Hello не подтвердил личность');
+    assertEqual(await app.invoke('hello_unlock', { keyId: 'vault' }), { value: null }, 'nothing enrolled, nothing asked');
+    app.answerDialogs({ hello: true });
+    assertEqual(await app.invoke('hello_enroll', { keyId: 'vault', secret }), { value: null });
+    assertEqual(await app.invoke('hello_unlock', { keyId: 'vault' }), { value: secret });
+    app.answerDialogs({ hello: false });
+    assertEqual(await app.invoke('hello_unlock', { keyId: 'vault' }), { value: null }, 'declined unlock');
+    assertEqual(
+      app.dialogsAsked().map((d) => `${d.kind}:${d.asked.prompt}`),
+      ['hello:enroll', 'hello:enroll', 'hello:unlock', 'hello:unlock'],
+    );
+    assertEqual(await app.invoke('hello_remove', { keyId: 'vault' }), { value: null });
+  } finally {
+    await app.close();
+    keyring.stop();
   }
 });
 

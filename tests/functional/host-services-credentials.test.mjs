@@ -1,24 +1,8 @@
 // Credentials in the real app: a real gnome-keyring on this test's own session bus (its login
 // keyring made and unlocked with a test password; an empty one makes no keyring) holds what secret_set stores; names outside the allow-list are refused.
 import { execFileSync } from 'node:child_process';
-import { mkdirSync, mkdtempSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join } from 'node:path';
-import { App, removeDir } from './lib/app.mjs';
+import { App, startKeyring } from './lib/app.mjs';
 import { assert, assertEqual, test } from './lib/harness.mjs';
-
-// A keyring daemon of this session with its own folder; answers the folder and a stop function.
-function startKeyring() {
-  const home = mkdtempSync(join(tmpdir(), 'pernoka-keyring-'));
-  mkdirSync(join(home, 'data'), { recursive: true });
-  const env = { ...process.env, HOME: home, XDG_DATA_HOME: join(home, 'data'), XDG_RUNTIME_DIR: home };
-  execFileSync('gnome-keyring-daemon', ['--replace', '--daemonize', '--unlock', '--components=secrets'], {
-    env,
-    input: 'pernoka-test',
-    stdio: ['pipe', 'ignore', 'ignore'],
-  });
-  return { home, stop: () => removeDir(home) };
-}
 
 test('credentials round-trip through the desktop keyring and stay out of the preference file', async () => {
   const keyring = startKeyring();

@@ -3,7 +3,7 @@ import { existsSync, mkdtempSync, rmSync, mkdirSync, readFileSync, renameSync, w
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { spawn } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
 import { Driver } from './webdriver.mjs';
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '../../..');
@@ -23,6 +23,20 @@ export function freshHome() {
   };
   for (const k of ['XDG_DATA_HOME', 'XDG_CONFIG_HOME', 'XDG_CACHE_HOME']) mkdirSync(env[k], { recursive: true });
   return { dir, env, remove: () => removeDir(dir) };
+}
+
+// A keyring daemon of this test's session bus with its own folder (its login keyring made and
+// unlocked with a test password); answers the folder and a stop function.
+export function startKeyring() {
+  const home = mkdtempSync(join(tmpdir(), 'pernoka-keyring-'));
+  mkdirSync(join(home, 'data'), { recursive: true });
+  const env = { ...process.env, HOME: home, XDG_DATA_HOME: join(home, 'data'), XDG_RUNTIME_DIR: home };
+  execFileSync('gnome-keyring-daemon', ['--replace', '--daemonize', '--unlock', '--components=secrets'], {
+    env,
+    input: 'pernoka-test',
+    stdio: ['pipe', 'ignore', 'ignore'],
+  });
+  return { home, stop: () => removeDir(home) };
 }
 
 // Removes a test folder. The web view's helper processes can still be writing their caches
