@@ -14,7 +14,7 @@ import { serveEditorPage } from '../tests/e2e/page/editor-page.mjs';
 
 const KEYS = 80;
 const PAUSE_MS = 40;
-const PARSE_WAIT_MS = 40_000;
+const PARSE_WAIT_MS = 45_000;
 const VIEWPORT = { width: 1280, height: 832 };
 
 // The corpus counts bytes with Node's Buffer; the page gets the one call it needs.

@@ -2,7 +2,7 @@
 // tests and the keystroke bench. Query: theme (paper | graphite); editor=stock mounts a plain CodeMirror
 // view with the library's Markdown and default highlighting instead, as the bench's baseline.
 import { markdown, markdownLanguage } from '@codemirror/lang-markdown';
-import { defaultHighlightStyle, syntaxHighlighting, syntaxTreeAvailable } from '@codemirror/language';
+import { defaultHighlightStyle, syntaxHighlighting, syntaxTree } from '@codemirror/language';
 import { drawSelection, EditorView } from '@codemirror/view';
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
@@ -25,10 +25,11 @@ const page = globalThis as unknown as {
 const fill = page.__editorDoc !== undefined;
 const value = page.__editorDoc ?? fixtureNote;
 page.__changes = 0;
-// Whether the syntax tree covers the text up to the end of what is in view.
+// Whether the syntax tree covers the text up to the end of what is in view. (Code in stream-parsed
+// languages below the view is left for later, so the parse as a whole may never count as finished.)
 page.__parsedThroughView = () => {
   const view = page.__editor?.view;
-  return view ? syntaxTreeAvailable(view.state, view.viewport.to) : false;
+  return view ? syntaxTree(view.state).length >= view.viewport.to : false;
 };
 
 if (params.get('editor') === 'stock') {
