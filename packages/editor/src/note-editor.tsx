@@ -5,6 +5,7 @@ import { useEffect, useImperativeHandle, useLayoutEffect, useRef, type CSSProper
 import { flushSave } from './autosave';
 import { toggleSectionEffect } from './collapsed';
 import { noteEditorExtensions } from './extensions';
+import { setImageWidthInText } from './image-width';
 import type { EditorRuntime, NoteCandidate, TagCount, WikiPlacement } from './runtime';
 import type { EditorStrings } from './strings';
 import { applyTypography, defaultTypography, type EditorTypography } from './typography';
@@ -65,7 +66,9 @@ function runtimeFor(props: { current: NoteEditorProps }, editor: { view: EditorV
     resolveAttachment: (path) => props.current.resolveAttachment?.(path) ?? null,
     attachmentSize: (path) => props.current.attachmentSize?.(path) ?? '',
     openAttachment: (target) => props.current.onOpenAttachment?.(target),
-    setImageWidth: () => {},
+    setImageWidth: (path, width) => {
+      if (editor.view) setImageWidthInText(editor.view, path, width);
+    },
     toggleCollapsed: (position) => editor.view?.dispatch({ effects: toggleSectionEffect.of(position) }),
   };
 }

@@ -193,4 +193,10 @@ describe('NoteEditor', () => {
     act(() => view().state.facet(editorRuntime).toggleCollapsed(0));
     expect(isSectionCollapsed(view().state, 0)).toBe(true);
   });
+
+  it('the runtime rewrites image widths in this editor and reports the change', () => {
+    const { view, onChange } = mount({ value: 'Фото ![кот](img/cat.png)' });
+    act(() => view().state.facet(editorRuntime).setImageWidth('img/cat.png', 240));
+    expect(onChange).toHaveBeenLastCalledWith('Фото ![кот|240](img/cat.png)');
+  });
 });
