@@ -17,7 +17,16 @@ export function showsListAndNote(layout: Layout, landscape: boolean, shortestSid
   return false;
 }
 
-const windowWidth = (): number => (typeof window === 'undefined' ? 1280 : window.innerWidth);
+/** The main window's opening size, for a web view that has no size yet. */
+const DEFAULT_WIDTH = 1280;
+const DEFAULT_HEIGHT = 832;
+
+// A web view whose window is still hidden (the page renders before the window is shown) measures 0:
+// the opening size stands in until the first real measurement.
+const windowWidth = (): number =>
+  typeof window === 'undefined' || !(window.innerWidth > 0) ? DEFAULT_WIDTH : window.innerWidth;
+const windowHeight = (): number =>
+  typeof window === 'undefined' || !(window.innerHeight > 0) ? DEFAULT_HEIGHT : window.innerHeight;
 
 /** The layout of the window's inner width, following resizes and turns of the device. */
 export function useLayout(): Layout {
@@ -43,8 +52,8 @@ export interface Orientation {
 }
 
 function measureOrientation(): Orientation {
-  if (typeof window === 'undefined') return { landscape: true, shortestSide: 832 };
-  const { innerWidth: width, innerHeight: height } = window;
+  const width = windowWidth();
+  const height = windowHeight();
   return { landscape: width > height, shortestSide: Math.min(width, height) };
 }
 

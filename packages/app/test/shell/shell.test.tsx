@@ -244,3 +244,12 @@ describe('the host side of the shell', () => {
     visibility.mockRestore();
   });
 });
+
+describe('a web view without a size yet', () => {
+  it('lays out for the opening window size until the first real measurement', async () => {
+    await shell(0, probes().parts, 0);
+    expect(document.querySelector('.pa-frame')!.className).toBe('pa-frame pa-frame--triple');
+    act(() => resizeWindow(800, 600));
+    expect(document.querySelector('.pa-frame')!.className).toBe('pa-frame pa-frame--compact');
+  });
+});
