@@ -253,3 +253,60 @@ describe('a web view without a size yet', () => {
     expect(document.querySelector('.pa-frame')!.className).toBe('pa-frame pa-frame--compact');
   });
 });
+
+describe('the title bar', () => {
+  function chrome(kind: 'custom' | 'native-overlay', inset = 0) {
+    const listeners: ((on: boolean) => void)[] = [];
+    const calls: string[] = [];
+    return {
+      calls,
+      tell: (on: boolean) => listeners.forEach((listener) => listener(on)),
+      chrome: {
+        chrome: kind,
+        inlineStartInset: inset,
+        minimize: async () => void calls.push('minimize'),
+        toggleMaximize: async () => void calls.push('toggleMaximize'),
+        close: async () => void calls.push('close'),
+        isMaximized: async () => false,
+        onMaximizeChange: (listener: (on: boolean) => void) => {
+          listeners.push(listener);
+          return () => listeners.splice(listeners.indexOf(listener), 1);
+        },
+      },
+    };
+  }
+
+  async function bar(window: ReturnType<typeof chrome>['chrome'] | null) {
+    const { controller } = makeController();
+    vi.spyOn(controller, 'boot').mockResolvedValue();
+    (controller.host.platform as { window: unknown }).window = window;
+    return mountWithApp(<AppShell />, controller);
+  }
+
+  it('runs the window operations, names the middle button by the state, and maximises on a double click', async () => {
+    const fake = chrome('custom');
+    await bar(fake.chrome);
+    fireEvent.click(screen.getByRole('button', { name: 'Свернуть' }));
+    fireEvent.click(screen.getByRole('button', { name: 'Развернуть' }));
+    fireEvent.doubleClick(document.querySelector('.pa-titlebar__space')!);
+    fireEvent.doubleClick(screen.getByRole('button', { name: 'Закрыть окно' }));
+    fireEvent.click(screen.getByRole('button', { name: 'Закрыть окно' }));
+    expect(fake.calls).toEqual(['minimize', 'toggleMaximize', 'toggleMaximize', 'close']);
+    act(() => fake.tell(true));
+    expect(screen.getByRole('button', { name: 'Вернуть прежний размер' })).toBeTruthy();
+    expect(document.querySelector('.pa-titlebar')!.getAttribute('data-drag-region')).toBe('true');
+    expect(document.querySelector('.pa-titlebar__space')!.getAttribute('data-drag-region')).toBe('true');
+  });
+
+  it('leaves the buttons to the system where it draws them, keeping their room free', async () => {
+    await bar(chrome('native-overlay', 78).chrome);
+    expect(screen.queryByRole('button', { name: 'Свернуть' })).toBeNull();
+    expect(document.querySelector<HTMLElement>('.pa-titlebar')!.style.paddingInlineStart).toBe('78px');
+  });
+
+  it('is not there when the host has no window', async () => {
+    await bar(null);
+    expect(document.querySelector('.pa-titlebar')).toBeNull();
+    expect(document.querySelector('.pa-frame')).toBeTruthy();
+  });
+});
