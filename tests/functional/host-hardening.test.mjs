@@ -9,7 +9,6 @@ import {
   readFileSync,
   realpathSync,
   renameSync,
-  statSync,
   symlinkSync,
   writeFileSync,
 } from 'node:fs';
@@ -18,6 +17,7 @@ import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { App, freshHome, removeDir, startKeyring } from './lib/app.mjs';
 import { assert, assertEqual, test } from './lib/harness.mjs';
+import { readOpenedFile } from './periphery-helpers.mjs';
 
 const appFolder = (home, xdg) => {
   const dir = join(home.env[xdg], 'ru.tovlo.pernoka');
@@ -163,11 +163,13 @@ test('a file handed over as a file:// URI opens like its path', async () => {
   const work = mkdtempSync(join(tmpdir(), 'pernoka-uri-'));
   const note = join(work, 'Заметка с пробелом.md');
   writeFileSync(note, 'текст');
-  const app = await App.launch({ args: [pathToFileURL(note).href, 'file://elsewhere.example/x.md'] });
+  const remote = 'file://elsewhere.example/x.md';
+  const app = await App.launch({ args: [pathToFileURL(note).href, remote] });
   try {
-    const intent = await app.waitFor(() => window.__pernokaDebug?.controller.host.takeInitialIntent() ?? null);
-    assertEqual(intent, { kind: 'open-file', path: note });
-    assert(statSync(note).isFile());
+    // Only files the host announced to the page read back: the URI's file was, as its path.
+    assertEqual(await readOpenedFile(app, note), { value: 'текст' });
+    const other = await readOpenedFile(app, remote);
+    assert(/не открывали/.test(other.error ?? ''), `a remote file:// URI is no local file: ${JSON.stringify(other)}`);
   } finally {
     await app.close();
     removeDir(work);
