@@ -15,9 +15,9 @@ import {
 import { homedir, tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
-import { App, freshHome, removeDir, startKeyring } from './lib/app.mjs';
+import { App, freshHome, removeDir, sleep, startKeyring } from './lib/app.mjs';
 import { assert, assertEqual, test } from './lib/harness.mjs';
-import { readOpenedFile } from './periphery-helpers.mjs';
+import { finish, launch, readOpenedFile, secondLaunch } from './periphery-helpers.mjs';
 
 const appFolder = (home, xdg) => {
   const dir = join(home.env[xdg], 'ru.tovlo.pernoka');
@@ -159,19 +159,30 @@ test('the Hello confirmation answered by the test: enrolment and unlock, decline
   }
 });
 
-test('a file handed over as a file:// URI opens like its path', async () => {
+test('a file handed over as a file:// URI opens like its path, at launch and from a second launch', async () => {
   const work = mkdtempSync(join(tmpdir(), 'pernoka-uri-'));
   const note = join(work, 'Заметка с пробелом.md');
+  const later = join(work, 'Вторая #1.md');
   writeFileSync(note, 'текст');
+  writeFileSync(later, 'вторая');
   const remote = 'file://elsewhere.example/x.md';
-  const app = await App.launch({ args: [pathToFileURL(note).href, remote] });
+  const app = await launch({ args: [pathToFileURL(note).href, remote] });
   try {
     // Only files the host announced to the page read back: the URI's file was, as its path.
     assertEqual(await readOpenedFile(app, note), { value: 'текст' });
     const other = await readOpenedFile(app, remote);
     assert(/не открывали/.test(other.error ?? ''), `a remote file:// URI is no local file: ${JSON.stringify(other)}`);
+    const second = await secondLaunch(['pernoka-desktop', pathToFileURL(later).href], { cwd: tmpdir() });
+    assertEqual(second.code, 0, `second launch: ${second.output}`);
+    let read;
+    for (let i = 0; i < 50; i++) {
+      read = await readOpenedFile(app, later);
+      if (read.value) break;
+      await sleep(100);
+    }
+    assertEqual(read, { value: 'вторая' });
   } finally {
-    await app.close();
+    await finish(app);
     removeDir(work);
   }
 });
