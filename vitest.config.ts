@@ -5,6 +5,9 @@ export default defineConfig({
   plugins: [react()],
   test: {
     globals: true,
+    // The suite runs beside the host's tests on a loaded machine: a test's time limit is about being
+    // stuck, never about speed.
+    testTimeout: 20_000,
     projects: [
       {
         extends: true,
