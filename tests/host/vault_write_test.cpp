@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
 #include <regex>
@@ -12,6 +13,7 @@
 #include <thread>
 
 #include "lib/atomic_file.h"
+#include "vault/vault_root.h"
 #include "vault/vault_write.h"
 #include "vault_test_support.h"
 
@@ -259,6 +261,25 @@ TEST_F(VaultWriteTest, AKilledWriterLeavesAWholeVersion) {
     std::string content = test::read_text(target);
     int n = std::stoi(content.substr(8));
     EXPECT_EQ(content, version(n)) << "round " << round;
+  }
+}
+
+// Roots that would grant far more than notes are refused; folders below them stay open to vaults
+// (removable drives live below /run/media, some systems keep homes below /var).
+TEST(RefusedRoots, TheSystemsOwnFoldersAndTheHomeItselfButNothingBelowThem) {
+  const char *home = std::getenv("HOME");
+  ASSERT_TRUE(home && *home);
+  const fs::path real_home = fs::canonical(home);
+  for (const fs::path refused : {fs::path("/"), fs::path("/etc"), fs::path("/usr"), fs::path("/var"), fs::path("/proc"),
+                                 fs::canonical("/bin"), fs::canonical("/lib"), real_home}) {
+    EXPECT_TRUE(refused_root_text(refused).has_value()) << refused;
+  }
+  EXPECT_EQ(refused_root_text("/etc").value_or(""), "/etc — системный каталог, в нём нельзя хранить заметки");
+  EXPECT_EQ(refused_root_text(real_home).value_or(""),
+            real_home.string() + " — домашний каталог целиком; выберите папку внутри него");
+  for (const fs::path open : {real_home / "Notes", fs::path("/run/media/user/USB"), fs::path("/var/home/user/Vault"),
+                              fs::path("/tmp/vault"), fs::path("/mnt/data")}) {
+    EXPECT_FALSE(refused_root_text(open).has_value()) << open;
   }
 }
 
