@@ -1,46 +1,11 @@
 /** The application's own icons, drawn on the same 24-unit grid as the kit's. */
-import type { ReactNode, SVGProps } from 'react';
+import type { ReactNode } from 'react';
+import { Icon, type KitIconProps } from '@pernoka/ui';
 
-export interface AppIconProps extends Omit<SVGProps<SVGSVGElement>, 'children'> {
-  /** Pixels or any CSS length; the list icon size by default. */
-  size?: number | string;
-  children?: ReactNode;
-}
-
-/**
- * A size in pixels goes in the width and height attributes; any other CSS length (a design token)
- * goes in the style, since some engines refuse a var() in those attributes.
- */
-function sized(size: number | string) {
-  if (typeof size === 'number' || /^\d+(\.\d+)?$/.test(size)) return { width: size, height: size };
-  return { style: { width: size, height: size } };
-}
-
-
-export function AppIcon({ size = 'var(--icon-list)', children, ...rest }: AppIconProps) {
-  return (
-    <svg
-      xmlns="http://www.w3.org/2000/svg"
-      viewBox="0 0 24 24"
-      {...sized(size)}
-      fill="none"
-      stroke="currentColor"
-      strokeWidth="var(--icon-stroke)"
-      strokeLinecap="round"
-      strokeLinejoin="round"
-      aria-hidden="true"
-      focusable="false"
-      {...rest}
-    >
-      {children}
-    </svg>
-  );
-}
-
-export type IconComponentProps = Omit<AppIconProps, 'children'>;
+export type IconComponentProps = KitIconProps;
 
 function appIcon(name: string, shapes: ReactNode) {
-  const Component = (props: IconComponentProps) => <AppIcon {...props}>{shapes}</AppIcon>;
+  const Component = (props: IconComponentProps) => <Icon {...props}>{shapes}</Icon>;
   Component.displayName = name;
   return Component;
 }
