@@ -50,6 +50,13 @@ async function mayAdopt(s: EncryptionSlice, store: NoteStore, salt: Uint8Array):
   return reference === null || bytesEqual(reference, salt);
 }
 
+/** The container at a path with its header, or null when it is missing, unreadable or no container. */
+async function readSealed(s: EncryptionSlice, store: NoteStore, path: string) {
+  const bytes = await store.storage.read(path).catch(() => null);
+  const info = bytes === null ? null : s.crypto.parseHeader(bytes);
+  return bytes === null || info === null ? null : { bytes, info };
+}
+
 export async function unlock(s: EncryptionSlice, path: string, pw: string): Promise<string | null> {
   const store = s.ctx.store();
   if (store === null) return null;
@@ -58,14 +65,9 @@ export async function unlock(s: EncryptionSlice, path: string, pw: string): Prom
   const outcome = await s.guarded(async () => {
     const none = { verdict: 'none' as const, value: null };
     if (pw === '') return none;
-    let bytes: Uint8Array | null;
-    try {
-      bytes = await store.storage.read(normal);
-    } catch {
-      return none;
-    }
-    const info = bytes === null ? null : s.crypto.parseHeader(bytes);
-    if (bytes === null || info === null) return none;
+    const sealed = await readSealed(s, store, normal);
+    if (sealed === null) return none;
+    const { bytes, info } = sealed;
     const salt = info.version === LEGACY_CONTAINER_VERSION ? ((await s.vaultSalt()) ?? s.crypto.randomSalt()) : info.salt;
     // A salt too short to derive from is a damaged file, not a wrong password.
     const candidate = await s.crypto.deriveMaster(pw, salt).catch(() => null);
@@ -137,14 +139,9 @@ export async function removeEncryption(s: EncryptionSlice, path: string, pw: str
   const outcome = await s.guarded(async () => {
     const none = { verdict: 'none' as const, value: null };
     if (pw === '') return none;
-    let bytes: Uint8Array | null;
-    try {
-      bytes = await store.storage.read(normal);
-    } catch {
-      return none;
-    }
-    const info = bytes === null ? null : s.crypto.parseHeader(bytes);
-    if (bytes === null || info === null) return none;
+    const sealed = await readSealed(s, store, normal);
+    if (sealed === null) return none;
+    const { bytes, info } = sealed;
     const salt = info.version === LEGACY_CONTAINER_VERSION ? ((await s.vaultSalt()) ?? info.salt) : info.salt;
     const master = await s.crypto.deriveMaster(pw, salt).catch(() => null);
     if (master === null) return none;
