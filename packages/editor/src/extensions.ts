@@ -7,6 +7,7 @@ import { autosavePlugin } from './autosave';
 import { collapsedSections } from './collapsed';
 import { defaultEditorRuntime, editorRuntime, type EditorRuntime } from './runtime';
 import { defaultEditorStrings, editorStrings, type EditorStrings } from './strings';
+import { editorModeField, livePreview } from './preview';
 import { noteMarkdown } from './syntax';
 import { editorBaseTheme } from './theme/base-theme';
 import { noteHighlightStyle } from './theme/highlight-style';
@@ -34,10 +35,10 @@ export function noteEditorExtensions(options: EditorOptions = {}): Extension[] {
     /* 3 */ editorBaseTheme,
     /* 4 */ typographyExtension(options.typography ?? defaultTypography),
     /* 5 */ [], // the move-done setting, with task handling
-    /* 6 */ [], // the editor mode field, with the live preview
+    /* 6 */ editorModeField,
     /* 7 */ noteMarkdown(options.codeLanguages ? { codeLanguages: options.codeLanguages } : {}),
     /* 8 */ syntaxHighlighting(noteHighlightStyle),
-    /* 9 */ [], // the live-preview group, with the live preview and the table view
+    /* 9 */ livePreview,
     /* 10 */ collapsedSections,
     /* 11 */ [], // table formatting on leaving a table, with tables
     /* 12 */ [], // pointer handling of the preview, with task handling

@@ -3,6 +3,7 @@ export { collapsedSections, isSectionCollapsed, toggleSectionEffect } from './co
 export { noteEditorExtensions, type EditorOptions } from './extensions';
 export { setImageWidthInText } from './image-width';
 export { NoteEditor, type NoteEditorHandle, type NoteEditorProps } from './note-editor';
+export * from './preview';
 export { defaultEditorRuntime, editorRuntime, type EditorRuntime, type NoteCandidate, type TagCount, type WikiPlacement } from './runtime';
 export { defaultEditorStrings, editorStrings, type EditorStrings } from './strings';
 export * from './syntax';

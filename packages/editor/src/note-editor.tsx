@@ -5,6 +5,7 @@ import { useEffect, useImperativeHandle, useLayoutEffect, useRef, type CSSProper
 import { flushSave } from './autosave';
 import { toggleSectionEffect } from './collapsed';
 import { noteEditorExtensions } from './extensions';
+import { previewRefreshEffect, setEditorMode, setRawMode, type EditorMode } from './preview';
 import { setImageWidthInText } from './image-width';
 import type { EditorRuntime, NoteCandidate, TagCount, WikiPlacement } from './runtime';
 import type { EditorStrings } from './strings';
@@ -26,7 +27,11 @@ export interface NoteEditorProps {
   value?: string;
   typography?: EditorTypography;
   spellCheck?: boolean;
+  mode?: EditorMode;
+  rawMode?: boolean;
   autoFocus?: boolean;
+  /** Raised when attachments have loaded, so that their widgets resolve again. */
+  attachmentsVersion?: number;
   strings?: EditorStrings;
   codeLanguages?: readonly LanguageDescription[];
   className?: string;
@@ -143,6 +148,8 @@ export function NoteEditor(props: NoteEditorProps) {
     });
     const view = new EditorView({ state, parent: host.current! });
     editor.view = view;
+    if (initial.rawMode) view.dispatch({ effects: setRawMode.of(true) });
+    if (initial.mode) view.dispatch({ effects: setEditorMode.of(initial.mode) });
     if (initial.autoFocus) view.focus();
     return () => {
       flushSave(view);
@@ -151,7 +158,7 @@ export function NoteEditor(props: NoteEditorProps) {
     };
   }, [editor]);
 
-  const { value, typography, spellCheck } = props;
+  const { value, typography, spellCheck, mode, rawMode, attachmentsVersion } = props;
 
   useEffect(() => {
     const view = editor.view;
@@ -172,6 +179,18 @@ export function NoteEditor(props: NoteEditorProps) {
   useEffect(() => {
     if (editor.view) editor.view.contentDOM.spellcheck = spellCheck ?? false;
   }, [editor, spellCheck]);
+
+  useEffect(() => {
+    editor.view?.dispatch({ effects: setEditorMode.of(mode ?? 'pro') });
+  }, [editor, mode]);
+
+  useEffect(() => {
+    editor.view?.dispatch({ effects: setRawMode.of(rawMode ?? false) });
+  }, [editor, rawMode]);
+
+  useEffect(() => {
+    if (attachmentsVersion !== undefined) editor.view?.dispatch({ effects: previewRefreshEffect.of(null) });
+  }, [editor, attachmentsVersion]);
 
   return <div ref={host} className={props.className} style={props.style} />;
 }
