@@ -10,6 +10,11 @@
 //   string. Every answer carries "Access-Control-Allow-Origin: app://localhost".
 // - Only the main view, while it shows the app's own page, may call: anything else is refused
 //   before a command runs (print views and other views get no bridge).
+//
+// The main thread never waits on a request: a large body arrives in chunks through the main loop
+// and is held once, the command runs where its table says, and its answer is finished from the
+// main loop ahead of frame drawing (an animating page draws a frame every 16 ms). An answer's
+// bytes are handed to the response as they are, never copied again.
 #include <memory>
 
 #include "lib/facilities.h"
@@ -21,21 +26,13 @@ namespace {
 
 HeaderList cors() { return {{"Access-Control-Allow-Origin", kAppOrigin}, {"Cache-Control", "no-store"}}; }
 
+std::string json_text(const Json &value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
+
 void answer(WebKitURISchemeRequest *request, Answer a) {
   switch (a.kind) {
-    case Answer::Kind::Value: {
-      std::string text = a.value.dump(-1, ' ', false, Json::error_handler_t::replace);
-      finish_request(request, 200, "application/json", Bytes(text.begin(), text.end()), cors());
-      break;
-    }
-    case Answer::Kind::Raw:
-      finish_request(request, 200, "application/octet-stream", std::move(a.bytes), cors());
-      break;
-    case Answer::Kind::Error: {
-      std::string text = Json(a.error).dump(-1, ' ', false, Json::error_handler_t::replace);
-      finish_request(request, 400, "application/json", Bytes(text.begin(), text.end()), cors());
-      break;
-    }
+    case Answer::Kind::Value: finish_request(request, 200, "application/json", json_text(a.value), cors()); break;
+    case Answer::Kind::Raw: finish_request(request, 200, "application/octet-stream", std::move(a.bytes), cors()); break;
+    case Answer::Kind::Error: finish_request(request, 400, "application/json", json_text(Json(a.error)), cors()); break;
   }
 }
 
@@ -50,12 +47,47 @@ std::map<std::string, std::string> headers_of(WebKitURISchemeRequest *request) {
   return out;
 }
 
+// Finishes the answer on the main thread: at once when the body answered there, else at high
+// priority, ahead of the main loop's default and drawing work.
+Responder responder_for(WebKitURISchemeRequest *request, MainThread &main) {
+  g_object_ref(request);
+  return [request, &main](Answer a) {
+    if (main.on_main_thread()) {
+      answer(request, std::move(a));
+      g_object_unref(request);
+      return;
+    }
+    struct Pending {
+      WebKitURISchemeRequest *request;
+      Answer answer;
+    };
+    g_main_context_invoke_full(
+        nullptr, G_PRIORITY_HIGH,
+        [](gpointer data) -> gboolean {
+          auto *p = static_cast<Pending *>(data);
+          answer(p->request, std::move(p->answer));
+          g_object_unref(p->request);
+          p->request = nullptr;
+          return G_SOURCE_REMOVE;
+        },
+        new Pending{request, std::move(a)}, [](gpointer data) { delete static_cast<Pending *>(data); });
+  };
+}
+
+void run_command(WebKitURISchemeRequest *request, WebShell &shell, const std::string &command, Request req) {
+  Responder respond = responder_for(request, shell.services().host.main);
+  if (command.rfind("plugin:", 0) == 0) {
+    shell.services().facilities.dispatch(std::move(req), Caller{"main", true}, std::move(respond));
+    return;
+  }
+  if (!shell.dispatcher().dispatch_command(std::move(req), respond)) respond(Answer::fail("неизвестная команда " + command));
+}
+
 } // namespace
 
 void handle_bridge_request(WebKitURISchemeRequest *request, WebShell &shell) {
   if (!shell.trusted(request)) {
-    std::string text = Json("запрос отклонён: недоверенный источник").dump();
-    finish_request(request, 403, "application/json", Bytes(text.begin(), text.end()));
+    finish_request(request, 403, "application/json", json_text(Json("запрос отклонён: недоверенный источник")));
     return;
   }
   const char *method = webkit_uri_scheme_request_get_http_method(request);
@@ -68,22 +100,15 @@ void handle_bridge_request(WebKitURISchemeRequest *request, WebShell &shell) {
   std::string command = decoded ? decoded : "";
   g_free(decoded);
 
-  Request req = make_request(command, headers_of(request), read_request_body(request));
-  // The request stays alive until its one answer, which is always finished on the main thread.
-  g_object_ref(request);
-  MainThread &main = shell.services().host.main;
-  Responder respond = [request, &main](Answer a) {
-    auto shared = std::make_shared<Answer>(std::move(a));
-    main.post([request, shared] {
-      answer(request, std::move(*shared));
-      g_object_unref(request);
-    });
-  };
-  if (command.rfind("plugin:", 0) == 0) {
-    shell.services().facilities.dispatch(std::move(req), Caller{"main", true}, std::move(respond));
-    return;
-  }
-  if (!shell.dispatcher().dispatch_command(std::move(req), respond)) respond(Answer::fail("неизвестная команда " + command));
+  WebShell *shell_ptr = &shell;
+  read_request_body_async(request, [request, shell_ptr, command, headers = headers_of(request)](
+                                       Bytes body, std::string error) mutable {
+    if (!error.empty()) {
+      answer(request, Answer::fail(error));
+      return;
+    }
+    run_command(request, *shell_ptr, command, make_request(command, std::move(headers), std::move(body)));
+  });
 }
 
 } // namespace pernoka

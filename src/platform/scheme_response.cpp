@@ -1,13 +1,79 @@
 #include "scheme_response.h"
 
-namespace pernoka {
+#include <algorithm>
+#include <cstring>
+#include <memory>
 
-void finish_request(WebKitURISchemeRequest *request, int status, const std::string &content_type, Bytes body,
-                    HeaderList headers) {
-  auto *owned = new Bytes(std::move(body));
-  GBytes *bytes = g_bytes_new_with_free_func(owned->data(), owned->size(),
-                                             [](gpointer p) { delete static_cast<Bytes *>(p); }, owned);
-  GInputStream *stream = g_memory_input_stream_new_from_bytes(bytes);
+namespace pernoka {
+namespace {
+
+// A memory stream over the answer's bytes whose asynchronous reads complete at high priority:
+// WebKit pulls a response 8 KiB per read, one main-loop turn each, and a memory stream's turns
+// run at idle priority, behind every frame the web view draws while the page animates.
+struct AnswerStream {
+  GInputStream parent;
+  GBytes *bytes;
+  gsize offset;
+};
+struct AnswerStreamClass {
+  GInputStreamClass parent_class;
+};
+
+GType answer_stream_get_type();
+G_DEFINE_TYPE(AnswerStream, answer_stream, G_TYPE_INPUT_STREAM)
+
+gssize answer_stream_read(GInputStream *stream, void *buffer, gsize count, GCancellable *, GError **) {
+  auto *self = reinterpret_cast<AnswerStream *>(stream);
+  gsize size = 0;
+  const auto *data = static_cast<const guint8 *>(g_bytes_get_data(self->bytes, &size));
+  gsize n = std::min(count, size - self->offset);
+  if (n) memcpy(buffer, data + self->offset, n);
+  self->offset += n;
+  return static_cast<gssize>(n);
+}
+
+void answer_stream_read_async(GInputStream *stream, void *buffer, gsize count, int, GCancellable *cancellable,
+                              GAsyncReadyCallback callback, gpointer user_data) {
+  GTask *task = g_task_new(stream, cancellable, callback, user_data);
+  g_task_set_priority(task, G_PRIORITY_HIGH);
+  g_task_return_int(task, answer_stream_read(stream, buffer, count, cancellable, nullptr));
+  g_object_unref(task);
+}
+
+gssize answer_stream_read_finish(GInputStream *, GAsyncResult *result, GError **error) {
+  return g_task_propagate_int(G_TASK(result), error);
+}
+
+gboolean answer_stream_close(GInputStream *, GCancellable *, GError **) { return TRUE; }
+
+void answer_stream_finalize(GObject *object) {
+  g_bytes_unref(reinterpret_cast<AnswerStream *>(object)->bytes);
+  G_OBJECT_CLASS(answer_stream_parent_class)->finalize(object);
+}
+
+void answer_stream_class_init(AnswerStreamClass *klass) {
+  G_OBJECT_CLASS(klass)->finalize = answer_stream_finalize;
+  GInputStreamClass *s = G_INPUT_STREAM_CLASS(klass);
+  s->read_fn = answer_stream_read;
+  s->read_async = answer_stream_read_async;
+  s->read_finish = answer_stream_read_finish;
+  s->close_fn = answer_stream_close;
+}
+
+void answer_stream_init(AnswerStream *self) {
+  self->bytes = nullptr;
+  self->offset = 0;
+}
+
+GInputStream *answer_stream_new(GBytes *bytes) {
+  auto *self = static_cast<AnswerStream *>(g_object_new(answer_stream_get_type(), nullptr));
+  self->bytes = g_bytes_ref(bytes);
+  return G_INPUT_STREAM(self);
+}
+
+void finish_with(WebKitURISchemeRequest *request, int status, const std::string &content_type, GBytes *bytes,
+                 const HeaderList &headers) {
+  GInputStream *stream = answer_stream_new(bytes);
   WebKitURISchemeResponse *response =
       webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
   webkit_uri_scheme_response_set_status(response, static_cast<guint>(status), nullptr);
@@ -22,18 +88,113 @@ void finish_request(WebKitURISchemeRequest *request, int status, const std::stri
   g_bytes_unref(bytes);
 }
 
-Bytes read_request_body(WebKitURISchemeRequest *request) {
+// GBytes over an owned buffer, without a copy.
+template <class Buffer>
+GBytes *bytes_owning(Buffer body) {
+  auto *owned = new Buffer(std::move(body));
+  return g_bytes_new_with_free_func(owned->data(), owned->size(), [](gpointer p) { delete static_cast<Buffer *>(p); },
+                                    owned);
+}
+
+} // namespace
+
+void finish_request(WebKitURISchemeRequest *request, int status, const std::string &content_type, Bytes body,
+                    HeaderList headers) {
+  finish_with(request, status, content_type, bytes_owning(std::move(body)), headers);
+}
+
+void finish_request(WebKitURISchemeRequest *request, int status, const std::string &content_type, std::string body,
+                    HeaderList headers) {
+  finish_with(request, status, content_type, bytes_owning(std::move(body)), headers);
+}
+
+namespace {
+
+// One body being read: chunks of their own allocation, filled in place and joined at the end, so
+// that the body is held once (each chunk is released as soon as it is copied into the whole).
+struct BodyRead {
+  WebKitURISchemeRequest *request = nullptr;
+  GInputStream *stream = nullptr;
+  std::vector<Bytes> chunks;
+  std::size_t filled = 0; // of the last chunk
+  std::function<void(Bytes, std::string)> done;
+};
+
+constexpr std::size_t kFirstChunk = std::size_t{256} << 10;
+constexpr std::size_t kChunk = std::size_t{4} << 20;
+
+Bytes joined(BodyRead &state) {
+  state.chunks.back().resize(state.filled);
+  if (state.chunks.size() == 1) return std::move(state.chunks.front());
+  std::size_t total = 0;
+  for (const Bytes &c : state.chunks) total += c.size();
   Bytes out;
-  GInputStream *body = webkit_uri_scheme_request_get_http_body(request);
-  if (!body) return out;
-  std::uint8_t chunk[64 * 1024];
-  for (;;) {
-    gssize n = g_input_stream_read(body, chunk, sizeof chunk, nullptr, nullptr);
-    if (n <= 0) break;
-    out.insert(out.end(), chunk, chunk + n);
+  out.reserve(total);
+  for (Bytes &c : state.chunks) {
+    out.insert(out.end(), c.begin(), c.end());
+    Bytes().swap(c);
   }
-  g_object_unref(body);
   return out;
+}
+
+void finish(std::unique_ptr<BodyRead> state, GError *error) {
+  std::string failure = error ? std::string("не удалось прочитать тело запроса: ") + error->message : "";
+  if (error) g_error_free(error);
+  g_object_unref(state->stream);
+  Bytes body = failure.empty() ? joined(*state) : Bytes{};
+  auto done = std::move(state->done);
+  WebKitURISchemeRequest *request = state->request;
+  done(std::move(body), std::move(failure));
+  if (request) g_object_unref(request);
+}
+
+void read_next(std::unique_ptr<BodyRead> state);
+
+void on_body_chunk(GObject *source, GAsyncResult *result, gpointer data) {
+  std::unique_ptr<BodyRead> state(static_cast<BodyRead *>(data));
+  GError *error = nullptr;
+  gssize n = g_input_stream_read_finish(G_INPUT_STREAM(source), result, &error);
+  if (n <= 0) return finish(std::move(state), n < 0 ? error : nullptr);
+  state->filled += static_cast<std::size_t>(n);
+  read_next(std::move(state));
+}
+
+void read_next(std::unique_ptr<BodyRead> state) {
+  if (state->filled == state->chunks.back().size()) {
+    state->chunks.emplace_back(kChunk);
+    state->filled = 0;
+  }
+  Bytes &chunk = state->chunks.back();
+  BodyRead *raw = state.get();
+  g_input_stream_read_async(raw->stream, chunk.data() + raw->filled, chunk.size() - raw->filled, G_PRIORITY_DEFAULT,
+                            nullptr, on_body_chunk, state.release());
+}
+
+} // namespace
+
+void read_request_body_async(WebKitURISchemeRequest *request, std::function<void(Bytes, std::string)> done) {
+  GInputStream *stream = webkit_uri_scheme_request_get_http_body(request);
+  if (!stream) {
+    done(Bytes{}, {});
+    return;
+  }
+  auto state = std::make_unique<BodyRead>();
+  state->stream = stream;
+  state->done = std::move(done);
+  state->chunks.emplace_back(kFirstChunk);
+  // The first chunk is read at once: most bodies end within it, and a turn of the main loop per
+  // read would cost a small request more than the read does.
+  Bytes &first = state->chunks.front();
+  for (;;) {
+    GError *error = nullptr;
+    gssize n = g_input_stream_read(stream, first.data() + state->filled, first.size() - state->filled, nullptr, &error);
+    if (n <= 0) return finish(std::move(state), n < 0 ? error : nullptr);
+    state->filled += static_cast<std::size_t>(n);
+    if (state->filled == first.size()) break;
+  }
+  g_object_ref(request);
+  state->request = request;
+  read_next(std::move(state));
 }
 
 } // namespace pernoka

@@ -1,0 +1,179 @@
+// The bridge's raw read path in the real app: read_file of 1, 16 and 64 MiB and read_files of a
+// batch of notes, each against reading the same bytes directly from disk in the same run; the
+// round trip of an empty command and of a stat with and without a running CSS animation (the
+// kit's spinner); and how long the main thread's commands wait while a 200 MiB body arrives.
+// Prints figures and ratios; exits non-zero only when it could not measure. Run under Xvfb and a
+// D-Bus session:
+//
+//   xvfb-run -a dbus-run-session -- node bench/host/bridge_read.mjs [BUILD_DIR]
+import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const here = dirname(fileURLToPath(import.meta.url));
+const buildDir = resolve(here, '../..', process.argv[2] ?? 'build');
+process.env.PERNOKA_TEST_BINARY ??= join(buildDir, 'src/pernoka-desktop-test');
+const { App } = await import('../../tests/functional/lib/app.mjs');
+
+const median = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
+const ms = (v) => `${v.toFixed(2)} ms`;
+
+// Best of a few direct reads: the floor the bridge is measured against.
+function direct(paths, rounds) {
+  const times = [];
+  for (let i = 0; i < rounds; i++) {
+    const t0 = performance.now();
+    for (const p of paths) readFileSync(p);
+    times.push(performance.now() - t0);
+  }
+  return median(times);
+}
+
+// In the page: `rounds` times the whole call, answer read to its last byte.
+async function pageTimes(app, command, args, rounds) {
+  const got = await app.runAsync(
+    async (cmd, a, n) => {
+      const times = [];
+      let bytes = 0;
+      for (let i = 0; i < n; i++) {
+        const t0 = performance.now();
+        const r = await fetch('ipc://localhost/' + encodeURIComponent(cmd), {
+          method: 'POST',
+          headers: { 'content-type': 'application/json' },
+          body: JSON.stringify(a),
+        });
+        bytes = (await r.arrayBuffer()).byteLength;
+        if (!r.ok) throw new Error(`status ${r.status}`);
+        times.push(performance.now() - t0);
+      }
+      return { times, bytes };
+    },
+    command,
+    args,
+    rounds,
+  );
+  if (got.error) throw new Error(got.error);
+  return got.value;
+}
+
+// Mean round trip of `count` calls in a row (the page's clock is coarse: one total, divided).
+async function roundTrip(app, command, args, count) {
+  const got = await app.runAsync(
+    async (cmd, a, n) => {
+      const body = JSON.stringify(a);
+      const url = 'ipc://localhost/' + encodeURIComponent(cmd);
+      const t0 = performance.now();
+      for (let i = 0; i < n; i++) {
+        const r = await fetch(url, { method: 'POST', headers: { 'content-type': 'application/json' }, body });
+        await r.arrayBuffer();
+      }
+      return (performance.now() - t0) / n;
+    },
+    command,
+    args,
+    count,
+  );
+  if (got.error) throw new Error(got.error);
+  return got.value;
+}
+
+const spinner = (on) =>
+  on
+    ? () => {
+        const d = document.createElement('div');
+        d.id = 'bench-spinner';
+        d.className = 'p-spinner';
+        d.style.cssText = 'position:fixed;left:12px;bottom:12px;z-index:2147483647';
+        d.innerHTML =
+          '<svg class="p-spinner__svg" width="20" height="20" viewBox="0 0 20 20"><circle class="p-spinner__track" cx="10" cy="10" r="8"/><circle class="p-spinner__head" cx="10" cy="10" r="8" stroke-dasharray="16 60"/></svg>';
+        document.body.appendChild(d);
+      }
+    : () => document.getElementById('bench-spinner')?.remove();
+
+const base = mkdtempSync(join(buildDir, 'bridge-read-bench-'));
+let app;
+try {
+  const vault = join(base, 'vault');
+  mkdirSync(join(vault, 'Notes'), { recursive: true });
+  app = await App.launch();
+  const opened = await app.invoke('vault_open', { path: vault });
+  if (opened.error) throw new Error(opened.error);
+  const root = opened.value;
+
+  console.log('read_file through the bridge of the real app against a direct read of the same file');
+  for (const mib of [1, 16, 64]) {
+    const file = join(root, `${mib}.bin`);
+    writeFileSync(file, Buffer.alloc(mib << 20, 0x61));
+    const rounds = mib >= 64 ? 3 : 5;
+    const floor = direct([file], rounds);
+    const { times, bytes } = await pageTimes(app, 'plugin:fs|read_file', { path: file }, rounds);
+    if (bytes !== mib << 20) throw new Error(`read_file answered ${bytes} bytes`);
+    const bridge = median(times);
+    console.log(
+      `  ${String(mib).padStart(3)} MiB: direct ${ms(floor)} | bridge ${ms(bridge)} (${(bridge / floor).toFixed(1)}x direct, ${(
+        (mib * 1000) /
+        bridge
+      ).toFixed(0)} MiB/s)`,
+    );
+  }
+
+  const notes = [];
+  for (let i = 0; i < 1000; i++) {
+    const p = join(root, 'Notes', `note-${i}.md`);
+    writeFileSync(p, `# Note ${i}\n\n${'word '.repeat(1000)}\n`);
+    notes.push(p);
+  }
+  const floor = direct(notes, 5);
+  const batch = median((await pageTimes(app, 'plugin:fs|read_files', { paths: notes }, 5)).times);
+  console.log(
+    `  read_files of 1,000 notes of 5 KB: direct ${ms(floor)} | bridge ${ms(batch)} (${(batch / floor).toFixed(1)}x direct)`,
+  );
+  const tree = median((await pageTimes(app, 'plugin:fs|read_tree', { path: root }, 5)).times);
+  console.log(`  read_tree of the same vault (1,000 notes and 3 files): ${ms(tree)}`);
+
+  console.log('round trips, mean of 500 in a row, without and with the spinner animating');
+  const stat = { path: notes[0] };
+  for (const on of [false, true, false]) {
+    await app.run(spinner(on));
+    await new Promise((r) => setTimeout(r, 300));
+    const empty = await roundTrip(app, 'host_os', {}, 500);
+    const task = await roundTrip(app, 'vault_root', {}, 500);
+    const st = await roundTrip(app, 'plugin:fs|stat', stat, 500);
+    console.log(
+      `  ${on ? 'spinner   ' : 'no spinner'}: host_os ${ms(empty)} | vault_root ${ms(task)} | stat ${ms(st)}`,
+    );
+  }
+
+  // A 200 MiB body on its way in: the main thread's empty command keeps answering meanwhile.
+  const during = await app.runAsync(async () => {
+    const body = new Uint8Array(200 << 20).fill(0x62);
+    let done = false;
+    const t0 = performance.now();
+    const write = fetch('ipc://localhost/vault_write_atomic', {
+      method: 'POST',
+      headers: { 'content-type': 'application/octet-stream', 'x-vault-path': 'big.bin' },
+      body,
+    }).then(async (r) => {
+      await r.text();
+      done = true;
+      return performance.now() - t0;
+    });
+    const waits = [];
+    while (!done) {
+      const s = performance.now();
+      await (await fetch('ipc://localhost/host_os', { method: 'POST', headers: { 'content-type': 'application/json' }, body: '{}' })).text();
+      waits.push(performance.now() - s);
+    }
+    return { write: await write, longest: Math.max(...waits), calls: waits.length };
+  });
+  if (during.error) throw new Error(during.error);
+  console.log(
+    `a 200 MiB raw body written in ${ms(during.value.write)}; meanwhile ${during.value.calls} host_os calls, the longest ${ms(during.value.longest)}`,
+  );
+} catch (err) {
+  console.error(`could not measure: ${err.message}`);
+  process.exitCode = 1;
+} finally {
+  if (app) await app.close();
+  rmSync(base, { recursive: true, force: true });
+}
