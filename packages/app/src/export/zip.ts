@@ -1,5 +1,6 @@
 /** Zip archives of exports (the bundle and the DOCX package), written in one piece with fflate. */
 import { Zip, ZipDeflate, zipSync, type Zippable } from 'fflate';
+import { joinBytes } from '../vault';
 
 const LEVEL = 6;
 
@@ -39,13 +40,5 @@ function zipStreamed(entries: ReadonlyMap<string, Uint8Array>, modified: Date): 
   }
   zip.end();
   if (failure !== null) throw failure;
-  let size = 0;
-  for (const chunk of chunks) size += chunk.length;
-  const out = new Uint8Array(size);
-  let at = 0;
-  for (const chunk of chunks) {
-    out.set(chunk, at);
-    at += chunk.length;
-  }
-  return out;
+  return joinBytes(chunks);
 }

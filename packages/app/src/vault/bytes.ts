@@ -14,6 +14,11 @@ export function utf8Decode(bytes: Uint8Array): string {
 }
 
 export function concatBytes(...arrays: Uint8Array[]): Uint8Array {
+  return joinBytes(arrays);
+}
+
+/** The pieces one after another in one array (a list of any length, unlike a spread call's arguments). */
+export function joinBytes(arrays: readonly Uint8Array[]): Uint8Array {
   let length = 0;
   for (const array of arrays) length += array.length;
   const out = new Uint8Array(length);
