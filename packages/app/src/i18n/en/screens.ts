@@ -68,6 +68,15 @@ export const onboarding: T['onboarding'] = {
     chip: 'Local mode is on — start writing',
     placeholder: 'Your first note. Write anything — it saves itself',
   },
+  noFolder: {
+    note: 'No folder chosen. Without one, notes are not saved to disk and are gone when the app closes.',
+    goOn: 'Continue without a folder',
+  },
+  memoryVault: {
+    banner: 'Notes are not saved to disk — they will be gone when the app closes',
+    pickFolder: 'Choose a folder',
+    moved: 'Notes moved to the chosen folder',
+  },
 };
 
 export const signIn: T['signIn'] = {

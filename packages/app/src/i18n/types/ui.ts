@@ -56,6 +56,17 @@ export interface OnboardingGroup {
     readonly chip: string;
     readonly placeholder: string;
   };
+  /** The folder step after the folder dialog was cancelled. */
+  readonly noFolder: {
+    readonly note: string;
+    readonly goOn: string;
+  };
+  /** The banner shown on every screen while the notes live only in memory. */
+  readonly memoryVault: {
+    readonly banner: string;
+    readonly pickFolder: string;
+    readonly moved: string;
+  };
 }
 
 export interface SignInGroup {
