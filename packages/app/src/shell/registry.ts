@@ -2,6 +2,26 @@
  * The app's screens and dialogs as the shell mounts them. Each feature adds its one entry here
  * (for example `settings: SettingsScreen`).
  */
+import { ArchiveScreen } from '../screens/archive/ArchiveScreen';
+import { DebugPanel } from '../screens/debug/DebugPanel';
+import { LibrarySidebar } from '../screens/library/LibrarySidebar';
+import { NotesListScreen } from '../screens/list/NotesListScreen';
+import { MemoryVaultBanner, OnboardingScreen } from '../screens/onboarding';
+import { SearchScreen } from '../screens/search/SearchScreen';
+import { SettingsScreen } from '../screens/settings';
+import { TrashScreen } from '../screens/trash/TrashScreen';
+import { VersionsScreen } from '../screens/versions/VersionsScreen';
 import type { ShellParts } from './parts';
 
-export const shellParts: ShellParts = {};
+export const shellParts: ShellParts = {
+  notesList: NotesListScreen,
+  librarySidebar: LibrarySidebar,
+  search: SearchScreen,
+  archive: ArchiveScreen,
+  trash: TrashScreen,
+  versions: VersionsScreen,
+  debugPanel: DebugPanel,
+  onboarding: OnboardingScreen,
+  settings: SettingsScreen,
+  memoryVaultBanner: MemoryVaultBanner,
+};

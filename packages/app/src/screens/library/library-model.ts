@@ -1,0 +1,74 @@
+/** The library's trees and drag-and-drop rules, apart from the components that show them. */
+import type { FolderNode } from '../../notes';
+import type { TagCount } from '../../search';
+
+export const NOTE_DRAG = 'application/x-pernoka-note';
+export const FOLDER_DRAG = 'application/x-pernoka-folder';
+export const FILES_DRAG = 'Files';
+
+export interface TagTreeItem {
+  id: string;
+  segment: string;
+  count: number;
+  children: TagTreeItem[];
+}
+
+/** One node per tag path segment, children in order of first appearance, each counting every tag at or below it. */
+export function tagTree(tags: readonly TagCount[]): TagTreeItem[] {
+  const roots: TagTreeItem[] = [];
+  const byId = new Map<string, TagTreeItem>();
+  for (const { tag, count } of tags) {
+    const segments = tag.split('/').filter((segment) => segment !== '');
+    let level = roots;
+    let id = '';
+    for (const segment of segments) {
+      id = id === '' ? segment : `${id}/${segment}`;
+      let item = byId.get(id);
+      if (!item) {
+        item = { id, segment, count: 0, children: [] };
+        byId.set(id, item);
+        level.push(item);
+      }
+      item.count += count;
+      level = item.children;
+    }
+  }
+  return roots;
+}
+
+/** The part of a path before its last "/", or the empty path at the root. */
+export function parentOf(path: string): string {
+  const slash = path.lastIndexOf('/');
+  return slash < 0 ? '' : path.slice(0, slash);
+}
+
+/** Whether a dragged folder may land on a target ("" for the root). */
+export function canDropFolder(folder: string, target: string): boolean {
+  if (folder === '') return false;
+  if (target === folder || target.startsWith(`${folder}/`)) return false;
+  return target !== parentOf(folder);
+}
+
+export type DropKind = 'note' | 'folder' | 'files' | null;
+
+export function dropKindOf(types: readonly string[], dragged: string | null, target: string): DropKind {
+  if (types.includes(NOTE_DRAG)) return 'note';
+  if (types.includes(FOLDER_DRAG)) return dragged !== null && canDropFolder(dragged, target) ? 'folder' : null;
+  if (types.includes(FILES_DRAG)) return 'files';
+  return null;
+}
+
+/** The folders the tree shows: the system folders only when they are to be shown. */
+export function shownFolders(folders: readonly FolderNode[], systemShown: boolean): FolderNode[] {
+  return systemShown ? [...folders] : folders.filter((folder) => !folder.system);
+}
+
+/** Notes (archived ones too) at any depth inside a folder. */
+export function notesInside(paths: readonly string[], folder: string): number {
+  return paths.filter((path) => path.startsWith(`${folder}/`)).length;
+}
+
+/** A top-level system folder: no menu, no drops, no drag. Folders inside one are ordinary. */
+export function isTopSystemFolder(folders: readonly FolderNode[], path: string): boolean {
+  return folders.some((folder) => folder.system === true && folder.path === path);
+}

@@ -1,0 +1,92 @@
+/** The notes list's dialogs: a note's action menu, its folder picker and export menu, and the sort menu. */
+import type { NoteRecord } from '../../model';
+import { useApp, useAppState, useStrings } from '../../app/hooks';
+import { ActionMenu } from '../../shell/ActionMenu';
+import { FolderPicker } from '../../shell/FolderPicker';
+import type { SortMode } from '../../state';
+import { folderOf } from './list-model';
+
+const EXPORT_FORMATS = ['md', 'html', 'docx', 'pdf'] as const;
+const SORT_MODES: readonly SortMode[] = ['updated', 'created', 'title', 'manual'];
+
+export type ListDialog =
+  | { kind: 'menu'; note: NoteRecord }
+  | { kind: 'move'; note: NoteRecord }
+  | { kind: 'export'; note: NoteRecord }
+  | { kind: 'sort' }
+  | null;
+
+const quietly = (work: Promise<unknown>) => void work.catch(() => undefined);
+
+export function NoteRowMenus({
+  dialog,
+  onDialog,
+  folder,
+}: {
+  dialog: ListDialog;
+  onDialog: (next: ListDialog) => void;
+  folder: string | null;
+}) {
+  const controller = useApp();
+  const state = useAppState();
+  const strings = useStrings();
+  const { list } = strings;
+  const close = () => onDialog(null);
+  const note = dialog !== null && dialog.kind !== 'sort' ? dialog.note : null;
+
+  return (
+    <>
+      <ActionMenu
+        open={dialog?.kind === 'menu'}
+        onClose={close}
+        title={note ? note.title || strings.app.untitled : ''}
+        items={
+          note
+            ? [
+                { id: 'pin', label: note.pinned ? list.unpin : list.pin, onSelect: () => quietly(controller.setPinned(note.path, !note.pinned)) },
+                { id: 'duplicate', label: list.duplicate, hidden: note.encrypted, onSelect: () => quietly(controller.duplicate(note.path)) },
+                { id: 'move', label: list.move, onSelect: () => setTimeout(() => onDialog({ kind: 'move', note })) },
+                { id: 'decrypt', label: strings.crypto.removeTitle, hidden: !note.encrypted, onSelect: () => controller.askRemoveEncryption(note.path) },
+                { id: 'export', label: list.exportNote, hidden: note.encrypted, onSelect: () => setTimeout(() => onDialog({ kind: 'export', note })) },
+                {
+                  id: 'archive',
+                  label: note.archived ? list.unarchive : list.archive,
+                  onSelect: () => quietly(controller.archive(note.path, !note.archived)),
+                },
+                { id: 'delete', label: list.delete, danger: true, onSelect: () => quietly(controller.trashNote(note.path)) },
+              ]
+            : []
+        }
+      />
+      {dialog?.kind === 'move' && (
+        <FolderPicker
+          open
+          current={folderOf(dialog.note.path)}
+          folders={state.folders}
+          onPick={(target) => quietly(controller.move(dialog.note.path, target))}
+          onClose={close}
+        />
+      )}
+      <ActionMenu
+        open={dialog?.kind === 'export'}
+        onClose={close}
+        title={list.exportNote}
+        items={EXPORT_FORMATS.map((format) => ({
+          id: format,
+          label: format.toUpperCase(),
+          onSelect: () => note && quietly(controller.exportNoteAs(note.path, format)),
+        }))}
+      />
+      <ActionMenu
+        open={dialog?.kind === 'sort'}
+        onClose={close}
+        title={list.sortMenu}
+        items={SORT_MODES.map((id) => ({
+          id,
+          label: list.sort[id],
+          onSelect: () => controller.setSortMode(folder, id),
+        }))}
+      />
+    </>
+  );
+}

@@ -1,0 +1,190 @@
+/** The notes of the chosen scope, folder or tag: header, search field, windowed rows and row actions. */
+import { useMemo, useState, type KeyboardEvent } from 'react';
+import { Button, Fab, IconButton, PlusIcon, SearchIcon, joinClasses } from '@pernoka/ui';
+import { useApp, useAppState, useStrings } from '../../app/hooks';
+import { useLayout } from '../../app/layout';
+import { isSystemFolder } from '../../notes';
+import { EmptyScreenState, ErrorRow, ListSkeleton, LockedRowsPlaceholder, ScreenSection } from '../../shell/placeholders';
+import { MenuIcon } from '../../shell/icons';
+import { SyncIndicator } from '../../shell/SyncIndicator';
+import { usePullGesture } from '../../shell/gestures';
+import { AttachmentFolderList } from '../attachments/AttachmentFolderList';
+import { filterNotes, flattenNoteRows, folderHintOf, groupNoteSections } from './list-model';
+import { NoteRow } from './NoteRow';
+import { NoteRowMenus, type ListDialog } from './NoteRowMenus';
+import { useVirtualRows } from './useVirtualRows';
+
+export const ROW_HEIGHT = 74;
+export const ROW_HEIGHT_COMPACT = 58;
+
+const quietly = (work: Promise<unknown>) => void work.catch(() => undefined);
+
+export interface NotesListScreenProps {
+  embedded?: boolean;
+  compactRows?: boolean;
+}
+
+export function NotesListScreen({ embedded = false, compactRows = false }: NotesListScreenProps) {
+  const controller = useApp();
+  const state = useAppState();
+  const strings = useStrings();
+  const layout = useLayout();
+  const [dialog, setDialog] = useState<ListDialog>(null);
+  const { list } = strings;
+  const narrow = layout === 'mobile' || layout === 'compact';
+  const { folder, tag, scope, notes, sortByFolder } = state;
+  const includeSubfolders = controller.subfolderNotesValue();
+  const mode = controller.sortModeFor(folder);
+  const attachmentFolder = folder !== null && isSystemFolder(folder);
+
+  const filtered = useMemo(
+    () => filterNotes(notes, { scope, folder, tag, includeSubfolders }),
+    [notes, scope, folder, tag, includeSubfolders],
+  );
+  const rows = useMemo(
+    () => flattenNoteRows(groupNoteSections(filtered, mode, strings)),
+    [filtered, mode, strings, sortByFolder],
+  );
+  const rowHeight = compactRows ? ROW_HEIGHT_COMPACT : ROW_HEIGHT;
+  const view = useVirtualRows(rows.length, rowHeight);
+  const screen = controller.screenState(folder !== null || tag !== null ? 'folder' : 'list', filtered.length === 0);
+  const pull = usePullGesture({
+    disabled: state.sync.state === 'syncing',
+    onPullToRefresh: () => quietly(controller.syncNow({ byHand: true })),
+    onPullToSearch: () => controller.navigate({ name: 'search' }),
+  });
+
+  const title = tag !== null ? `#${tag}` : folder ? folder.slice(folder.lastIndexOf('/') + 1) : list.title;
+  const selectedPath = state.route.name === 'note' ? state.route.id : null;
+  const newNote = () => quietly(controller.createNote(folder ?? undefined));
+
+  const onSearchKey = (event: KeyboardEvent<HTMLInputElement>) => {
+    if (event.key !== 'Escape') return;
+    event.preventDefault();
+    controller.setQuery('');
+    controller.navigate({ name: 'list' });
+    event.currentTarget.blur();
+  };
+
+  let content;
+  if (attachmentFolder && screen !== 'loading') {
+    content = <AttachmentFolderList />;
+  } else if (screen === 'loading') {
+    content = <ListSkeleton rows={7} />;
+  } else if (screen === 'locked') {
+    content = <LockedRowsPlaceholder rows={5} />;
+  } else if (screen === 'empty') {
+    content = (
+      <EmptyScreenState
+        title={folder !== null || tag !== null ? list.emptyFolderTitle : strings.empty.list}
+        {...(folder !== null || tag !== null ? {} : { description: list.emptyText })}
+        action={
+          <Button variant="primary" onClick={newNote}>
+            {list.newNote}
+          </Button>
+        }
+      />
+    );
+  } else {
+    content = (
+      <div role="list" aria-label={list.listLabel}>
+        {screen === 'error' && state.syncError !== null && (
+          <ErrorRow message={state.syncError} onRetry={() => quietly(controller.syncNow({ byHand: true }))} />
+        )}
+        {view.before > 0 && <div aria-hidden="true" style={{ blockSize: view.before }} />}
+        {rows.slice(view.start, view.end).map((row) =>
+          row.kind === 'section' ? (
+            <ScreenSection key={row.key}>{row.label}</ScreenSection>
+          ) : (
+            <div role="listitem" key={row.key}>
+              <NoteRow
+                note={row.note}
+                compact={compactRows}
+                selected={row.note.path === selectedPath}
+                onOpen={() => controller.openNote(row.note.path)}
+                onSwipeRight={() => quietly(controller.setPinned(row.note.path, !row.note.pinned))}
+                onSwipeLeft={() => quietly(controller.archive(row.note.path, !row.note.archived))}
+                rightLabel={row.note.pinned ? list.unpin : list.pin}
+                leftLabel={row.note.archived ? list.unarchive : list.archive}
+                onLongPress={() => setDialog({ kind: 'menu', note: row.note })}
+                draggable={!narrow}
+                folderHint={includeSubfolders ? folderHintOf(row.note.path, folder) : null}
+              />
+            </div>
+          ),
+        )}
+        {view.after > 0 && <div aria-hidden="true" style={{ blockSize: view.after }} />}
+      </div>
+    );
+  }
+
+  return (
+    <div className="pa-bottom__host">
+      <div className="pa-header">
+        {layout !== 'triple' && (
+          <IconButton tone="ghost" icon={<MenuIcon size={22} />} label={list.openLibrary} onClick={() => controller.toggleLibrary(true)} />
+        )}
+        <h1 className={joinClasses('pa-h1 pa-h1--mobile pa-header__title', embedded && 'pa-header__title--column')}>{title}</h1>
+        {screen === 'offline' && <span className="pa-chip">{strings.errors.offline}</span>}
+        <div className="pa-header__actions">
+          <SyncIndicator />
+          {!narrow && !attachmentFolder && (
+            <IconButton tone="ghost" icon={<PlusIcon size={18} />} label={list.newNote} onClick={newNote} />
+          )}
+          <IconButton
+            tone="ghost"
+            icon={<span aria-hidden="true">⋯</span>}
+            label={list.sortMenu}
+            onClick={() => setDialog({ kind: 'sort' })}
+          />
+        </div>
+      </div>
+      {!narrow && (
+        <label className="pa-listsearch">
+          <SearchIcon size={15} />
+          <input
+            type="search"
+            className="pa-listsearch__input"
+            value={state.query}
+            placeholder={list.searchPlaceholder}
+            aria-label={strings.search.title}
+            onChange={(event) => {
+              controller.setQuery(event.target.value);
+              if (event.target.value.trim() !== '') controller.navigate({ name: 'search' });
+            }}
+            onFocus={() => {
+              if (state.query.trim() !== '') controller.navigate({ name: 'search' });
+            }}
+            onKeyDown={onSearchKey}
+          />
+          <kbd className="pa-listsearch__key">{list.searchHotkey}</kbd>
+        </label>
+      )}
+      <div
+        className={joinClasses('pa-scroll', narrow && !embedded && 'pa-scroll--bottom-bar')}
+        onScroll={view.onScroll}
+        {...pull.handlers}
+      >
+        {pull.progress > 0 && (
+          <div className="pa-pull" style={{ blockSize: 32 * pull.progress, opacity: pull.progress }}>
+            {strings.search.title}
+          </div>
+        )}
+        {content}
+      </div>
+      {narrow && !embedded && (
+        <>
+          <div className="pa-bottom__fade" aria-hidden="true" />
+          <div className="pa-bottom">
+            <button type="button" className="pa-bottom__search" onClick={() => controller.navigate({ name: 'search' })}>
+              <SearchIcon size={15} />
+              {list.searchPlaceholder}
+            </button>
+            {!attachmentFolder && <Fab icon={<PlusIcon size={22} />} label={list.newNote} onClick={newNote} />}
+          </div>
+        </>
+      )}
+      <NoteRowMenus dialog={dialog} onDialog={setDialog} folder={folder} />
+    </div>
+  );
+}
