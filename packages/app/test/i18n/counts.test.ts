@@ -4,7 +4,9 @@ import { countTexts } from './tree';
 // The expected number of texts per group, plus the deliberate additions below. A screen text that
 // was missed (or one added by accident) changes a count and fails here.
 const additions = {
-  'onboarding': 1, // step2.options.cloud.badge: the cloud option's "нужен вход", beside the stated 30
+  // step2.options.cloud.badge: the cloud option's "нужен вход", beside the stated 30; noFolder (2) and
+  // memoryVault (3): the folder step after a cancelled dialog and the notice of a vault in memory
+  'onboarding': 6,
   'errors': 2, // prefsUnreadable: a failed preference read at boot; exportFailed: a failed export's toast
   'storage': 1, // writeFailed: the write-failure text that replaces a read message
   'attachments': 2, // openRefused, folderRefused: a file type not opened, a custom folder refused
