@@ -61,6 +61,7 @@ export function AppShell({ parts = shellParts }: AppShellProps) {
   const notePane = bounded(<NotePaneContent key={editorKey} path={notePath} parts={parts} />);
   const listPane = bounded(<ListPaneContent route={route} split={split} parts={parts} />);
   const FeedbackBar = parts.feedbackPromptBar;
+  const MemoryBanner = parts.memoryVaultBanner;
 
   let frame: ReactNode;
   if (isFullScreen(route)) {
@@ -119,6 +120,7 @@ export function AppShell({ parts = shellParts }: AppShellProps) {
   return (
     <div className="pa-app">
       <TitleBar />
+      {MemoryBanner && <MemoryBanner />}
       {frame}
       <Overlays
         parts={parts}

@@ -27,6 +27,8 @@ export interface ShellScreens {
   librarySidebar?: ComponentType;
   /** The feedback offer under the title bar of the paned frames. */
   feedbackPromptBar?: ComponentType;
+  /** The notice under the title bar, on every route, while the notes live only in memory. */
+  memoryVaultBanner?: ComponentType;
 }
 
 /** The overlays, always mounted; each decides itself whether it shows. */

@@ -1,0 +1,84 @@
+/**
+ * The settings: a header with back and the title, the navigation of the sections, and the page of
+ * the route's section. Every control writes at once; the screen keeps no settings of its own.
+ */
+import { useEffect, useState, type ComponentType } from 'react';
+import { BackIcon, Badge, IconButton, joinClasses } from '@pernoka/ui';
+import { useApp, useStrings } from '../../app/hooks';
+import { AppearancePage } from './AppearancePage';
+import { AttachmentsPage } from './AttachmentsPage';
+import { EditorPage } from './EditorPage';
+import { currentNavItem, pageOfSection, settingsSections, type SettingsSectionId } from './settings-values';
+
+/**
+ * The pages of the sections built so far; the other sections render inside the same frame once
+ * their pages are added here.
+ */
+export const settingsPages: Partial<Record<SettingsSectionId, ComponentType>> = {
+  appearance: AppearancePage,
+  editor: EditorPage,
+  attachments: AttachmentsPage,
+};
+
+/** Whether a vault password exists: asked once per mount; an answer after unmount is dropped. */
+function useHasVaultPassword(): boolean | null {
+  const controller = useApp();
+  const [answer, setAnswer] = useState<boolean | null>(null);
+  useEffect(() => {
+    let live = true;
+    controller.hasVaultPassword().then(
+      (has) => live && setAnswer(has),
+      () => live && setAnswer(false),
+    );
+    return () => {
+      live = false;
+    };
+  }, [controller]);
+  return answer;
+}
+
+export function SettingsScreen({ section }: { section: string }) {
+  const controller = useApp();
+  const strings = useStrings();
+  const hasPassword = useHasVaultPassword();
+  const current = currentNavItem(section);
+  const pageId = pageOfSection(section);
+  const Page = pageId === null ? null : settingsPages[pageId];
+
+  return (
+    <>
+      <header className="pa-header">
+        <IconButton icon={<BackIcon size={20} />} label={strings.app.back} tone="ghost" onClick={() => controller.back()} />
+        <h1 className="pa-h1 pa-h1--mobile pa-header__title">{strings.settings.title}</h1>
+      </header>
+      <div className="pa-settings">
+        <nav className="pa-settings__nav" aria-label={strings.settings.nav}>
+          {settingsSections.map((id) => {
+            const soon = id === 'security' && hasPassword !== true;
+            const active = id === current;
+            return (
+              <button
+                key={id}
+                type="button"
+                className={joinClasses(
+                  'pa-settings__nav-item',
+                  active && 'pa-settings__nav-item--active',
+                  soon && 'pa-settings__nav-item--soon',
+                )}
+                aria-current={active ? 'page' : undefined}
+                disabled={soon}
+                onClick={() => controller.navigate({ name: 'settings', section: id }, { replace: true })}
+              >
+                {strings.settings.sections[id]}
+                {soon && <Badge tone="neutral">{strings.settings.security.soon}</Badge>}
+              </button>
+            );
+          })}
+        </nav>
+        <div className="pa-scroll">
+          <div className="pa-page pa-stack">{Page && <Page />}</div>
+        </div>
+      </div>
+    </>
+  );
+}
