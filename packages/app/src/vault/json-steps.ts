@@ -8,8 +8,8 @@ import type { VaultStorage } from './storage';
 
 /** Longest stretch of work between two yields, in milliseconds. */
 const STEP_MS = 8;
-/** Characters gathered before they are encoded into one chunk of bytes. */
-const CHUNK_CHARS = 1 << 18;
+/** Size of the blocks the text is encoded into. */
+const BLOCK_BYTES = 1 << 22;
 /** How deep containers are walked piece by piece; deeper ones are stringified whole. */
 const WALK_DEPTH = 3;
 
@@ -82,37 +82,40 @@ export async function jsonBytesInSteps(value: unknown, options: StepOptions = {}
   const pause = options.pause ?? nextTask;
   const stepMs = options.stepMs ?? STEP_MS;
   const encoder = new TextEncoder();
-  const chunks: Uint8Array[] = [];
-  let text: string[] = [];
-  let gathered = 0;
+  // Pieces are encoded straight into blocks of one size: no joined texts, and no step ever copies
+  // more than one block, however large the text grows.
+  const blocks: Uint8Array[] = [];
+  let block = new Uint8Array(BLOCK_BYTES);
+  let at = 0;
   let since = performance.now();
-  const flush = () => {
-    if (gathered === 0) return;
-    chunks.push(encoder.encode(text.join('')));
-    text = [];
-    gathered = 0;
-  };
-  const due = () => performance.now() - since >= stepMs;
   const breathe = async () => {
+    if (performance.now() - since < stepMs) return;
     await pause();
     since = performance.now();
   };
   const top = prepared('', value);
   for (const piece of top === undefined ? ['null'] : pieces(top, 0)) {
-    text.push(piece);
-    gathered += piece.length;
-    if (gathered >= CHUNK_CHARS) flush();
-    if (due()) await breathe();
+    let rest = piece;
+    for (;;) {
+      const { read, written } = encoder.encodeInto(rest, block.subarray(at));
+      at += written;
+      if (read === rest.length) break;
+      rest = rest.slice(read);
+      blocks.push(block.subarray(0, at));
+      block = new Uint8Array(BLOCK_BYTES);
+      at = 0;
+    }
+    await breathe();
   }
-  flush();
+  blocks.push(block.subarray(0, at));
   let total = 0;
-  for (const chunk of chunks) total += chunk.length;
+  for (const part of blocks) total += part.length;
   const out = new Uint8Array(total);
-  let at = 0;
-  for (const chunk of chunks) {
-    out.set(chunk, at);
-    at += chunk.length;
-    if (due()) await breathe();
+  let offset = 0;
+  for (const part of blocks) {
+    out.set(part, offset);
+    offset += part.length;
+    await breathe();
   }
   return out;
 }

@@ -13,6 +13,7 @@ describe('JSON written in steps', () => {
     ['a top-level array', [1, 'два', [3, { четыре: 4 }], null]],
     ['a plain value', 'строка'],
     ['a Map, which has no JSON of its own', { m: new Map([[1, 2]]) }],
+    ['a text longer than one block, in two- and four-byte characters', { s: 'ж😀'.repeat(800_000), t: ['ё'.repeat(3_000_000)] }],
   ])('makes the text JSON.stringify makes: %s', async (_name, value) => {
     expect(utf8Decode(await jsonBytesInSteps(value))).toBe(JSON.stringify(value));
   });
