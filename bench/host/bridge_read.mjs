@@ -1,7 +1,8 @@
 // The bridge's raw read path in the real app: read_file of 1, 16 and 64 MiB and read_files of a
 // batch of notes, each against reading the same bytes directly from disk in the same run; the
 // round trip of an empty command and of a stat with and without a running CSS animation (the
-// kit's spinner); and how long the main thread's commands wait while a 200 MiB body arrives.
+// kit's spinner); and how long the main thread's commands wait while a 64 MiB answer leaves and a
+// 200 MiB body arrives.
 // Prints figures and ratios; exits non-zero only when it could not measure. Run under Xvfb and a
 // D-Bus session:
 //
@@ -143,6 +144,32 @@ try {
       `  ${on ? 'spinner   ' : 'no spinner'}: host_os ${ms(empty)} | vault_root ${ms(task)} | stat ${ms(st)}`,
     );
   }
+
+  // A 64 MiB answer on its way out: the main thread's empty command keeps answering meanwhile.
+  const out = await app.runAsync(async (path) => {
+    let done = false;
+    const t0 = performance.now();
+    const read = fetch('ipc://localhost/' + encodeURIComponent('plugin:fs|read_file'), {
+      method: 'POST',
+      headers: { 'content-type': 'application/json' },
+      body: JSON.stringify({ path }),
+    }).then(async (r) => {
+      await r.arrayBuffer();
+      done = true;
+      return performance.now() - t0;
+    });
+    const waits = [];
+    while (!done) {
+      const s = performance.now();
+      await (await fetch('ipc://localhost/host_os', { method: 'POST', headers: { 'content-type': 'application/json' }, body: '{}' })).text();
+      waits.push(performance.now() - s);
+    }
+    return { read: await read, longest: Math.max(...waits), calls: waits.length };
+  }, join(root, '64.bin'));
+  if (out.error) throw new Error(out.error);
+  console.log(
+    `a 64 MiB answer read in ${ms(out.value.read)}; meanwhile ${out.value.calls} host_os calls, the longest ${ms(out.value.longest)}`,
+  );
 
   // A 200 MiB body on its way in: the main thread's empty command keeps answering meanwhile.
   const during = await app.runAsync(async () => {

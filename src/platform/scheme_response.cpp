@@ -7,9 +7,11 @@
 namespace pernoka {
 namespace {
 
-// A memory stream over the answer's bytes whose asynchronous reads complete at high priority:
-// WebKit pulls a response 8 KiB per read, one main-loop turn each, and a memory stream's turns
-// run at idle priority, behind every frame the web view draws while the page animates.
+// A memory stream over the answer's bytes whose first asynchronous reads complete early: WebKit
+// pulls a response 8 KiB per read, one main-loop turn each, at idle priority, so even a small
+// answer would wait behind the main loop's default work.
+constexpr gsize kHeadBytes = 64 * 1024;
+
 struct AnswerStream {
   GInputStream parent;
   GBytes *bytes;
@@ -32,10 +34,13 @@ gssize answer_stream_read(GInputStream *stream, void *buffer, gsize count, GCanc
   return static_cast<gssize>(n);
 }
 
-void answer_stream_read_async(GInputStream *stream, void *buffer, gsize count, int, GCancellable *cancellable,
-                              GAsyncReadyCallback callback, gpointer user_data) {
+void answer_stream_read_async(GInputStream *stream, void *buffer, gsize count, int io_priority,
+                              GCancellable *cancellable, GAsyncReadyCallback callback, gpointer user_data) {
   GTask *task = g_task_new(stream, cancellable, callback, user_data);
-  g_task_set_priority(task, G_PRIORITY_HIGH);
+  // The first reads (a whole answer, for nearly every request) ahead of everything; the rest of a
+  // large answer at the priority WebKit asks for, taking turns with its messages and with input.
+  const bool head = reinterpret_cast<AnswerStream *>(stream)->offset < kHeadBytes;
+  g_task_set_priority(task, head ? G_PRIORITY_HIGH : io_priority);
   g_task_return_int(task, answer_stream_read(stream, buffer, count, cancellable, nullptr));
   g_object_unref(task);
 }

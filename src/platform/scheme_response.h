@@ -15,8 +15,8 @@ namespace pernoka {
 using HeaderList = std::vector<std::pair<std::string, std::string>>;
 
 // Takes the bytes (they are the answer's one copy: the response reads them in place); sets
-// Content-Type in the header list too (the page can't read it otherwise). The response's reads
-// complete ahead of the main loop's default work, so an answer is not paced by frame drawing.
+// Content-Type in the header list too (the page can't read it otherwise). The response's first
+// 64 KiB of reads complete ahead of the main loop's default work, the rest as WebKit asks.
 void finish_request(WebKitURISchemeRequest *request, int status, const std::string &content_type, Bytes body,
                     HeaderList headers = {});
 void finish_request(WebKitURISchemeRequest *request, int status, const std::string &content_type, std::string body,
