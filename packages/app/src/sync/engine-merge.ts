@@ -19,7 +19,7 @@ import { conflictPathFor } from './conflict-copies';
 import type { RunContext, SyncEngine } from './engine';
 import { isInCrdtFolder } from './local-set';
 import { mergeThreeWay } from './merge';
-import { NoteDoc, mergeUpdates } from './note-doc';
+import { NoteDoc } from './note-doc';
 
 export async function mergeStep(engine: SyncEngine, path: string, mine: Uint8Array, run: RunContext): Promise<void> {
   const theirs = await engine.backend.get(path);
@@ -96,16 +96,15 @@ async function mergeNote(
   const theirs = utf8Decode(theirsBytes);
   const noteId = engine.vault.metaOf(path)?.id ?? noteStemOf(path);
   const log = await remoteLog(engine, noteId, run);
+  // The logs are merged only when this device holds a log of the note too: a document started
+  // afresh from the local text shares no history with the target's log, and merging the two would
+  // write the whole text twice. Without a log of its own the device merges by lines.
+  const ownLog = log === null || log.length === 0 ? null : await engine.crdt.load(noteId);
   let merged: string;
-  if (log !== null && log.length > 0) {
+  if (log !== null && ownLog !== null && ownLog.length > 0) {
     const remote = NoteDoc.fromUpdate(log, `${engine.deviceName}/remote`);
     remote.setText(theirs);
-    // This device's document holds its own log and the target's: the target's log is the history
-    // both texts grew from, and a device without a log of its own would otherwise add the whole
-    // text a second time.
-    const ownLog = await engine.crdt.load(noteId);
-    const own = NoteDoc.fromUpdate(mergeUpdates(ownLog === null ? [log] : [ownLog, log]), engine.deviceName);
-    own.setText(mine);
+    const own = await engine.crdt.loadDoc(noteId, mine);
     try {
       own.applyUpdate(remote.encodeState());
       merged = own.toMarkdown();
@@ -113,6 +112,12 @@ async function mergeNote(
     } finally {
       own.destroy();
       remote.destroy();
+    }
+    if (!keepsAddedLines(base, mine, theirs, merged)) {
+      // The logs merged characters of one line from both sides (or a log lagged behind its note):
+      // the merged text stands, and both texts it came from go into the history.
+      await engine.versions.push(noteId, theirs, 'remote', false);
+      await engine.versions.push(noteId, mine, engine.deviceName, false);
     }
   } else {
     const result = mergeThreeWay(base, mine, theirs);
@@ -146,4 +151,14 @@ async function remoteLog(engine: SyncEngine, noteId: string, run: RunContext): P
   const legacy = legacyCrdtLogPathFor(noteId);
   if (legacy === null || !run.listed.has(legacy)) return null;
   return (await engine.backend.get(legacy))?.data ?? null;
+}
+
+/** Whether every line either side added to the base is a whole line of the merged text. */
+function keepsAddedLines(base: string, mine: string, theirs: string, merged: string): boolean {
+  const before = new Set(base.split('\n'));
+  const after = new Set(merged.split('\n'));
+  for (const line of [...mine.split('\n'), ...theirs.split('\n')]) {
+    if (!before.has(line) && !after.has(line)) return false;
+  }
+  return true;
 }

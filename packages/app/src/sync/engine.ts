@@ -23,7 +23,8 @@ import { CrdtLogStore } from './crdt-log';
 import { mergeStep } from './engine-merge';
 import { gatherLocalSet, isInCrdtFolder, isSyncablePath, pruneEmptyAncestors, reportedPath } from './local-set';
 import { DEFAULT_DEVICE_NAME } from './note-doc';
-import { emptySyncState, loadSyncState, remoteKey, saveSyncState, type RemoteState, type SyncStateFile } from './sync-state';
+import { StateWriter } from './state-writer';
+import { emptySyncState, loadSyncState, remoteKey, type RemoteState, type SyncStateFile } from './sync-state';
 
 export type SyncRunState = 'synced' | 'syncing' | 'offline' | 'error';
 
@@ -111,6 +112,14 @@ export class SyncEngine {
   private running: Promise<SyncResult> | null = null;
   private loaded = false;
   private loading: Promise<void> | null = null;
+  private readonly stateWriter = new StateWriter();
+  /**
+   * Hashes of local files by their size and modification time, for this engine's life: a file
+   * whose stat is unchanged is not read again to find that it did not change.
+   */
+  private readonly localHashes = new Map<string, { size: number; mtime: number; hash: number }>();
+  /** The walk order of the last run, reused while the set of paths stays the same. */
+  private lastOrder: string[] = [];
 
   constructor(vault: SyncVault, backend: SyncBackend, options: SyncEngineOptions = {}) {
     this.vault = vault;
@@ -155,7 +164,10 @@ export class SyncEngine {
       if (entry.size !== undefined) continue;
       try {
         const stat = await this.storage.stat(path);
-        if (stat !== null) entry.size = stat.size;
+        if (stat !== null) {
+          entry.size = stat.size;
+          this.stateWriter.changed();
+        }
       } catch {
         // Left without a size.
       }
@@ -238,8 +250,7 @@ export class SyncEngine {
       await this.applyRemovals(run);
     }
 
-    const collator = new Intl.Collator();
-    const order = [...all].sort((a, b) => Number(isInCrdtFolder(a)) - Number(isInCrdtFolder(b)) || collator.compare(a, b));
+    const order = this.walkOrder(all);
     for (const path of order) {
       if (!isSyncablePath(path)) {
         this.noteIgnored(path);
@@ -263,6 +274,14 @@ export class SyncEngine {
     return this.complete(result);
   }
 
+  /** CRDT logs after all other paths; within each group by the platform's collation. */
+  private walkOrder(all: Set<string>): string[] {
+    if (this.lastOrder.length === all.size && this.lastOrder.every((path) => all.has(path))) return this.lastOrder;
+    const collator = new Intl.Collator();
+    this.lastOrder = [...all].sort((a, b) => Number(isInCrdtFolder(a)) - Number(isInCrdtFolder(b)) || collator.compare(a, b));
+    return this.lastOrder;
+  }
+
   private complete(result: SyncResult): SyncResult {
     result.noteCount = this.vault.notes().length;
     result.bytes = this.knownBytes();
@@ -273,7 +292,37 @@ export class SyncEngine {
   }
 
   private async saveState(): Promise<void> {
-    this.file = await saveSyncState(this.storage, this.file, this.remoteKey, this.state);
+    await this.stateWriter.write(this.storage, this.file, this.remoteKey, this.state);
+  }
+
+  private forget(path: string): void {
+    if (this.state.entries[path] === undefined) return;
+    delete this.state.entries[path];
+    this.stateWriter.changed();
+  }
+
+  /**
+   * Whether the local file is still what was synchronised: its hash and size equal the entry's.
+   * Null when the file is gone. The hash of a file whose stat did not change is taken from memory.
+   */
+  private async unchangedLocally(path: string, entry: RemoteState['entries'][string]): Promise<boolean | null> {
+    let stat;
+    try {
+      stat = await this.storage.stat(path);
+    } catch {
+      return false;
+    }
+    if (stat === null) return null;
+    const known = this.localHashes.get(path);
+    let hash = known !== undefined && known.size === stat.size && known.mtime === stat.mtime ? known.hash : null;
+    if (hash === null) {
+      const bytes = await this.storage.read(path);
+      if (bytes === null) return null;
+      hash = fnv1a32(bytes);
+      if (bytes.length === stat.size) this.localHashes.set(path, { size: stat.size, mtime: stat.mtime, hash });
+      if (bytes.length !== entry.size && entry.size !== undefined) return false;
+    }
+    return hash === entry.baseHash && (entry.size === undefined || entry.size === stat.size);
   }
 
   /** Decides one syncable path by the first rule that applies. */
@@ -284,14 +333,29 @@ export class SyncEngine {
     const change: PendingChange | undefined = this.queue.get(path);
     if (!inLocal && (change?.kind === 'delete' || (entry !== undefined && listed === undefined))) {
       if (this.holdDeletions) return;
+      if (listed !== undefined && (entry === undefined || listed.etag !== entry.etag)) {
+        // The target holds a version this device never had (written elsewhere since): removing it
+        // would lose that writing, so it comes back instead of the deletion going out.
+        await this.pull(path, run, null);
+        return;
+      }
       if (listed !== undefined) await this.backend.remove(path);
-      delete this.state.entries[path];
+      this.forget(path);
       this.drop(run, path);
       return;
     }
     if (!inLocal && listed !== undefined) {
       await this.pull(path, run, null);
       return;
+    }
+    if (listed !== undefined && entry !== undefined && listed.etag === entry.etag && !this.queue.has(path)) {
+      // The common case of a run: neither side changed, found without reading the file again.
+      const unchanged = await this.unchangedLocally(path, entry);
+      if (unchanged === null) return;
+      if (unchanged) {
+        this.drop(run, path);
+        return;
+      }
     }
     const mine = await this.storage.read(path);
     if (mine === null) return;
@@ -354,12 +418,14 @@ export class SyncEngine {
       const current = await this.storage.read(path);
       const same = current === null || expected === null ? current === expected : bytesEqual(current, expected);
       if (!same) throw new LocalChanged(path);
+      this.localHashes.delete(path);
       await writeAtomic(this.storage, path, bytes);
     });
   }
 
   /** Runs work that reads and writes one local file in that file's write turn. */
   inTurn<T>(path: string, work: () => Promise<T>): Promise<T> {
+    this.localHashes.delete(path);
     return this.writeTurn(path, work);
   }
 
@@ -367,6 +433,7 @@ export class SyncEngine {
     const entry: RemoteState['entries'][string] = { etag, baseHash: fnv1a32(bytes), syncedAt: this.now(), size: bytes.length };
     if (isNotePath(path) && !isEncryptedNotePath(path)) entry.base = utf8Decode(bytes);
     this.state.entries[path] = entry;
+    this.stateWriter.changed();
   }
 
   drop(run: RunContext, path: string): void {
@@ -405,7 +472,7 @@ export class SyncEngine {
       }
       if (run.listed.has(path)) continue;
       if (!run.local.has(path)) {
-        delete this.state.entries[path];
+        this.forget(path);
         await this.queue.done(path);
         continue;
       }
@@ -422,7 +489,7 @@ export class SyncEngine {
         // Counted as removed: the next run finds it only if it is still there.
       }
       run.local.delete(path);
-      delete this.state.entries[path];
+      this.forget(path);
       await this.queue.done(path);
       await pruneEmptyAncestors(this.storage, parentPathOf(path));
       removed++;

@@ -26,6 +26,7 @@ const ENTITIES: Record<string, string> = { amp: '&', lt: '<', gt: '>', quot: '"'
 
 /** The XML escapes of a text ("&amp;", "&#x41;"): a file name holding "&" arrives escaped. */
 function unescapeXml(text: string): string {
+  if (!text.includes('&')) return text;
   return text.replace(/&(#x[0-9a-fA-F]+|#[0-9]+|[a-z]+);/g, (whole, name: string) => {
     if (name.startsWith('#x')) return String.fromCodePoint(parseInt(name.slice(2), 16));
     if (name.startsWith('#')) return String.fromCodePoint(parseInt(name.slice(1), 10));
@@ -38,12 +39,26 @@ function unescapeXml(text: string): string {
  * nearest closing tag of that name; null when absent or self-closing.
  */
 export function elementText(xml: string, name: string): string | null {
-  const open = new RegExp(`<${PREFIX}${name}(?=[\\s/>])[^>]*?(/?)>`).exec(xml);
+  const [openTag, closeTag] = tagPatterns(name);
+  const open = openTag.exec(xml);
   if (open === null || open[1] === '/') return null;
   const start = open.index + open[0].length;
-  const close = new RegExp(`</${PREFIX}${name}\\s*>`).exec(xml.slice(start));
+  closeTag.lastIndex = start;
+  const close = closeTag.exec(xml);
   if (close === null) return null;
-  return unescapeXml(xml.slice(start, start + close.index).trim());
+  return unescapeXml(xml.slice(start, close.index).trim());
+}
+
+const patterns = new Map<string, [RegExp, RegExp]>();
+
+/** The opening and closing tag patterns of an element name, made once. */
+function tagPatterns(name: string): [RegExp, RegExp] {
+  let found = patterns.get(name);
+  if (found === undefined) {
+    found = [new RegExp(`<${PREFIX}${name}(?=[\\s/>])[^>]*?(/?)>`), new RegExp(`</${PREFIX}${name}\\s*>`, 'g')];
+    patterns.set(name, found);
+  }
+  return found;
 }
 
 /** The path part of a base address, percent-decoded, without trailing "/". */

@@ -95,6 +95,17 @@ describe('a sync run', () => {
     expect(backend.files.has('a.md')).toBe(onTarget === 1);
   });
 
+  it('brings back a file deleted here whose target version was written elsewhere since, instead of removing it', async () => {
+    const backend = new MemoryBackend();
+    const a = testDevice(backend, { files: { 'a.md': 'A', 'b.md': 'B' } });
+    await a.engine.sync();
+    await backend.put('a.md', utf8Encode('A, edited on the phone'));
+    await a.remove('a.md');
+    expect(await a.engine.sync()).toMatchObject({ pulled: 1, pending: 0 });
+    expect(await a.text('a.md')).toBe('A, edited on the phone');
+    expect(backend.files.has('a.md')).toBe(true);
+  });
+
   it('pushes again a file removed from a target that reports no removals', async () => {
     const backend = new MemoryBackend();
     const a = testDevice(backend, { files: { 'a.md': 'A' } });
@@ -216,17 +227,51 @@ describe('changes on both sides', () => {
     );
   });
 
-  it('merges through the target’s CRDT log when it holds one', async () => {
-    const { backend, a, b } = await twoDevices({ 'x.md': 'встреча в среду' });
-    const shared = NoteDoc.fromMarkdown('встреча в среду', 'tablet');
-    await backend.put(crdtLogPathFor('x'), shared.encodeState());
+  it('merges through the CRDT logs when both sides hold the note’s log, by lines when only the target does', async () => {
+    const backend = new MemoryBackend();
+    await backend.put(crdtLogPathFor('x'), NoteDoc.fromMarkdown('встреча в среду', 'tablet').encodeState());
+    await backend.put('x.md', utf8Encode('встреча в среду'));
+    const a = testDevice(backend, { deviceName: 'laptop' });
+    const b = testDevice(backend, { deviceName: 'phone' });
+    await a.engine.sync();
+    await b.engine.sync();
     await a.save('x.md', 'встреча в среду утром');
     await a.engine.sync();
-    // The same line edited on both sides: the line merge would conflict, the CRDT keeps both.
+    // The same line edited on both sides: the line merge would conflict, the CRDT keeps both edits.
     await b.save('x.md', 'большая встреча в среду');
     expect(await b.engine.sync()).toMatchObject({ merged: 1, conflicts: 0 });
     expect(await b.text('x.md')).toBe('большая встреча в среду утром');
-    expect(await b.storage.read(crdtLogPathFor('x'))).not.toBeNull();
+    // The merged log goes to the target with the next run, and the other side takes it.
+    await b.engine.sync();
+    await a.engine.sync();
+    expect(decode(await a.storage.read(crdtLogPathFor('x')))).toBe(decode(await b.storage.read(crdtLogPathFor('x'))));
+
+    const c = testDevice(backend, { deviceName: 'tablet 2', files: { 'x.md': 'большая встреча в среду утром' } });
+    await c.engine.sync();
+    await c.storage.remove(crdtLogPathFor('x'));
+    await a.save('x.md', 'большая встреча в среду утром!');
+    await a.engine.sync();
+    await c.save('x.md', 'Большая встреча в среду утром');
+    expect(await c.engine.sync()).toMatchObject({ merged: 1, conflicts: 1 });
+    expect(await c.text('x.md')).toBe('Большая встреча в среду утром');
+  });
+
+  it('keeps both texts in the history when the logs merge one line from both sides', async () => {
+    const backend = new MemoryBackend();
+    await backend.put(crdtLogPathFor('x'), NoteDoc.fromMarkdown('# T\n[1]', 'tablet').encodeState());
+    await backend.put('x.md', utf8Encode('# T\n[1]'));
+    const a = testDevice(backend, { deviceName: 'laptop' });
+    const b = testDevice(backend, { deviceName: 'phone' });
+    await a.engine.sync();
+    await b.engine.sync();
+    await a.save('x.md', '# T');
+    await a.engine.sync();
+    await b.save('x.md', '# T\n[2]');
+    await b.engine.sync();
+    const merged = await b.text('x.md');
+    expect(merged).not.toContain('[2]');
+    const bodies = (await new VersionStore(b.storage).list('x')).map((v) => [v.source, v.body]);
+    expect(bodies).toEqual(expect.arrayContaining([['remote', '# T'], ['phone', '# T\n[2]'], ['phone', merged]]));
   });
 
   it('answers a changed target under an expected etag with a merge', async () => {
