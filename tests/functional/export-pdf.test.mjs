@@ -41,7 +41,7 @@ function bandsPng() {
 }
 
 function fixtureNote() {
-  const body = readFileSync('packages/app/test/export/fixtures/every-construct.md', 'utf8').replace(
+  const body = readFileSync(new URL('../../packages/app/test/export/fixtures/every-construct.md', import.meta.url), 'utf8').replace(
     '![Схема](Images/scheme.png)',
     `![Полосы](${bandsPng()})`,
   );
