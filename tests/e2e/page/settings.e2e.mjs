@@ -1,0 +1,147 @@
+// The settings in Chromium against the fake host: every control of the appearance, editor and
+// attachments pages changes what it shows at once and is still chosen after a reload (the fake
+// host's preference file is carried over the reload as the real one stays on disk). Screenshots of
+// each page go to test-results/settings.
+import { mkdir } from 'node:fs/promises';
+import { join } from 'node:path';
+import { check, repo, withPage } from './harness.mjs';
+
+const ROOT = '/home/user/Заметки';
+const outDir = join(repo, 'test-results/settings');
+const CARRY = 'settings-e2e.prefs';
+
+/** An onboarded vault; after a reload the preference file is the one the page left. */
+function seedVault({ root, carry }) {
+  const host = globalThis.__fakeHost;
+  host.fs.addDir(root);
+  host.fs.addFile(`${root}/Идеи.md`, '# Идеи\n\nтихая комната для мыслей');
+  const carried = sessionStorage.getItem(carry);
+  host.stores.seed('prefs.json', carried ? JSON.parse(carried) : { 'desktop.vaultPath.local': root, onboarded: true });
+}
+
+async function boot(page) {
+  await page.waitForFunction(() => {
+    const debug = globalThis.__pernokaDebug;
+    return debug && !debug.controller.getState().booting && debug.controller.vaultRef !== null;
+  });
+  await page.evaluate(() => document.fonts.ready);
+}
+
+const openSection = (page, section) =>
+  page.evaluate((id) => globalThis.__pernokaDebug.controller.openSettings(id), section);
+
+/** Each control of a page: its group's accessible name and the option to choose. */
+const CHOICES = {
+  appearance: [
+    ['Тема', 'Графит'],
+    ['Акцент', 'Черника'],
+    ['Интерлиньяж', 'Просторный'],
+    ['Ширина колонки', 'Вся ширина'],
+    ['Поля по бокам', 'Узкие'],
+    ['Шрифт', 'Serif'],
+    ['Заметки в папке', 'И из вложенных'],
+    ['Поиск: что важнее', 'Меньше памяти'],
+  ],
+  editor: [
+    ['Режим редактора', 'Профессиональный'],
+    ['Маркер списка', '∗'],
+    ['Цвет маркера и номера', 'Акцентный'],
+    ['Сдвиг списка вправо', 'Широкий'],
+    ['Панель форматирования', 'Плавающая'],
+  ],
+  attachments: [
+    ['Папка вложений', 'Своя папка'],
+    ['Имена файлов', 'Исходное имя'],
+    ['Крупные изображения', 'Оставлять оригинал'],
+    ['Папки вложений в библиотеке', 'Скрыть'],
+  ],
+};
+
+const SWITCHES = {
+  appearance: ['Компактный режим'],
+  editor: ['Держать строку по центру (typewriter)', 'Переносить выполненные вниз', 'Проверять орфографию'],
+  attachments: [],
+};
+
+const option = (page, group, label) => page.getByRole('radiogroup', { name: group, exact: true }).getByRole('radio', { name: label, exact: true });
+const checkedIn = (page, group, label) => option(page, group, label).getAttribute('aria-checked');
+
+/** What the page shows for every control of a section: the chosen options, the switches, the slider. */
+async function shown(page, section) {
+  const out = {};
+  for (const [group, label] of CHOICES[section]) out[group] = await checkedIn(page, group, label);
+  for (const name of SWITCHES[section]) out[name] = await page.getByRole('switch', { name, exact: true }).isChecked();
+  if (section === 'appearance') out.slider = await page.getByRole('slider', { name: 'Размер текста' }).inputValue();
+  if (section === 'attachments') {
+    out.folder = await page.getByLabel('Путь к папке').inputValue();
+    out.hint = await page.locator('.pa-tertiary-mono').textContent();
+  }
+  return out;
+}
+
+export const tests = [
+  {
+    name: 'every control of the appearance, editor and attachments pages changes at once and survives a reload',
+    async run(env) {
+      await mkdir(outDir, { recursive: true });
+      await withPage(env, { seed: seedVault, seedArg: { root: ROOT, carry: CARRY } }, async ({ page, errors }) => {
+        await page.emulateMedia({ reducedMotion: 'reduce' });
+        await page.setViewportSize({ width: 1100, height: 900 });
+        await page.goto(`${env.baseUrl}/`);
+        await boot(page);
+
+        const before = {};
+        for (const section of ['appearance', 'editor', 'attachments']) {
+          await openSection(page, section);
+          await page.locator('.pa-settings__nav-item--active').waitFor();
+          await page.screenshot({ path: join(outDir, `${section}.png`), fullPage: true });
+          for (const [group, label] of CHOICES[section]) {
+            await option(page, group, label).click();
+            check((await checkedIn(page, group, label)) === 'true', `${group}: ${label} not chosen at once`);
+          }
+          for (const name of SWITCHES[section]) {
+            const toggle = page.getByRole('switch', { name, exact: true });
+            const was = await toggle.isChecked();
+            await toggle.click({ force: true });
+            check((await toggle.isChecked()) === !was, `${name} did not switch`);
+          }
+          if (section === 'appearance') {
+            const previewSize = () => page.evaluate(() => parseFloat(getComputedStyle(document.querySelector('.pa-preview .p-body')).fontSize));
+            const smaller = await previewSize();
+            await page.getByRole('slider', { name: 'Размер текста' }).fill('4');
+            const larger = await previewSize();
+            check(larger > smaller, `the preview follows the text size: ${smaller} → ${larger}`);
+            const theme = await page.evaluate(() => document.documentElement.dataset.theme);
+            check(theme === 'graphite', `theme applied: ${theme}`);
+          }
+          if (section === 'attachments') {
+            const field = page.getByLabel('Путь к папке');
+            await field.fill('  Файлы  ');
+            await field.blur();
+            await page.locator('.pa-tertiary-mono', { hasText: 'Файлы' }).waitFor();
+          }
+          await page.screenshot({ path: join(outDir, `${section}-changed.png`), fullPage: true });
+          before[section] = await shown(page, section);
+        }
+        check(before.attachments.folder === '  Файлы  ', `the field keeps its text while mounted: ${JSON.stringify(before.attachments)}`);
+        // Stored trimmed: the next mount shows the stored text.
+        before.attachments.folder = 'Файлы';
+
+        // The real preference file stays on disk; the fake host's goes over the reload this way.
+        await page.evaluate(async (carry) => {
+          await globalThis.__pernokaDebug.controller.settleWrites();
+          sessionStorage.setItem(carry, JSON.stringify(globalThis.__fakeHost.stores.contents('prefs.json')));
+        }, CARRY);
+        await page.reload();
+        await boot(page);
+        for (const section of ['appearance', 'editor', 'attachments']) {
+          await openSection(page, section);
+          await page.locator('.pa-settings__nav-item--active').waitFor();
+          const after = await shown(page, section);
+          check(JSON.stringify(after) === JSON.stringify(before[section]), `${section} after reload ${JSON.stringify(after)} ≠ ${JSON.stringify(before[section])}`);
+        }
+        check(errors.length === 0, errors.join('\n'));
+      });
+    },
+  },
+];
