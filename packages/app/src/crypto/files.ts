@@ -4,11 +4,10 @@
  * note, reading the hint, and writing an edited body. The controller decides when.
  */
 import {
-  crdtLogPathFor,
   normalizeVaultPath,
+  noteServiceFiles,
   readText,
   utf8Encode,
-  versionsPathFor,
   writeAtomic,
   type VaultStorage,
 } from '../vault';
@@ -71,7 +70,8 @@ export async function encryptNoteFile(
     await storage.remove(plain);
   }
   if (noteId !== null && noteId !== undefined && noteId !== '') {
-    for (const service of [versionsPathFor(noteId), crdtLogPathFor(noteId)]) {
+    // Under both names of the id: a history written before ids kept their own names has plaintext too.
+    for (const service of noteServiceFiles(noteId)) {
       try {
         await storage.remove(service);
       } catch {

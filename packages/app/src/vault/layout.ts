@@ -79,6 +79,13 @@ export function legacyCrdtLogPathFor(noteId: string): string | null {
   return legacy === noteFileId(noteId) ? null : `${CRDT_FOLDER}/${legacy}.bin`;
 }
 
+/** Every service file of a note under both names of its id: its history and its CRDT log. */
+export function noteServiceFiles(noteId: string): string[] {
+  const out = [versionsPathFor(noteId), crdtLogPathFor(noteId)];
+  for (const legacy of [legacyVersionsPathFor(noteId), legacyCrdtLogPathFor(noteId)]) if (legacy !== null) out.push(legacy);
+  return out;
+}
+
 /** Longest id kept as it is, in UTF-8 bytes: a file name of 255 bytes with room for ".json". */
 const MAX_ID_NAME_BYTES = 250;
 

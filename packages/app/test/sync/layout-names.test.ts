@@ -38,3 +38,19 @@ describe('service file names of note ids', () => {
     expect(await storage.read(versionsPathFor(id))).not.toBeNull();
   });
 });
+
+describe('encrypting a note', () => {
+  it('removes its plaintext history and log under both names of the id', async () => {
+    const { NoteCrypto, encryptNoteFile } = await import('../../src/crypto');
+    const { legacyCrdtLogPathFor } = await import('../../src/vault');
+    const storage = new MemoryVaultStorage({ files: { 'Дневник.md': 'секрет' } });
+    const id = 'дневник.1';
+    for (const path of [versionsPathFor(id), legacyVersionsPathFor(id)!, crdtLogPathFor(id), legacyCrdtLogPathFor(id)!]) {
+      await storage.write(path, new TextEncoder().encode('секрет'));
+    }
+    const crypto = new NoteCrypto();
+    const master = await crypto.importMaster(new Uint8Array(32).fill(7), new Uint8Array(16));
+    await encryptNoteFile(storage, crypto, 'Дневник.md', master, null, id);
+    expect([...storage.files.keys()].filter((path) => path.startsWith('.pernoka/versions') || path.startsWith('.pernoka/crdt'))).toEqual([]);
+  });
+});
