@@ -24,10 +24,10 @@ function codeBlocks(state: EditorState): Array<{ from: number; to: number }> {
 
 /**
  * Makes every image of `path` in the note show at `width` CSS pixels: the width goes into the alt text
- * as "|" and the number, replacing a width already there. Images in code are left alone. All changes
+ * as "|" and the number, replacing a width already there; a null width takes it out (the image's own size). Images in code are left alone. All changes
  * are one undo step; with nothing to change nothing happens.
  */
-export function setImageWidthInText(view: EditorView, path: string, width: number): void {
+export function setImageWidthInText(view: EditorView, path: string, width: number | null): void {
   const { state } = view;
   const text = state.doc.toString();
   const code = codeBlocks(state);
@@ -40,7 +40,8 @@ export function setImageWidthInText(view: EditorView, path: string, width: numbe
     const lineFrom = state.doc.lineAt(start).from;
     const lineTo = state.doc.lineAt(start + whole.length).to;
     if (code.some((block) => block.from <= lineTo && block.to >= lineFrom)) continue;
-    const next = `${alt.replace(WIDTH_SUFFIX, '')}|${width}`;
+    const bareAlt = alt.replace(WIDTH_SUFFIX, '');
+    const next = width === null ? bareAlt : `${bareAlt}|${width}`;
     if (next !== alt) changes.push({ from: start + 2, to: start + 2 + alt.length, insert: next });
   }
   if (changes.length > 0) view.dispatch({ changes, userEvent: 'input.format' });

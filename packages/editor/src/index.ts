@@ -1,6 +1,7 @@
 export { autosavePlugin, flushSave } from './autosave';
 export { collapsedSections, isSectionCollapsed, toggleSectionEffect } from './collapsed';
 export { noteEditorExtensions, type EditorOptions } from './extensions';
+export { insertImageMarkdown } from './image-insert';
 export { setImageWidthInText } from './image-width';
 export { NoteEditor, type NoteEditorHandle, type NoteEditorProps } from './note-editor';
 export * from './preview';

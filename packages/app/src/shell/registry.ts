@@ -4,6 +4,7 @@
  */
 import { ArchiveScreen } from '../screens/archive/ArchiveScreen';
 import { DebugPanel } from '../screens/debug/DebugPanel';
+import { NoteEditorScreen } from '../screens/editor';
 import { LibrarySidebar } from '../screens/library/LibrarySidebar';
 import { NotesListScreen } from '../screens/list/NotesListScreen';
 import { MemoryVaultBanner, OnboardingScreen } from '../screens/onboarding';
@@ -24,4 +25,5 @@ export const shellParts: ShellParts = {
   onboarding: OnboardingScreen,
   settings: SettingsScreen,
   memoryVaultBanner: MemoryVaultBanner,
+  noteEditor: NoteEditorScreen,
 };

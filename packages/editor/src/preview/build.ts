@@ -139,6 +139,18 @@ export class PreviewBuild {
     }
   }
 
+  /** The start of the spaces and tabs before `pos` on its line. */
+  blanksBefore(pos: number): number {
+    const line = this.state.doc.lineAt(pos);
+    let at = pos;
+    while (at > line.from) {
+      const ch = this.state.doc.sliceString(at - 1, at);
+      if (ch !== ' ' && ch !== '\t') break;
+      at--;
+    }
+    return at;
+  }
+
   /** The end of the spaces and tabs from `pos` on its line. */
   skipBlanks(pos: number): number {
     const line = this.state.doc.lineAt(pos);
@@ -235,7 +247,10 @@ function decorateNode(b: PreviewBuild, node: SyntaxNode): void {
       return taskMarker(b, node);
     case 'URL':
     case 'LinkTitle':
-      if (node.parent?.name === 'Link' && !b.active(node.parent.from, node.parent.to)) return b.hide(node.from, node.to);
+      if (node.parent?.name === 'Link' && !b.active(node.parent.from, node.parent.to)) {
+        // A hidden title takes the blanks before it along, so the link's text is not followed by a gap.
+        return b.hide(name === 'LinkTitle' ? b.blanksBefore(node.from) : node.from, node.to);
+      }
       return classOf(b, node);
     case 'HTMLTag':
       smallTag(b, node);

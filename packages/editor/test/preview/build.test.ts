@@ -15,7 +15,7 @@ const reads: [string, string, 'simple' | 'pro', string][] = [
   ['setext underline, cursor in the heading, pro', 'Ti⸱tle\n===', 'pro', 'Title\n⟦===⟧'],
   ['quote: the cursor in the second paragraph shows the first line\'s mark, not the continuation\'s',
     '> one\n> two\n>\n> thr⸱ee', 'pro', '⟦> ⟧one\ntwo\n⟦>⟧\n⟦> ⟧three'],
-  ['link away reads as its text, both modes', '[site](https://x.ru "T") x', 'pro', 'site  x'],
+  ['link away reads as its text, a title and the blanks before it hidden too', '[site](https://x.ru  "T") x', 'pro', 'site x'],
   ['link, cursor in it, pro: brackets dimmed, address shown', '[si⸱te](https://x.ru)', 'pro', '⟦[⟧site⟦]⟧⟦(⟧https://x.ru⟦)⟧'],
   ['link, cursor in it, simple: address shown, brackets hidden', '[si⸱te](https://x.ru)', 'simple', 'sitehttps://x.ru'],
   ['task item: dash and blank hidden even with the cursor on the line', '- [ ] bu⸱y', 'pro', '[ ] buy'],

@@ -1,0 +1,55 @@
+/**
+ * The parts of the note editor screen that other features provide: each registers its component here
+ * once it exists, and the screen leaves that place empty until then.
+ */
+import type { ComponentType } from 'react';
+import type { NoteEditorHandle } from '@pernoka/editor';
+import type { PanelPlacement, PanelSpot } from '@pernoka/ui';
+import type { NoteRecord } from '../../model';
+
+export type AttachmentKind = 'image' | 'file' | 'audio';
+
+export interface LockedNoteViewProps {
+  path: string;
+  title: string;
+  /** Takes the decrypted text once the note is unlocked. */
+  onUnlocked(text: string): void;
+}
+
+export interface NoteInfoPanelProps {
+  record: NoteRecord;
+  backlinks: readonly NoteRecord[];
+}
+
+export interface NoteSheetProps extends NoteInfoPanelProps {
+  open: boolean;
+  onClose(): void;
+  /** Whether the sheet also holds the information panel (narrow windows). */
+  withInfo: boolean;
+}
+
+export interface AutoLockChipProps {
+  lockAt: number;
+}
+
+export interface FormattingPanelProps {
+  view: NoteEditorHandle['view'];
+  placement: PanelPlacement;
+  spot: PanelSpot | null;
+  narrow: boolean;
+  onSpot(spot: PanelSpot): void;
+  bulletMarker: string;
+  /** Shows what a command changed, with an action that undoes it. */
+  onUndoReport(message: string, undo: () => void): void;
+  onAttach(kind: AttachmentKind): void;
+}
+
+export interface NoteEditorSlots {
+  lockedNoteView?: ComponentType<LockedNoteViewProps>;
+  noteInfoPanel?: ComponentType<NoteInfoPanelProps>;
+  noteSheet?: ComponentType<NoteSheetProps>;
+  autoLockChip?: ComponentType<AutoLockChipProps>;
+  formattingPanel?: ComponentType<FormattingPanelProps>;
+}
+
+export const noteEditorSlots: NoteEditorSlots = {};

@@ -1,0 +1,100 @@
+/**
+ * The note's attachments in the editor screen: the URL cache the preview resolves through, files
+ * attached from a drop or the file picker, and attachments and links opened from the editor.
+ */
+import { insertImageMarkdown, type NoteEditorHandle } from '@pernoka/editor';
+import { useCallback, useEffect, useMemo, useRef, useState, type RefObject } from 'react';
+import type { AppController } from '../../controller';
+import { formatBytes } from '../../format';
+import type { UiStrings } from '../../i18n';
+import { AttachmentUrlCache } from '../../notes';
+import { isImageTarget, isWebAddress, splitDropped } from './editor-data';
+
+export interface ViewerTarget {
+  src: string;
+  alt: string;
+}
+
+export function useNoteAttachments(
+  controller: AppController,
+  path: string,
+  strings: UiStrings,
+  editor: RefObject<NoteEditorHandle | null>,
+) {
+  const [version, setVersion] = useState(0);
+  const [viewer, setViewer] = useState<ViewerTarget | null>(null);
+  const cache = useMemo(() => new AttachmentUrlCache(() => setVersion((n) => n + 1)), []);
+  const storage = controller.vaultRef?.storage ?? null;
+  useEffect(() => cache.attach(storage), [cache, storage]);
+  useEffect(() => () => cache.clear(), [cache]);
+  const pathRef = useRef(path);
+  pathRef.current = path;
+
+  /** Attaches one file to the note and puts its Markdown at the cursor. */
+  const attach = useCallback(
+    async (file: File) => {
+      const stored = await controller.attachImage(file, pathRef.current);
+      const view = editor.current?.view;
+      if (!stored || !view) return;
+      insertImageMarkdown(view, stored.markdown);
+      view.focus();
+    },
+    [controller, editor],
+  );
+
+  /** Dropped files: every attachment in turn, then the notes imported into the current folder. */
+  const drop = useCallback(
+    async (files: readonly File[]) => {
+      const { notes, attachments } = splitDropped(files);
+      for (const file of attachments) await attach(file);
+      if (notes.length === 0) return;
+      const imported = await controller.importDroppedNotes(notes, controller.getState().folder ?? '');
+      if (imported[0] !== undefined) controller.openNote(imported[0]);
+    },
+    [attach, controller],
+  );
+
+  const resolve = useCallback((target: string) => cache.resolve(target), [cache]);
+  const size = useCallback(
+    (target: string) => {
+      const bytes = cache.size(target);
+      return bytes === null ? '' : formatBytes(bytes, strings);
+    },
+    [cache, strings],
+  );
+
+  const open = useCallback(
+    async (target: string) => {
+      const web = isWebAddress(target);
+      if (isImageTarget(target)) {
+        const src = web ? target : cache.resolve(target);
+        if (src) setViewer({ src, alt: target });
+        return;
+      }
+      if (web) {
+        await controller.host.openExternal(target).catch(() => undefined);
+        return;
+      }
+      const opened = await controller.host.openAttachment(target).catch(() => false);
+      if (opened) return;
+      const url = cache.resolve(target);
+      if (url) await controller.host.openExternal(url).catch(() => undefined);
+    },
+    [cache, controller],
+  );
+
+  /** Crops the viewed image; on success the cached picture is dropped and the viewer closes. */
+  const crop = useCallback(
+    async (target: string, rect: Parameters<AppController['cropAttachment']>[1]) => {
+      const result = await controller.cropAttachment(target, rect);
+      if (result) {
+        cache.forget(target);
+        setViewer(null);
+      }
+      return result;
+    },
+    [cache, controller],
+  );
+
+  return { version, viewer, setViewer, attach, drop, resolve, size, open, crop };
+}

@@ -1,0 +1,159 @@
+// The note editor screen in Chromium against the fake host: a note opened from a seeded vault,
+// typed into and left, with its text in the vault file on the fake host; the title saved on its own;
+// and a note with every construct in simple, pro and raw modes in the light and the dark theme,
+// compared with the references (to be looked at in test-results/note-editor).
+//   UPDATE_NOTE_EDITOR_REFS=1 node tests/e2e/page/run.mjs note-editor   (rewrites the references)
+import { existsSync } from 'node:fs';
+import { mkdir, readFile, writeFile } from 'node:fs/promises';
+import { join } from 'node:path';
+import { compareImages } from '../ui-kit-compare.mjs';
+import { check, repo, withPage } from './harness.mjs';
+
+const ROOT = '/home/user/Заметки';
+const refDir = join(repo, 'tests/e2e/page/note-editor-ref');
+const outDir = join(repo, 'test-results/note-editor');
+const updating = process.env.UPDATE_NOTE_EDITOR_REFS === '1';
+
+const EVERY_CONSTRUCT = [
+  '# Всё сразу',
+  '',
+  'Абзац с **жирным**, *курсивом*, ~~зачёркнутым~~, ==подсветкой== и `кодом`. Ссылка на [сайт](https://example.org), на [[План]] и на [[Нет такой]]; #тег и сноска[^1]. H~2~O, E<sup>2</sup> и <small>мелко</small>.',
+  '',
+  '## Списки',
+  '',
+  '- пункт',
+  '  - вложенный',
+  '1. первый',
+  '- [ ] сделать',
+  '- [x] готово',
+  '',
+  '> Цитата в две строки,',
+  '> вторая строка.',
+  '> — Автор',
+  '',
+  '> [!note] Выноска',
+  '> внутри выноски',
+  '',
+  '```js',
+  'const answer = 42;',
+  '```',
+  '',
+  '---',
+  '',
+  '| Имя | Число |',
+  '|---|---|',
+  '| а | 1 |',
+  '',
+  '[^1]: Текст сноски.',
+  '',
+].join('\n');
+
+function seedVault({ root, theme, fixture }) {
+  const host = globalThis.__fakeHost;
+  host.fs.addFile(`${root}/План.md`, '# План\n\nсобрать отчёт к пятнице');
+  host.fs.addFile(`${root}/Всё сразу.md`, fixture);
+  host.fs.addFile(`${root}/Черновик.md`, 'первая строка без заголовка');
+  host.stores.seed('prefs.json', { 'desktop.vaultPath.local': root, onboarded: true });
+  if (theme) localStorage.setItem('pernoka.appearance', JSON.stringify({ theme }));
+}
+
+async function openNote(env, page, path, width = 1100, height = 900) {
+  await page.emulateMedia({ reducedMotion: 'reduce' });
+  await page.setViewportSize({ width, height });
+  await page.goto(`${env.baseUrl}/`);
+  await page.waitForFunction(
+    () => {
+      const debug = globalThis.__pernokaDebug;
+      return debug && !debug.controller.getState().booting && debug.controller.vaultRef !== null;
+    },
+    null,
+    { timeout: 10000 },
+  );
+  await page.evaluate((p) => globalThis.__pernokaDebug.controller.openNote(p), path);
+  await page.waitForSelector('.pa-editor .cm-content', { timeout: 10000 });
+  await page.evaluate(() => document.fonts.ready);
+}
+
+const fileText = (page, path) => page.evaluate((p) => globalThis.__fakeHost.fs.textAt(p), path);
+
+async function waitForFile(page, path, predicate, message) {
+  for (let i = 0; i < 50; i++) {
+    const text = await fileText(page, path);
+    if (text !== null && predicate(text)) return text;
+    await page.waitForTimeout(100);
+  }
+  throw new Error(`${message}; the file holds ${JSON.stringify(await fileText(page, path))}`);
+}
+
+async function matchesReference(page, name, png) {
+  await mkdir(outDir, { recursive: true });
+  await writeFile(join(outDir, `${name}.png`), png);
+  const refFile = join(refDir, `${name}.png`);
+  if (updating || !existsSync(refFile)) {
+    await mkdir(refDir, { recursive: true });
+    if (updating) await writeFile(refFile, png);
+    check(updating, `${name}: no reference image (run with UPDATE_NOTE_EDITOR_REFS=1)`);
+    return;
+  }
+  const result = await compareImages(page, await readFile(refFile), png);
+  if (!result.same && result.diff) await writeFile(join(outDir, `${name}.diff.png`), result.diff);
+  check(result.same, `${name}: ${result.reason} (see ${outDir})`);
+}
+
+const seedArg = (theme) => ({ root: ROOT, theme, fixture: EVERY_CONSTRUCT });
+
+export const tests = [
+  {
+    name: 'what is typed reaches the vault file, and leaving saves at once',
+    run: (env) =>
+      withPage(env, { seed: seedVault, seedArg: seedArg() }, async ({ page, errors }) => {
+        await openNote(env, page, 'План.md');
+        check((await page.inputValue('.pa-editor__title')) === 'План', 'the title field shows the title heading');
+        const untouched = await fileText(page, `${ROOT}/План.md`);
+        check(untouched === '# План\n\nсобрать отчёт к пятнице', 'opening alone writes nothing');
+        await page.click('.cm-content');
+        await page.keyboard.press('Control+End');
+        await page.keyboard.type(' и к понедельнику');
+        // Leaving within the 500 ms saves without waiting for the pause.
+        await page.click(`button[aria-label="Назад"]`);
+        await waitForFile(page, `${ROOT}/План.md`, (text) => text.endsWith('к пятнице и к понедельнику\n') || text.endsWith('к пятнице и к понедельнику'), 'the typed text is in the file');
+        check(errors.length === 0, errors.join('\n'));
+      }),
+  },
+  {
+    name: 'a title typed into a note without one is saved as its heading after the pause',
+    run: (env) =>
+      withPage(env, { seed: seedVault, seedArg: seedArg() }, async ({ page, errors }) => {
+        await openNote(env, page, 'Черновик.md');
+        check((await page.inputValue('.pa-editor__title')) === 'Черновик', 'the file name stands in the empty title');
+        await page.fill('.pa-editor__title', 'Новое имя');
+        await page.keyboard.press('Enter');
+        const text = await waitForFile(page, `${ROOT}/Черновик.md`, (t) => t.startsWith('# Новое имя'), 'the title is saved');
+        check(text.includes('# Новое имя\n\nпервая строка без заголовка'), `title and body joined: ${JSON.stringify(text)}`);
+        // Enter moved the cursor to the start of the body and inserted no line break.
+        await page.keyboard.type('Сначала. ');
+        await waitForFile(page, `${ROOT}/Черновик.md`, (t) => t.includes('\n\nСначала. первая строка'), 'typing went to the start of the body');
+        check(errors.length === 0, errors.join('\n'));
+      }),
+  },
+  ...['paper', 'graphite'].flatMap((theme) =>
+    ['simple', 'pro', 'raw'].map((mode) => ({
+      name: `a note with every construct in ${mode} mode, ${theme} theme, looks as in the reference`,
+      run: (env) =>
+        withPage(env, { seed: seedVault, seedArg: seedArg(theme) }, async ({ page, errors }) => {
+          await openNote(env, page, 'Всё сразу.md', 1100, 1300);
+          const modeButton = page.locator('.pa-modeswitch__btn').first();
+          const pro = (await modeButton.getAttribute('aria-pressed')) === 'true';
+          if ((mode === 'simple') === pro) await modeButton.click();
+          if (mode === 'raw') await page.locator('.pa-modeswitch__btn').nth(1).click();
+          await page.waitForFunction((raw) => !!document.querySelector('.cm-content.cm-p-raw') === raw, mode === 'raw');
+          // The cursor rests in the title field, so no construct of the body is touched.
+          await page.click('.pa-editor__title');
+          await page.waitForTimeout(150);
+          const png = await page.locator('.pa-editor').screenshot({ animations: 'disabled', caret: 'hide' });
+          await matchesReference(page, `note-editor-${mode}-${theme}`, png);
+          check(errors.length === 0, errors.join('\n'));
+        }),
+    })),
+  ),
+];
