@@ -10,14 +10,16 @@ import { generateVault } from './corpus';
 
 /* eslint-disable @typescript-eslint/no-explicit-any */
 const load = (path: string): Promise<any> => import(/* @vite-ignore */ new URL(path, import.meta.url).href);
-const [sync, vault, servers, fuzz, helpers] = await Promise.all([
+const [sync, vault, servers, fuzz, helpers, memory] = await Promise.all([
   load('../packages/app/src/sync/index.ts'),
   load('../packages/app/src/vault/index.ts'),
   load('../packages/app/test/sync/dav-servers.mjs'),
   load('../packages/app/test/sync/fuzz/model.ts'),
   load('../packages/app/test/sync/helpers.ts'),
+  load('../packages/app/test/sync/memory-backend.ts'),
 ]);
-const { MemoryBackend, WebDavBackend, lcsLineMap, SyncEngine, ChangeQueue } = sync;
+const { WebDavBackend, lcsLineMap, SyncEngine, ChangeQueue } = sync;
+const { MemoryBackend } = memory;
 const { MemoryVaultStorage, utf8Encode, toBase64 } = vault;
 
 const NOTES = 10_000;

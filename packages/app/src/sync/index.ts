@@ -13,7 +13,6 @@ export type { LocalFolderOptions } from './local-folder';
 export { WebDavBackend } from './webdav';
 export type { WebDavOptions } from './webdav';
 export { PROPFIND_BODY, cleanEtag, parsePropfind } from './propfind';
-export { MemoryBackend } from './memory-backend';
 export { SyncEngine } from './engine';
 export type { SyncEngineOptions, SyncResult, SyncRunState, SyncStatus, SyncVault, WriteTurn } from './engine';
 export { conflictPathFor } from './conflict-copies';

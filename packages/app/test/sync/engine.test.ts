@@ -1,5 +1,6 @@
 // @vitest-environment node
-import { MemoryBackend, NoteDoc, PreconditionFailed, SyncEngine, SyncError, type SyncBackend } from '../../src/sync';
+import { NoteDoc, PreconditionFailed, SyncEngine, SyncError, type SyncBackend } from '../../src/sync';
+import { MemoryBackend } from './memory-backend';
 import { SYNC_STATE_PATH, crdtLogPathFor, fnv1a32, readJson, utf8Encode, writeJson } from '../../src/vault';
 import { VersionStore } from '../../src/notes/versions';
 import { decode, testDevice } from './helpers';

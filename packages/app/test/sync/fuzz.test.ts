@@ -1,5 +1,6 @@
 // @vitest-environment node
-import { MemoryBackend, WebDavBackend } from '../../src/sync';
+import { WebDavBackend } from '../../src/sync';
+import { MemoryBackend } from './memory-backend';
 import { startApache, type DavServer } from './dav-servers.mjs';
 import { runFuzz } from './fuzz/model';
 

@@ -2,8 +2,8 @@
  * A target held in memory: the backend of tests and of the sync fuzzer. Etags are a counter, so
  * every write gives a new one; `If-Match` is honoured like a server.
  */
-import { normalizeVaultPath } from '../vault';
-import { PreconditionFailed, type RemoteEntry, type RemoteFile, type SyncBackend } from './backend';
+import { normalizeVaultPath } from '../../src/vault';
+import { PreconditionFailed, type RemoteEntry, type RemoteFile, type SyncBackend } from '../../src/sync';
 
 interface Stored {
   data: Uint8Array;
