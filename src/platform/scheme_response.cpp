@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <thread>
 
 namespace pernoka {
 namespace {
@@ -142,15 +143,40 @@ Bytes joined(BodyRead &state) {
   return out;
 }
 
-void finish(std::unique_ptr<BodyRead> state, GError *error) {
-  std::string failure = error ? std::string("не удалось прочитать тело запроса: ") + error->message : "";
-  if (error) g_error_free(error);
-  g_object_unref(state->stream);
-  Bytes body = failure.empty() ? joined(*state) : Bytes{};
+void deliver(std::unique_ptr<BodyRead> state, Bytes body, std::string failure) {
   auto done = std::move(state->done);
   WebKitURISchemeRequest *request = state->request;
   done(std::move(body), std::move(failure));
   if (request) g_object_unref(request);
+}
+
+// A body of one chunk is handed over at once; the chunks of a larger one are joined on a thread of
+// their own (a copy of hundreds of megabytes would hold the main loop), then handed over on the
+// main thread.
+void finish(std::unique_ptr<BodyRead> state, GError *error) {
+  std::string failure = error ? std::string("не удалось прочитать тело запроса: ") + error->message : "";
+  if (error) g_error_free(error);
+  g_object_unref(state->stream);
+  if (!failure.empty() || state->chunks.size() == 1) {
+    Bytes body = failure.empty() ? joined(*state) : Bytes{};
+    return deliver(std::move(state), std::move(body), std::move(failure));
+  }
+  std::thread([state = std::move(state)]() mutable {
+    struct Joined {
+      std::unique_ptr<BodyRead> state;
+      Bytes body;
+    };
+    auto *result = new Joined{std::move(state), {}};
+    result->body = joined(*result->state);
+    g_main_context_invoke_full(
+        nullptr, G_PRIORITY_DEFAULT,
+        [](gpointer data) -> gboolean {
+          auto *r = static_cast<Joined *>(data);
+          deliver(std::move(r->state), std::move(r->body), {});
+          return G_SOURCE_REMOVE;
+        },
+        result, [](gpointer data) { delete static_cast<Joined *>(data); });
+  }).detach();
 }
 
 void read_next(std::unique_ptr<BodyRead> state);

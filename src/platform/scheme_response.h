@@ -24,8 +24,8 @@ void finish_request(WebKitURISchemeRequest *request, int status, const std::stri
 
 // Reads the request's body without blocking the main thread and holds it once: the first 256 KiB
 // at once (most bodies end there, and `done` then runs before this returns), the rest in 4 MiB
-// chunks through the main loop; then `done` runs on the main thread with the body, or with an
-// error text. The request is held until then.
+// chunks through the main loop, joined off the main thread; then `done` runs on the main thread
+// with the body, or with an error text. The request is held until then.
 void read_request_body_async(WebKitURISchemeRequest *request, std::function<void(Bytes body, std::string error)> done);
 
 } // namespace pernoka
