@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <new>
+#include <sys/mman.h>
 #include <thread>
+#include <utility>
 
 namespace pernoka {
 namespace {
@@ -116,12 +119,39 @@ void finish_request(WebKitURISchemeRequest *request, int status, const std::stri
 
 namespace {
 
-// One body being read: chunks of their own allocation, filled in place and joined at the end, so
-// that the body is held once (each chunk is released as soon as it is copied into the whole).
+// A piece of a body being read, mapped on its own so that releasing it returns its memory to the
+// system at once (the allocator would keep freed pieces of this size for later use).
+class Chunk {
+ public:
+  explicit Chunk(std::size_t size)
+      : data_(static_cast<std::uint8_t *>(::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0))),
+        size_(size) {
+    if (data_ == MAP_FAILED) throw std::bad_alloc();
+  }
+  ~Chunk() { release(); }
+  Chunk(Chunk &&other) noexcept : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)) {}
+  Chunk(const Chunk &) = delete;
+  Chunk &operator=(const Chunk &) = delete;
+  Chunk &operator=(Chunk &&) = delete;
+
+  std::uint8_t *data() const { return data_; }
+  std::size_t size() const { return size_; }
+  void release() {
+    if (data_) ::munmap(data_, size_);
+    data_ = nullptr;
+  }
+
+ private:
+  std::uint8_t *data_;
+  std::size_t size_;
+};
+
+// One body being read: pieces filled in place and joined at the end, each released as soon as it
+// is copied, so that the host holds the body about once.
 struct BodyRead {
   WebKitURISchemeRequest *request = nullptr;
   GInputStream *stream = nullptr;
-  std::vector<Bytes> chunks;
+  std::vector<Chunk> chunks;
   std::size_t filled = 0; // of the last chunk
   std::function<void(Bytes, std::string)> done;
 };
@@ -130,15 +160,15 @@ constexpr std::size_t kFirstChunk = std::size_t{256} << 10;
 constexpr std::size_t kChunk = std::size_t{4} << 20;
 
 Bytes joined(BodyRead &state) {
-  state.chunks.back().resize(state.filled);
-  if (state.chunks.size() == 1) return std::move(state.chunks.front());
-  std::size_t total = 0;
-  for (const Bytes &c : state.chunks) total += c.size();
+  std::size_t total = state.filled;
+  for (std::size_t i = 0; i + 1 < state.chunks.size(); ++i) total += state.chunks[i].size();
   Bytes out;
   out.reserve(total);
-  for (Bytes &c : state.chunks) {
-    out.insert(out.end(), c.begin(), c.end());
-    Bytes().swap(c);
+  for (std::size_t i = 0; i < state.chunks.size(); ++i) {
+    Chunk &c = state.chunks[i];
+    const std::size_t used = i + 1 == state.chunks.size() ? state.filled : c.size();
+    out.insert(out.end(), c.data(), c.data() + used);
+    c.release();
   }
   return out;
 }
@@ -195,7 +225,7 @@ void read_next(std::unique_ptr<BodyRead> state) {
     state->chunks.emplace_back(kChunk);
     state->filled = 0;
   }
-  Bytes &chunk = state->chunks.back();
+  Chunk &chunk = state->chunks.back();
   BodyRead *raw = state.get();
   g_input_stream_read_async(raw->stream, chunk.data() + raw->filled, chunk.size() - raw->filled, G_PRIORITY_DEFAULT,
                             nullptr, on_body_chunk, state.release());
@@ -215,7 +245,7 @@ void read_request_body_async(WebKitURISchemeRequest *request, std::function<void
   state->chunks.emplace_back(kFirstChunk);
   // The first chunk is read at once: most bodies end within it, and a turn of the main loop per
   // read would cost a small request more than the read does.
-  Bytes &first = state->chunks.front();
+  Chunk &first = state->chunks.front();
   for (;;) {
     GError *error = nullptr;
     gssize n = g_input_stream_read(stream, first.data() + state->filled, first.size() - state->filled, nullptr, &error);
