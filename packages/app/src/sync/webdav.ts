@@ -37,6 +37,8 @@ export class WebDavBackend implements SyncBackend {
   private datedEtags: boolean | null = null;
   /** The server refused a listing of depth infinity: later listings go folder by folder at once. */
   private walksFolders = false;
+  /** Folders the last listing showed or a MKCOL made since: no MKCOL is sent for them again. */
+  private readonly knownFolders = new Set<string>();
 
   constructor(options: WebDavOptions) {
     this.baseUrl = options.baseUrl.replace(/\/+$/, '');
@@ -88,6 +90,7 @@ export class WebDavBackend implements SyncBackend {
    */
   async list(): Promise<RemoteEntry[]> {
     let entries: RemoteEntry[];
+    this.knownFolders.clear();
     const response = this.walksFolders ? null : await this.propfind(`${this.baseUrl}/`, 'infinity', true);
     if (response === null || response.status === 403) {
       await response?.body?.cancel();
@@ -97,7 +100,11 @@ export class WebDavBackend implements SyncBackend {
       await response.body?.cancel();
       if (EMPTY_LISTING_STATUSES.has(response.status)) return [];
       throw new SyncError(this.texts.syncFailed, 'server');
-    } else entries = parsePropfind(await response.text(), this.baseUrl);
+    } else {
+      const xml = await response.text();
+      entries = parsePropfind(xml, this.baseUrl);
+      for (const folder of parsePropfindFolders(xml, this.baseUrl)) this.knownFolders.add(folder);
+    }
     if (entries.length > 0) this.datedEtags = entries.some((entry) => entry.etag === String(entry.mtime));
     return entries;
   }
@@ -127,6 +134,7 @@ export class WebDavBackend implements SyncBackend {
         if (below && child !== folder && !seen.has(child)) {
           seen.add(child);
           folders.push(child);
+          this.knownFolders.add(child);
         }
       }
     }
@@ -189,15 +197,22 @@ export class WebDavBackend implements SyncBackend {
     await response.body?.cancel();
   }
 
-  /** A MKCOL for each folder on the way to the file, shortest first; every failure is ignored. */
+  /**
+   * A MKCOL for each folder on the way to the file, shortest first, except the folders known to be
+   * there; every failure is ignored (an existing collection refuses MKCOL with 405).
+   */
   private async ensureCollections(path: string): Promise<void> {
     const segments = path.split('/').filter((segment) => segment !== '');
     for (let i = 1; i < segments.length; i++) {
+      const folder = segments.slice(0, i).join('/');
+      if (this.knownFolders.has(folder)) continue;
       try {
-        const response = await this.request('MKCOL', this.urlOf(segments.slice(0, i).join('/')));
+        // With the trailing "/" of a collection's address: nginx refuses MKCOL without it.
+        const response = await this.request('MKCOL', `${this.urlOf(folder)}/`);
         await response.body?.cancel();
+        if ((response.status >= 200 && response.status <= 299) || response.status === 405) this.knownFolders.add(folder);
       } catch {
-        // An existing collection refuses MKCOL; a real failure shows on the PUT.
+        // A real failure shows on the PUT.
       }
     }
   }

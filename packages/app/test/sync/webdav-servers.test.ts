@@ -45,11 +45,16 @@ describe.each([
     });
     expect(await a.engine.sync()).toMatchObject({ state: 'synced', pushed: 3 });
     expect(serverFile(server, 'Мои заметки/План на день.md')).toBe('купить молоко');
-    // The second file of the folder meets the folder already there: one refused MKCOL, then the PUT.
-    const mkcols = counted.methods.filter((m) => m === 'MKCOL /vault/Мои заметки');
-    expect(mkcols.length).toBeGreaterThanOrEqual(2);
+    // One MKCOL per folder: the folder made for the first file is known for the second.
+    expect(counted.methods.filter((m) => m === 'MKCOL /vault/Мои заметки/')).toHaveLength(1);
+    // A backend that has not listed yet meets the folder already there: the refused MKCOL is ignored.
+    const fresh = countingFetch();
+    await backendFor(fresh.fetch).put('Мои заметки/ещё.md', utf8Encode('ещё'));
+    expect(fresh.methods.slice(0, 2)).toEqual(['MKCOL /vault/Мои заметки/', 'PUT /vault/Мои заметки/ещё.md']);
+    expect(serverFile(server, 'Мои заметки/ещё.md')).toBe('ещё');
+    expect(await a.engine.sync()).toMatchObject({ pulled: 1 });
     const b = testDevice(backendFor(), { deviceName: 'phone' });
-    expect(await b.engine.sync()).toMatchObject({ state: 'synced', pulled: 3 });
+    expect(await b.engine.sync()).toMatchObject({ state: 'synced', pulled: 4 });
     expect(await b.text('Мои заметки/План на день.md')).toBe('купить молоко');
     expect(await b.text('a+b #1.md')).toBe('плюс');
     // Nothing changed: the listing and no other request (nginx, refusing depth infinity, is listed

@@ -159,8 +159,8 @@ describe('files', () => {
     server.requests.length = 0;
     expect(await backend.put('Папка/Под папка/заметка #1.md', utf8Encode('текст'))).toEqual({ etag: 'after-head' });
     expect(server.requests.map((r) => `${r.method} ${r.url}`)).toEqual([
-      'MKCOL /dav/%D0%9F%D0%B0%D0%BF%D0%BA%D0%B0',
-      'MKCOL /dav/%D0%9F%D0%B0%D0%BF%D0%BA%D0%B0/%D0%9F%D0%BE%D0%B4%20%D0%BF%D0%B0%D0%BF%D0%BA%D0%B0',
+      'MKCOL /dav/%D0%9F%D0%B0%D0%BF%D0%BA%D0%B0/',
+      'MKCOL /dav/%D0%9F%D0%B0%D0%BF%D0%BA%D0%B0/%D0%9F%D0%BE%D0%B4%20%D0%BF%D0%B0%D0%BF%D0%BA%D0%B0/',
       'PUT /dav/%D0%9F%D0%B0%D0%BF%D0%BA%D0%B0/%D0%9F%D0%BE%D0%B4%20%D0%BF%D0%B0%D0%BF%D0%BA%D0%B0/%D0%B7%D0%B0%D0%BC%D0%B5%D1%82%D0%BA%D0%B0%20%231.md',
       'HEAD /dav/%D0%9F%D0%B0%D0%BF%D0%BA%D0%B0/%D0%9F%D0%BE%D0%B4%20%D0%BF%D0%B0%D0%BF%D0%BA%D0%B0/%D0%B7%D0%B0%D0%BC%D0%B5%D1%82%D0%BA%D0%B0%20%231.md',
     ]);
