@@ -2,7 +2,7 @@
  * Evernote's note markup (ENML, an XHTML dialect) as Markdown: a fixed sequence of replacements,
  * each over the whole content before the next starts.
  */
-import { elementsOf, replaceElements, replaceSpans, replaceTags, scanTags, stripTags } from './tags';
+import { elementsOf, mayHoldTags, replaceElements, replaceSpans, replaceTags, scanTags, stripTags } from './tags';
 import { decodeXmlEntities } from './xml-text';
 
 const set = (...names: string[]): ReadonlySet<string> => new Set(names);
@@ -43,6 +43,7 @@ function withoutDeclarations(text: string): string {
 }
 
 function withoutEnNoteTags(text: string): string {
+  if (!text.includes('en-note')) return text;
   return replaceSpans(
     text,
     scanTags(text)
@@ -60,6 +61,18 @@ export function htmlTableToMarkdown(table: string): string {
   return `\n\n${lines.join('\n')}\n\n`;
 }
 
+/** Links with an href in double quotes; others lose their tags later with every remaining tag. */
+function links(text: string): string {
+  if (!mayHoldTags(text, ['a'])) return text;
+  return replaceSpans(
+    text,
+    elementsOf(text, set('a')).flatMap((element) => {
+      const href = attribute(element.open.text, 'href');
+      return href === null ? [] : [{ start: element.start, end: element.end, replacement: `[${clean(element.content)}](${href})` }];
+    }),
+  );
+}
+
 const wrap = (names: ReadonlySet<string>, before: string, after: string) => (text: string) =>
   replaceElements(text, names, (element) => `${before}${clean(element.content)}${after}`);
 
@@ -67,35 +80,28 @@ const steps: ((text: string) => string)[] = [
   withoutDeclarations,
   withoutEnNoteTags,
   (text) => replaceElements(text, set('table'), (element) => htmlTableToMarkdown(element.open.text + element.content + '</table>')),
-  (text) => replaceTags(text, (tag) => (!tag.closing && tag.name === 'en-todo' && /\schecked\s*=\s*"true"/i.test(tag.text) ? '- [x] ' : null)),
-  (text) => replaceTags(text, (tag) => (!tag.closing && tag.name === 'en-todo' ? '- [ ] ' : null)),
-  (text) => replaceTags(text, (tag) => (!tag.closing && tag.name === 'br' ? '\n' : null)),
-  (text) => replaceTags(text, (tag) => (!tag.closing && tag.name === 'hr' ? '\n---\n' : null)),
+  (text) => replaceTags(text, ['en-todo'], (tag) => (!tag.closing && tag.name === 'en-todo' && /\schecked\s*=\s*"true"/i.test(tag.text) ? '- [x] ' : null)),
+  (text) => replaceTags(text, ['en-todo'], (tag) => (!tag.closing && tag.name === 'en-todo' ? '- [ ] ' : null)),
+  (text) => replaceTags(text, ['br'], (tag) => (!tag.closing && tag.name === 'br' ? '\n' : null)),
+  (text) => replaceTags(text, ['hr'], (tag) => (!tag.closing && tag.name === 'hr' ? '\n---\n' : null)),
   (text) =>
     replaceElements(text, set('h1', 'h2', 'h3', 'h4', 'h5', 'h6'), (element) => `\n${'#'.repeat(Number(element.name[1]))} ${clean(element.content)}\n`),
   wrap(set('b', 'strong'), '**', '**'),
   wrap(set('i', 'em'), '*', '*'),
   wrap(set('s', 'strike', 'del'), '~~', '~~'),
   wrap(set('code'), '`', '`'),
+  links,
   (text) =>
-    replaceSpans(
-      text,
-      elementsOf(text, set('a')).flatMap((element) => {
-        const href = attribute(element.open.text, 'href');
-        return href === null ? [] : [{ start: element.start, end: element.end, replacement: `[${clean(element.content)}](${href})` }];
-      }),
-    ),
-  (text) =>
-    replaceTags(text, (tag) => {
+    replaceTags(text, ['img'], (tag) => {
       if (tag.closing || tag.name !== 'img') return null;
       const src = attribute(tag.text, 'src');
       return src === null ? null : `![](${src})`;
     }),
   wrap(set('li'), '\n- ', ''),
-  (text) => replaceTags(text, (tag) => (tag.name === 'ul' || tag.name === 'ol' ? '\n' : null)),
+  (text) => replaceTags(text, ['ul', 'ol'], (tag) => (tag.name === 'ul' || tag.name === 'ol' ? '\n' : null)),
   wrap(set('blockquote'), '\n> ', '\n'),
-  (text) => replaceTags(text, (tag) => (tag.closing && (tag.name === 'p' || tag.name === 'div') ? '\n' : null)),
-  (text) => replaceTags(text, (tag) => (!tag.closing && (tag.name === 'p' || tag.name === 'div') ? '' : null)),
+  (text) => replaceTags(text, ['p', 'div'], (tag) => (tag.closing && (tag.name === 'p' || tag.name === 'div') ? '\n' : null)),
+  (text) => replaceTags(text, ['p', 'div'], (tag) => (!tag.closing && (tag.name === 'p' || tag.name === 'div') ? '' : null)),
   stripTags,
 ];
 

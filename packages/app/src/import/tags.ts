@@ -24,9 +24,19 @@ export interface Element {
   end: number;
 }
 
-const NAME_CHAR = /[A-Za-z0-9:_.-]/;
-const BOUNDARY = /[\s/>]/;
-const FIRST_NAME_CHAR = /[A-Za-z]/;
+function isNameCode(code: number): boolean {
+  // A-Z, a-z, 0-9, ":", "_", ".", "-"
+  return (code >= 65 && code <= 90) || (code >= 97 && code <= 122) || (code >= 48 && code <= 58) || code === 95 || code === 46 || code === 45;
+}
+
+function isLetterCode(code: number): boolean {
+  return (code >= 65 && code <= 90) || (code >= 97 && code <= 122);
+}
+
+/** White space, "/" or ">": what may follow a tag's name. */
+function isBoundaryCode(code: number): boolean {
+  return code === 32 || code === 9 || code === 10 || code === 13 || code === 12 || code === 47 || code === 62;
+}
 
 /** Every tag with a name: "<", an optional "/", the name, then white space, "/" or ">", up to the next ">". */
 export function scanTags(text: string): Tag[] {
@@ -34,18 +44,32 @@ export function scanTags(text: string): Tag[] {
   let gt = -1;
   for (let at = text.indexOf('<'); at >= 0; at = text.indexOf('<', at + 1)) {
     let i = at + 1;
-    const closing = text[i] === '/';
+    const closing = text.charCodeAt(i) === 47;
     if (closing) i++;
-    if (!FIRST_NAME_CHAR.test(text[i] ?? '')) continue;
+    if (!isLetterCode(text.charCodeAt(i))) continue;
     const nameStart = i;
-    while (i < text.length && NAME_CHAR.test(text[i])) i++;
-    if (i >= text.length || !BOUNDARY.test(text[i])) continue;
+    while (i < text.length && isNameCode(text.charCodeAt(i))) i++;
+    if (i >= text.length || !isBoundaryCode(text.charCodeAt(i))) continue;
     if (gt < i) gt = text.indexOf('>', i);
     if (gt < 0) break;
     tags.push({ start: at, end: gt + 1, name: text.slice(nameStart, i).toLowerCase(), closing, text: text.slice(at, gt + 1) });
     at = gt;
   }
   return tags;
+}
+
+const mentions = new Map<string, RegExp>();
+
+/** Whether the text may hold a tag of one of the names: a quick test that spares a step its scan. */
+export function mayHoldTags(text: string, names: Iterable<string>): boolean {
+  const list = [...names];
+  const key = list.join(' ');
+  let test = mentions.get(key);
+  if (test === undefined) {
+    test = new RegExp(`</?(?:${list.join('|')})[\\s/>]`, 'i');
+    mentions.set(key, test);
+  }
+  return test.test(text);
 }
 
 /**
@@ -92,14 +116,16 @@ export function replaceSpans(text: string, spans: { start: number; end: number; 
 }
 
 export function replaceElements(text: string, names: ReadonlySet<string>, replace: (element: Element) => string): string {
+  if (!mayHoldTags(text, names)) return text;
   return replaceSpans(
     text,
     elementsOf(text, names).map((element) => ({ start: element.start, end: element.end, replacement: replace(element) })),
   );
 }
 
-/** Each tag for which `replace` answers a text is replaced by it; the others stay. */
-export function replaceTags(text: string, replace: (tag: Tag) => string | null): string {
+/** Each tag of one of the names for which `replace` answers a text is replaced by it; the others stay. */
+export function replaceTags(text: string, names: readonly string[], replace: (tag: Tag) => string | null): string {
+  if (!mayHoldTags(text, names)) return text;
   const spans: { start: number; end: number; replacement: string }[] = [];
   for (const tag of scanTags(text)) {
     const replacement = replace(tag);
