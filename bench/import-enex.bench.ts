@@ -15,11 +15,13 @@ const { importEnex } = await appModule('import');
 const TARGET_BYTES = 200e6;
 const IMAGE_BYTES = 96 * 1024;
 
+/** The file written straight into one buffer of its final size, so that making it leaves no peak of its own. */
 function enexFile(): { bytes: Uint8Array; notes: number } {
   const random = seededRandom(11);
   const image = new Uint8Array(IMAGE_BYTES).map(() => Math.floor(random() * 256));
-  const parts: Buffer[] = [Buffer.from('<?xml version="1.0" encoding="UTF-8"?>\n<en-export application="Evernote">\n')];
-  let size = parts[0].length;
+  const encoder = new TextEncoder();
+  const out = new Uint8Array(TARGET_BYTES + 1_000_000);
+  let size = encoder.encodeInto('<?xml version="1.0" encoding="UTF-8"?>\n<en-export application="Evernote">\n', out).written;
   let notes = 0;
   while (size < TARGET_BYTES) {
     image[0] = notes & 255;
@@ -30,13 +32,11 @@ function enexFile(): { bytes: Uint8Array; notes: number } {
       `<note><title>Заметка ${notes}</title><created>20240301T101500Z</created><tag>импорт</tag>` +
       `<content><![CDATA[<?xml version="1.0" encoding="UTF-8"?><en-note>${paragraphs}<en-media type="image/png" hash="x"/></en-note>]]></content>` +
       `<resource><data encoding="base64">\n${base64}\n</data><mime>image/png</mime><resource-attributes><file-name>scan-${notes}.png</file-name></resource-attributes></resource></note>\n`;
-    const chunk = Buffer.from(note);
-    parts.push(chunk);
-    size += chunk.length;
+    size += encoder.encodeInto(note, out.subarray(size)).written;
     notes++;
   }
-  parts.push(Buffer.from('</en-export>\n'));
-  return { bytes: new Uint8Array(Buffer.concat(parts)), notes };
+  size += encoder.encodeInto('</en-export>\n', out.subarray(size)).written;
+  return { bytes: out.subarray(0, size), notes };
 }
 
 function baseline(bytes: Uint8Array): number {

@@ -109,7 +109,8 @@ export function enmlToMarkdown(content: string): string {
   let text = content;
   for (const step of steps) text = step(text);
   return decodeXmlEntities(text)
-    .replace(/[ \t]+$/gm, '')
+    // Only from the first blank of a run: a long run of blanks inside a line is not searched again from each blank.
+    .replace(/(?<![ \t])[ \t]+$/gm, '')
     .replace(/\n{3,}/g, '\n\n')
     .trim();
 }
