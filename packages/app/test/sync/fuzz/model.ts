@@ -227,8 +227,8 @@ async function encrypt(ctx: ActionContext, device: FuzzDevice): Promise<void> {
   const path = prng.oneOf(ctx.rng, notes);
   const text = utf8Decode((await device.storage.read(path))!);
   const tokens = tokensOf(text);
-  const elsewhere = await textsOutside(ctx, device);
-  const neverLeft = tokens.length > 0 && tokens.every((token) => !elsewhere.includes(token));
+  const elsewhere = new Set(tokensOf(await textsOutside(ctx, device)));
+  const neverLeft = tokens.length > 0 && tokens.every((token) => !elsewhere.has(token));
   const id = device.vault.metaOf(path).id;
   ctx.trace(`${device.name} encrypts ${path}${neverLeft ? ' (never left the device)' : ''}`);
   // Encrypting clears the note's plaintext history on purpose: what only that history kept goes.
@@ -364,12 +364,13 @@ async function quietPoint(ctx: ActionContext): Promise<string | null> {
     const difference = sameFiles(remote, syncableFiles(device));
     if (difference !== null) return `${device.name} does not match the target: ${difference}`;
   }
-  const kept = await everythingKept(ctx);
-  for (const token of ctx.ledger.live) if (!kept.includes(token)) return `the saved line ${token} is nowhere`;
+  const kept = new Set(tokensOf(await everythingKept(ctx)));
+  for (const token of ctx.ledger.live) if (!kept.has(token)) return `the saved line ${token} is nowhere`;
   for (const [path, bytes] of remote) {
     if (isEncryptedNotePath(path)) continue;
-    const text = utf8Decode(bytes);
-    for (const token of ctx.ledger.secret) if (text.includes(token)) return `${path} on the target holds the plaintext ${token} of an encrypted note`;
+    for (const token of tokensOf(utf8Decode(bytes))) {
+      if (ctx.ledger.secret.has(token)) return `${path} on the target holds the plaintext ${token} of an encrypted note`;
+    }
   }
   return null;
 }
