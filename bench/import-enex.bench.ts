@@ -10,7 +10,7 @@ import { figure, peakRssMb, ratio, rssMb, timed } from './import-figures';
 /* eslint-disable @typescript-eslint/no-explicit-any */
 const appModule = (name: string): Promise<any> =>
   import(/* @vite-ignore */ new URL(`../packages/app/src/${name}/index.ts`, import.meta.url).href);
-const { importEnex } = await appModule('import');
+const { enmlToMarkdown, importEnex } = await appModule('import');
 
 const TARGET_BYTES = 200e6;
 const IMAGE_BYTES = 96 * 1024;
@@ -65,4 +65,23 @@ it('conversion of a 200 MB Evernote file', async () => {
   const [decoded, baseMs] = await timed(() => baseline(bytes));
   figure('baseline: decode text + Node base64', baseMs, 'ms', `(${(decoded / 1e6).toFixed(1)} MB of images)`);
   ratio('convert / baseline', convertMs, baseMs);
+});
+
+it('markup that never closes costs what ordinary markup of its size costs', async () => {
+  const size = 2_000_000;
+  const fill = (unit: string) => unit.repeat(Math.ceil(size / unit.length)).slice(0, size);
+  const cases: [string, string][] = [
+    ['ordinary markup', fill('<div>Абзац <b>важное</b> &amp; <i>прочее</i></div>')],
+    ['opening tags never closed', fill('<b>x')],
+    ['tag starts without ">"', fill('<b')],
+    ['links without a closing tag', fill('<a href="x">')],
+    ['a line of blanks', `a${' '.repeat(size)}b`],
+  ];
+  const [, base] = await timed(() => enmlToMarkdown(cases[0][1]));
+  figure('markup 2 MB: ordinary', base, 'ms');
+  for (const [name, text] of cases.slice(1)) {
+    const [, ms] = await timed(() => enmlToMarkdown(text));
+    figure(`markup 2 MB: ${name}`, ms, 'ms');
+    ratio(`${name} / ordinary`, ms, base);
+  }
 });
