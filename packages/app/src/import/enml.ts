@@ -46,7 +46,7 @@ function withoutEnNoteTags(text: string): string {
   if (!text.includes('en-note')) return text;
   return replaceSpans(
     text,
-    scanTags(text)
+    scanTags(text, set('en-note'))
       .filter((tag) => /^<\/?en-note[\s/>]/.test(tag.text))
       .map((tag) => ({ start: tag.start, end: tag.end, replacement: '' })),
   );

@@ -38,8 +38,12 @@ function isBoundaryCode(code: number): boolean {
   return code === 32 || code === 9 || code === 10 || code === 13 || code === 12 || code === 47 || code === 62;
 }
 
-/** Every tag with a name: "<", an optional "/", the name, then white space, "/" or ">", up to the next ">". */
-export function scanTags(text: string): Tag[] {
+/**
+ * Every tag with a name: "<", an optional "/", the name, then white space, "/" or ">", up to the
+ * next ">". With `only`, just the tags of those (lower-case) names are answered; the others are
+ * still read, so that a "<" inside them starts no tag.
+ */
+export function scanTags(text: string, only?: ReadonlySet<string>): Tag[] {
   const tags: Tag[] = [];
   let gt = -1;
   for (let at = text.indexOf('<'); at >= 0; at = text.indexOf('<', at + 1)) {
@@ -52,7 +56,8 @@ export function scanTags(text: string): Tag[] {
     if (i >= text.length || !isBoundaryCode(text.charCodeAt(i))) continue;
     if (gt < i) gt = text.indexOf('>', i);
     if (gt < 0) break;
-    tags.push({ start: at, end: gt + 1, name: text.slice(nameStart, i).toLowerCase(), closing, text: text.slice(at, gt + 1) });
+    const name = text.slice(nameStart, i).toLowerCase();
+    if (only === undefined || only.has(name)) tags.push({ start: at, end: gt + 1, name, closing, text: text.slice(at, gt + 1) });
     at = gt;
   }
   return tags;
@@ -76,7 +81,7 @@ export function mayHoldTags(text: string, names: Iterable<string>): boolean {
  * The elements whose name is one of `names`: each opening tag up to the nearest closing tag of the
  * same name after it; the search goes on after that closing tag.
  */
-export function elementsOf(text: string, names: ReadonlySet<string>, tags: Tag[] = scanTags(text)): Element[] {
+export function elementsOf(text: string, names: ReadonlySet<string>, tags: Tag[] = scanTags(text, names)): Element[] {
   const closings = new Map<string, number[]>();
   tags.forEach((tag, index) => {
     if (!tag.closing || !names.has(tag.name)) return;
@@ -127,7 +132,7 @@ export function replaceElements(text: string, names: ReadonlySet<string>, replac
 export function replaceTags(text: string, names: readonly string[], replace: (tag: Tag) => string | null): string {
   if (!mayHoldTags(text, names)) return text;
   const spans: { start: number; end: number; replacement: string }[] = [];
-  for (const tag of scanTags(text)) {
+  for (const tag of scanTags(text, new Set(names))) {
     const replacement = replace(tag);
     if (replacement !== null) spans.push({ start: tag.start, end: tag.end, replacement });
   }
