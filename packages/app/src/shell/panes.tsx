@@ -21,31 +21,22 @@ export function isFullScreen(route: Route): boolean {
   return (FULL_SCREEN_ROUTES as readonly string[]).includes(route.name);
 }
 
+/** The title of each route that has a title of its own; the others are the notes list's. */
+const TITLES: { readonly [Name in Route['name']]?: (strings: UiStrings) => string } = {
+  settings: (strings) => strings.settings.title,
+  signin: (strings) => strings.signIn.title,
+  import: (strings) => strings.importer.title,
+  versions: (strings) => strings.versions.title,
+  help: (strings) => strings.help.title,
+  feedback: (strings) => strings.feedback.title,
+  search: (strings) => strings.search.title,
+  archive: (strings) => strings.archive.title,
+  trash: (strings) => strings.trash.title,
+  onboarding: (strings) => strings.app.wordmark,
+};
+
 function titleOf(route: Route, strings: UiStrings): string {
-  switch (route.name) {
-    case 'settings':
-      return strings.settings.title;
-    case 'signin':
-      return strings.signIn.title;
-    case 'import':
-      return strings.importer.title;
-    case 'versions':
-      return strings.versions.title;
-    case 'help':
-      return strings.help.title;
-    case 'feedback':
-      return strings.feedback.title;
-    case 'search':
-      return strings.search.title;
-    case 'archive':
-      return strings.archive.title;
-    case 'trash':
-      return strings.trash.title;
-    case 'onboarding':
-      return strings.app.wordmark;
-    default:
-      return strings.list.title;
-  }
+  return TITLES[route.name]?.(strings) ?? strings.list.title;
 }
 
 /** A full-screen route whose screen has not been registered: its title on an empty page. */
@@ -125,24 +116,31 @@ export function ListPaneContent({ route, split, parts }: { route: Route; split: 
   );
 }
 
+/** The note pane's frame: the editor's surface, drawn empty or holding what stands in for a note. */
+function EditorFrame({ empty = false, children }: { empty?: boolean; children: ReactNode }) {
+  return (
+    <div className="pa-editor">
+      <div className={empty ? 'pa-editor__surface pa-editor__surface--empty' : 'pa-editor__surface'}>{children}</div>
+    </div>
+  );
+}
+
 export function EmptyNotePane() {
   const controller = useApp();
   const strings = useStrings();
   return (
-    <div className="pa-editor">
-      <div className="pa-editor__surface pa-editor__surface--empty">
-        <EmptyScreenState
-          title={strings.notePane.title}
-          description={strings.notePane.subtitle}
-          icon={<PencilIcon size={24} />}
-          action={
-            <Button variant="primary" onClick={() => void controller.createNote().catch(() => undefined)}>
-              {strings.list.newNote}
-            </Button>
-          }
-        />
-      </div>
-    </div>
+    <EditorFrame empty>
+      <EmptyScreenState
+        title={strings.notePane.title}
+        description={strings.notePane.subtitle}
+        icon={<PencilIcon size={24} />}
+        action={
+          <Button variant="primary" onClick={() => void controller.createNote().catch(() => undefined)}>
+            {strings.list.newNote}
+          </Button>
+        }
+      />
+    </EditorFrame>
   );
 }
 
@@ -153,22 +151,18 @@ export function NotePaneContent({ path, parts }: { path: string | null; parts: S
   if (parts.noteEditor) return <parts.noteEditor path={path} />;
   if (booting) {
     return (
-      <div className="pa-editor">
-        <div className="pa-editor__surface">
-          <EditorSkeleton />
-        </div>
-      </div>
+      <EditorFrame>
+        <EditorSkeleton />
+      </EditorFrame>
     );
   }
   const note = notes.find((candidate) => candidate.path === path);
   return (
-    <div className="pa-editor">
-      <div className="pa-editor__surface">
-        <div className="pa-editor__column">
-          <h1 className="pa-h1">{note?.title || strings.app.untitled}</h1>
-        </div>
+    <EditorFrame>
+      <div className="pa-editor__column">
+        <h1 className="pa-h1">{note?.title || strings.app.untitled}</h1>
       </div>
-    </div>
+    </EditorFrame>
   );
 }
 
