@@ -28,11 +28,18 @@ const windowWidth = (): number =>
 const windowHeight = (): number =>
   typeof window === 'undefined' || !(window.innerHeight > 0) ? DEFAULT_HEIGHT : window.innerHeight;
 
-/** The layout of the window's inner width, following resizes and turns of the device. */
-export function useLayout(): Layout {
-  const [layout, setLayout] = useState<Layout>(() => layoutForWidth(windowWidth()));
+/**
+ * A value measured from the window at mount and again on every resize and turn of the device; a measurement
+ * equal to the last one keeps the last one, so that nothing re-renders for it.
+ */
+function useWindowMeasure<T>(measure: () => T, same: (next: T, previous: T) => boolean): T {
+  const [value, setValue] = useState<T>(measure);
   useEffect(() => {
-    const update = () => setLayout(layoutForWidth(windowWidth()));
+    const update = () =>
+      setValue((previous) => {
+        const next = measure();
+        return same(next, previous) ? previous : next;
+      });
     update();
     window.addEventListener('resize', update);
     window.addEventListener('orientationchange', update);
@@ -40,8 +47,15 @@ export function useLayout(): Layout {
       window.removeEventListener('resize', update);
       window.removeEventListener('orientationchange', update);
     };
-  }, []);
-  return layout;
+  }, [measure, same]);
+  return value;
+}
+
+const measureLayout = (): Layout => layoutForWidth(windowWidth());
+
+/** The layout of the window's inner width, following resizes and turns of the device. */
+export function useLayout(): Layout {
+  return useWindowMeasure(measureLayout, Object.is);
 }
 
 export interface Orientation {
@@ -57,22 +71,10 @@ function measureOrientation(): Orientation {
   return { landscape: width > height, shortestSide: Math.min(width, height) };
 }
 
+const sameOrientation = (next: Orientation, previous: Orientation): boolean =>
+  next.landscape === previous.landscape && next.shortestSide === previous.shortestSide;
+
 /** The window's orientation, measured at mount and on every resize and turn of the device. */
 export function useOrientation(): Orientation {
-  const [orientation, setOrientation] = useState<Orientation>(measureOrientation);
-  useEffect(() => {
-    const update = () =>
-      setOrientation((previous) => {
-        const next = measureOrientation();
-        return next.landscape === previous.landscape && next.shortestSide === previous.shortestSide ? previous : next;
-      });
-    update();
-    window.addEventListener('resize', update);
-    window.addEventListener('orientationchange', update);
-    return () => {
-      window.removeEventListener('resize', update);
-      window.removeEventListener('orientationchange', update);
-    };
-  }, []);
-  return orientation;
+  return useWindowMeasure(measureOrientation, sameOrientation);
 }
