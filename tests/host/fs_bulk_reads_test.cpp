@@ -5,11 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "fs_facility_fixture.h"
 #include "vault/fd.h"
 #include "vault/fs_bulk.h"
-#include "vault/fs_facility.h"
-#include "vault/vault_commands.h"
-#include "vault_test_support.h"
 
 namespace pernoka {
 namespace {
@@ -42,25 +40,7 @@ std::vector<Entry> entries_of(const Bytes &b) {
   return out;
 }
 
-struct FsBulkReadsTest : ::testing::Test {
-  test::TempDir dir;
-  test::FakeHost fake{dir.path};
-  GrantTable grants;
-  Facilities f{fake.host, grants};
-  fs::path v, outside;
-
-  void SetUp() override {
-    install_fs_facility(f);
-    fs::create_directories(dir.path / "Vault");
-    fs::create_directories(dir.path / "Outside");
-    v = fs::canonical(dir.path / "Vault");
-    outside = fs::canonical(dir.path / "Outside");
-    ASSERT_TRUE(open_vault_root(fake.vault, v.string()));
-    test::write_text(outside / "secret.txt", "secret");
-  }
-  Answer run(const std::string &command, Json args) {
-    return test::call(f, fake.main, json_request("plugin:fs|" + command, std::move(args)));
-  }
+struct FsBulkReadsTest : test::FsFacilityFixture {
   Answer tree(const fs::path &p) { return run("read_tree", {{"path", p.string()}}); }
   std::vector<Entry> files(const std::vector<fs::path> &paths, Json cap = nullptr) {
     Json list = Json::array();
@@ -71,7 +51,6 @@ struct FsBulkReadsTest : ::testing::Test {
     EXPECT_EQ(a.kind, Answer::Kind::Raw) << error_of(a);
     return entries_of(a.bytes);
   }
-  std::string refusal(const fs::path &p) { return p.string() + ": путь вне открытых каталогов"; }
 };
 
 // Each entry without its time, which the test checks on its own.

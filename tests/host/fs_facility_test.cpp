@@ -2,9 +2,7 @@
 
 #include <chrono>
 
-#include "vault/fs_facility.h"
-#include "vault/vault_commands.h"
-#include "vault_test_support.h"
+#include "fs_facility_fixture.h"
 
 namespace pernoka {
 namespace {
@@ -13,30 +11,11 @@ namespace fs = std::filesystem;
 using test::error_of;
 using test::json_request;
 
-struct FsFacilityTest : ::testing::Test {
-  test::TempDir dir;
-  test::FakeHost fake{dir.path};
-  GrantTable grants;
-  Facilities f{fake.host, grants};
-  fs::path v, outside;
-
-  void SetUp() override {
-    install_fs_facility(f);
-    fs::create_directories(dir.path / "Vault");
-    fs::create_directories(dir.path / "Outside");
-    v = fs::canonical(dir.path / "Vault");
-    outside = fs::canonical(dir.path / "Outside");
-    ASSERT_TRUE(open_vault_root(fake.vault, v.string()));
-    test::write_text(outside / "secret.txt", "secret");
-  }
-  Answer run(const std::string &command, Json args) {
-    return test::call(f, fake.main, json_request("plugin:fs|" + command, std::move(args)));
-  }
+struct FsFacilityTest : test::FsFacilityFixture {
   Answer on(const std::string &command, const fs::path &p, Json extra = Json::object()) {
     extra["path"] = p.string();
     return run(command, std::move(extra));
   }
-  std::string refusal(const fs::path &p) { return p.string() + ": путь вне открытых каталогов"; }
 };
 
 TEST_F(FsFacilityTest, OperationsInsideTheVault) {
