@@ -18,7 +18,7 @@ import {
   writeAtomic,
 } from '../vault';
 import type { ImportBundle } from './bundle';
-import { rewriteImportedLinks } from './links';
+import { rewriteAttachmentLinks, rewriteImportedLinks } from './links';
 
 /** 200 MiB: a larger attachment is skipped. */
 export const ATTACHMENT_SIZE_LIMIT = 209_715_200;
@@ -82,8 +82,8 @@ interface PlannedNote {
   refusal: unknown;
 }
 
-/** The first of "name 2.ext", "name 3.ext", … next to the path that the store does not hold. */
-async function numberedAttachmentPath(store: NoteStore, path: string): Promise<string> {
+/** The first of "name 2.ext", "name 3.ext", … next to the path that is not taken. */
+async function numberedAttachmentPath(path: string, taken: (candidate: string) => Promise<boolean>): Promise<string> {
   const folder = parentPathOf(path);
   const base = baseNameOf(path);
   const encrypted = /\.md\.enc$/i.test(base);
@@ -92,7 +92,7 @@ async function numberedAttachmentPath(store: NoteStore, path: string): Promise<s
   const extension = dot < 0 ? '' : base.slice(dot);
   for (let n = 2; n <= MAX_NUMBER; n++) {
     const candidate = joinVaultPath(folder, `${name} ${n}${extension}`);
-    if (!(await store.isTaken(candidate))) return candidate;
+    if (!(await taken(candidate))) return candidate;
   }
   throw new Error(NAME_EXHAUSTED_TEXT);
 }
@@ -149,13 +149,45 @@ async function writeNote(store: NoteStore, note: PlannedNote, claimed: Set<strin
 }
 
 /** Where an attachment goes: null when the vault already holds the same bytes there. */
-async function attachmentTarget(store: NoteStore, path: string, data: Uint8Array): Promise<string | null> {
+async function attachmentTarget(store: NoteStore, path: string, data: Uint8Array, claimed: ReadonlySet<string>): Promise<string | null> {
+  const taken = async (candidate: string) => claimed.has(pathKey(candidate)) || (await store.isTaken(candidate));
   if ((await store.storage.stat(path)) !== null) {
     const existing = await store.storage.read(path);
     if (existing !== null && bytesEqual(existing, data)) return null;
-    return numberedAttachmentPath(store, path);
+    return numberedAttachmentPath(path, taken);
   }
-  return (await store.isTaken(path)) ? numberedAttachmentPath(store, path) : path;
+  return (await taken(path)) ? numberedAttachmentPath(path, taken) : path;
+}
+
+type PlannedAsset = { path: string | null } | { refusal: unknown };
+
+/**
+ * Names for every attachment before the first note is written, so that the notes' links can follow
+ * an attachment that is numbered because the vault holds other bytes under its name.
+ */
+async function planAssets(store: NoteStore, bundle: ImportBundle, target: string, claimed: Set<string>) {
+  const planned: PlannedAsset[] = [];
+  const renames = new Map<string, string>();
+  for (const asset of bundle.assets) {
+    if (asset.data.length > ATTACHMENT_SIZE_LIMIT) {
+      planned.push({ path: null });
+      continue;
+    }
+    const relative = normalizeVaultPath(asset.relativePath);
+    try {
+      const wanted = joinVaultPath(target, relative);
+      checkImportPath(wanted);
+      const path = await attachmentTarget(store, wanted, asset.data, claimed);
+      if (path !== null) {
+        claimed.add(pathKey(path));
+        if (path !== wanted) renames.set(pathKey(relative), baseNameOf(path));
+      }
+      planned.push({ path });
+    } catch (error) {
+      planned.push({ refusal: error });
+    }
+  }
+  return { planned, renames };
 }
 
 export async function applyImport(store: NoteStore, bundle: ImportBundle, options: ApplyImportOptions = {}): Promise<ImportResult> {
@@ -184,11 +216,13 @@ export async function applyImport(store: NoteStore, bundle: ImportBundle, option
     result.skips.push({ path, reason: importSkipReason(error) });
     result.warnings.push(`${path}: ${errorText(error)}`);
   };
-  if (renames.size > 0) {
+  const assets = await planAssets(store, bundle, target, claimed);
+  if (renames.size > 0 || assets.renames.size > 0) {
     for (const note of planned) {
-      const { body, rewritten } = rewriteImportedLinks(note.body, renames);
-      note.body = body;
-      result.linksRewritten += rewritten;
+      const notes = rewriteImportedLinks(note.body, renames);
+      const files = rewriteAttachmentLinks(notes.body, parentPathOf(note.relative), assets.renames);
+      note.body = files.body;
+      result.linksRewritten += notes.rewritten + files.rewritten;
     }
   }
   try {
@@ -205,9 +239,8 @@ export async function applyImport(store: NoteStore, bundle: ImportBundle, option
       }
       progress(note.relative);
     }
-    for (const asset of bundle.assets) {
+    for (const [i, asset] of bundle.assets.entries()) {
       if (aborted()) break;
-      const relative = normalizeVaultPath(asset.relativePath);
       if (asset.data.length > ATTACHMENT_SIZE_LIMIT) {
         result.skipped++;
         result.skips.push({ path: asset.relativePath, reason: 'too-large' });
@@ -215,13 +248,15 @@ export async function applyImport(store: NoteStore, bundle: ImportBundle, option
         continue;
       }
       try {
-        const wanted = joinVaultPath(target, relative);
-        checkImportPath(wanted);
-        const path = await attachmentTarget(store, wanted, asset.data);
+        const plan = assets.planned[i];
+        if ('refusal' in plan) throw plan.refusal;
+        let path = plan.path;
         if (path === null) {
           progress();
           continue;
         }
+        // Something that took the planned name since keeps it: the attachment goes to the next free one.
+        if ((await store.storage.stat(path)) !== null) path = await numberedAttachmentPath(path, (candidate) => store.isTaken(candidate));
         await writeAtomic(store.storage, path, asset.data);
         // An encrypted note carried along as a file joins the store's notes.
         if (isNotePath(path)) await store.refresh(path);

@@ -86,6 +86,34 @@ describe('names of imported notes', () => {
 });
 
 describe('attachments', () => {
+  it('links of the imported notes follow an attachment that got a numbered name', async () => {
+    const { store, storage } = await openVault({ 'assets/photo.jpg': new Uint8Array([1]), 'assets/same.png': new Uint8Array([5]) });
+    const result = await applyImport(
+      store,
+      bundleOf(
+        {
+          'Trip.md': [
+            '![a](assets/photo.jpg) [file](<assets/photo.jpg>) ![[photo.jpg|200]] [web](https://x.test/assets/photo.jpg)',
+            '![same](assets/same.png) `![code](assets/photo.jpg)`',
+          ].join('\n'),
+          'sub/Deep.md': '![up](../assets/photo.jpg "title") ![enc](../assets/photo%20.jpg)',
+        },
+        { 'assets/photo.jpg': new Uint8Array([2]), 'assets/same.png': new Uint8Array([5]) },
+      ),
+    );
+    expect(result).toMatchObject({ imported: 2, attachments: 1, linksRewritten: 4 });
+    await expect(storage.read('assets/photo.jpg')).resolves.toEqual(new Uint8Array([1]));
+    await expect(storage.read('assets/photo 2.jpg')).resolves.toEqual(new Uint8Array([2]));
+    const files = noteFiles(storage);
+    expect(files['Trip.md']).toBe(
+      [
+        '![a](assets/photo 2.jpg) [file](<assets/photo 2.jpg>) ![[photo 2.jpg|200]] [web](https://x.test/assets/photo.jpg)',
+        '![same](assets/same.png) `![code](assets/photo.jpg)`',
+      ].join('\n'),
+    );
+    expect(files['sub/Deep.md']).toBe('![up](../assets/photo 2.jpg "title") ![enc](../assets/photo%20.jpg)');
+  });
+
   it('skips equal bytes, numbers different ones, and writes new ones', async () => {
     const { store, storage } = await openVault({ 'Images/photo.jpg': new Uint8Array([1, 2]), 'Images/photo 2.jpg': new Uint8Array([9]), 'Other files/README': new Uint8Array([7]) });
     const seen: [number, number, string | undefined][] = [];
