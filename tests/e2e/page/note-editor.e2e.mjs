@@ -104,6 +104,20 @@ const seedArg = (theme) => ({ root: ROOT, theme, fixture: EVERY_CONSTRUCT });
 
 export const tests = [
   {
+    name: 'the built page preloads the editor chunks beside its main script, before the stylesheet',
+    run: async (env) => {
+      const html = await readFile(join(env.page, 'index.html'), 'utf8');
+      const tags = [...html.matchAll(/<(script|link)\b[^>]*>/g)].map((m) => m[0]).filter((tag) => !tag.includes('rel="icon"'));
+      const kinds = tags.map((tag) => (tag.startsWith('<script') ? 'script' : /rel="(\w+)"/.exec(tag)[1]));
+      check(kinds[0] === 'script' && kinds.at(-1) === 'stylesheet', `order: ${kinds.join(', ')}`);
+      const preloads = tags.filter((tag) => tag.includes('modulepreload'));
+      const names = preloads.map((tag) => /assets\/(.+)-[\w-]{8}\.js/.exec(tag)?.[1]).sort();
+      const expected = ['autocomplete', 'editor', 'lang-css', 'lang-html', 'lang-javascript', 'lang-markdown', 'runtime'];
+      check(JSON.stringify(names) === JSON.stringify(expected), `preloads: ${names.join(', ')}`);
+      check(tags.every((tag) => tag.includes('crossorigin')), 'every script and link is anonymous cross-origin');
+    },
+  },
+  {
     name: 'what is typed reaches the vault file, and leaving saves at once',
     run: (env) =>
       withPage(env, { seed: seedVault, seedArg: seedArg() }, async ({ page, errors }) => {
