@@ -98,7 +98,7 @@ describe('routes and panes', () => {
   });
 
   it('with no note chosen the note pane offers a new note, which the button creates', async () => {
-    const { controller } = await shell(1280);
+    const { controller } = await shell(1280, {});
     const button = screen.getByRole('button', { name: 'Новая заметка' });
     expect(screen.getByText('Выберите заметку')).toBeTruthy();
     const before = controller.getState().notes.length;
