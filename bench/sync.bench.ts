@@ -99,6 +99,6 @@ it('lcsLineMap at 5,000 × 5,000 lines', () => {
 
 it('the sync fuzzer over 10,000 actions', async () => {
   const start = performance.now();
-  const report = await fuzz.runFuzz({ seed: 2026, actions: 10_000, target: () => new MemoryBackend() });
+  const report = await fuzz.runFuzz({ seed: 2026, actions: 10_000, quietEvery: 100, target: () => new MemoryBackend() });
   console.log(`sync: fuzzer ${report.actions} actions in ${fixed(ms(start))} ms, all invariants held: ${JSON.stringify(report)}`);
 }, 1_800_000);

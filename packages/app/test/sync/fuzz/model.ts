@@ -375,12 +375,19 @@ async function quietPoint(ctx: ActionContext): Promise<string | null> {
   return null;
 }
 
+/** Containers opened before, by the stored bytes (a file written again gets new ones). */
+const opened = new WeakMap<Uint8Array, string>();
+
 /** Every note, conflict copy, version and trashed note of every device, encrypted ones opened. */
 async function everythingKept(ctx: ActionContext): Promise<string> {
   const parts: string[] = [];
   for (const device of ctx.devices) {
     for (const [path, file] of device.storage.files) {
-      if (isEncryptedNotePath(path)) parts.push((await openContainer(ctx.crypto, file.data, ctx.master)) ?? '');
+      if (isEncryptedNotePath(path)) {
+        let text = opened.get(file.data);
+        if (text === undefined) opened.set(file.data, (text = (await openContainer(ctx.crypto, file.data, ctx.master)) ?? ''));
+        parts.push(text);
+      }
       else if (isNotePath(path) || path.startsWith('.pernoka/versions/') || parentPathOf(path) === '.pernoka/trash') parts.push(utf8Decode(file.data));
     }
   }
