@@ -14,7 +14,7 @@ export interface NoteSaving {
   saveBody(text: string): void;
   /** A change the user made to the title: saved once the title rests. */
   titleEdited(): void;
-  /** Saves the title now (the field lost the focus). */
+  /** Saves a changed title now (the field lost the focus); an untouched title writes nothing. */
   saveTitle(): void;
   /** Hands over whatever is pending: the editor's text and an unsaved title. */
   flush(): void;
@@ -29,6 +29,8 @@ export function useNoteSaving(
   const pathRef = useRef(path);
   pathRef.current = path;
   const timer = useRef<ReturnType<typeof setTimeout> | null>(null);
+  /** The title changed since it was last saved. */
+  const titleDirty = useRef(false);
 
   const write = useCallback(
     (text: string) => void controller.save(pathRef.current, text).catch(() => undefined),
@@ -38,10 +40,13 @@ export function useNoteSaving(
   const saveTitle = useCallback(() => {
     if (timer.current !== null) clearTimeout(timer.current);
     timer.current = null;
+    if (!titleDirty.current) return;
+    titleDirty.current = false;
     write(applyTitle(current.current.title, current.current.body));
   }, [current, write]);
 
   const titleEdited = useCallback(() => {
+    titleDirty.current = true;
     if (timer.current !== null) clearTimeout(timer.current);
     timer.current = setTimeout(saveTitle, TITLE_SAVE_DELAY_MS);
   }, [saveTitle]);

@@ -104,6 +104,16 @@ describe('note editor screen: saving', () => {
     expect(s.save.mock.calls.at(-1)).toEqual(['Ideas.md', '# Newer\n\njust text']);
   });
 
+  it('leaving the title field saves a changed title at once, and an untouched one not at all', async () => {
+    const s = await openScreen({ 'Plan.md': '# Plan\n\nbody' }, 'Plan.md');
+    fireEvent.focus(s.title());
+    fireEvent.blur(s.title());
+    expect(s.save).not.toHaveBeenCalled();
+    fireEvent.change(s.title(), { target: { value: 'Plans' } });
+    fireEvent.blur(s.title());
+    expect(s.save.mock.calls).toEqual([['Plan.md', '# Plans\n\nbody']]);
+  });
+
   it('editing only the body of a note without a heading saves no heading', async () => {
     const s = await openScreen({ 'Ideas.md': 'just text' }, 'Ideas.md');
     await typeAtEnd(s.editor(), '!');
