@@ -135,12 +135,14 @@ export const tests = [
             if (label) return label;
             return el.tagName === 'BUTTON' ? el.querySelector('.p-btn__face')?.textContent ?? el.textContent : `${el.tagName}.${el.className}`;
           });
+        const wanted = ['Свернуть', 'Развернуть', 'Закрыть окно', 'Ширина библиотеки', 'Ширина списка заметок', 'Новая заметка'];
         const reached = [];
-        for (let i = 0; i < 12; i++) {
+        // The screens in the panes bring their own stops: Tab on until every wanted one came by.
+        for (let i = 0; i < 120 && !wanted.every((name) => reached.includes(name)); i++) {
           await page.keyboard.press('Tab');
           reached.push(await focused());
         }
-        for (const name of ['Свернуть', 'Развернуть', 'Закрыть окно', 'Ширина библиотеки', 'Ширина списка заметок', 'Новая заметка']) {
+        for (const name of wanted) {
           check(reached.includes(name), `Tab never reached "${name}": ${JSON.stringify(reached)}`);
         }
         check(
