@@ -7,16 +7,10 @@
 // D-Bus session:
 //
 //   xvfb-run -a dbus-run-session -- node bench/host/bridge_read.mjs [BUILD_DIR]
-import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { dirname, join, resolve } from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { measureInApp, median, openVault } from './lib/app-bench.mjs';
 
-const here = dirname(fileURLToPath(import.meta.url));
-const buildDir = resolve(here, '../..', process.argv[2] ?? 'build');
-process.env.PERNOKA_TEST_BINARY ??= join(buildDir, 'src/pernoka-desktop-test');
-const { App } = await import('../../tests/functional/lib/app.mjs');
-
-const median = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
 const ms = (v) => `${v.toFixed(2)} ms`;
 
 // Best of a few direct reads: the floor the bridge is measured against.
@@ -91,15 +85,42 @@ const spinner = (on) =>
       }
     : () => document.getElementById('bench-spinner')?.remove();
 
-const base = mkdtempSync(join(buildDir, 'bridge-read-bench-'));
-let app;
-try {
+// A large transfer in flight (an answer on its way out or a body on its way in): how long it takes, and how
+// long the main thread's empty command waits meanwhile. A string body is sent as JSON; `{ size, fill }` as raw
+// bytes made in the page.
+async function duringTransfer(app, command, headers, body) {
+  const got = await app.runAsync(
+    async (cmd, h, b) => {
+      const payload = typeof b === 'string' ? b : new Uint8Array(b.size).fill(b.fill);
+      let done = false;
+      const t0 = performance.now();
+      const transfer = fetch('ipc://localhost/' + encodeURIComponent(cmd), { method: 'POST', headers: h, body: payload }).then(
+        async (r) => {
+          await r.arrayBuffer();
+          done = true;
+          return performance.now() - t0;
+        },
+      );
+      const waits = [];
+      while (!done) {
+        const s = performance.now();
+        await (await fetch('ipc://localhost/host_os', { method: 'POST', headers: { 'content-type': 'application/json' }, body: '{}' })).text();
+        waits.push(performance.now() - s);
+      }
+      return { took: await transfer, longest: Math.max(...waits), calls: waits.length };
+    },
+    command,
+    headers,
+    body,
+  );
+  if (got.error) throw new Error(got.error);
+  return got.value;
+}
+
+await measureInApp('bridge-read-bench-', async (app, base) => {
   const vault = join(base, 'vault');
   mkdirSync(join(vault, 'Notes'), { recursive: true });
-  app = await App.launch();
-  const opened = await app.invoke('vault_open', { path: vault });
-  if (opened.error) throw new Error(opened.error);
-  const root = opened.value;
+  const root = await openVault(app, vault);
 
   console.log('read_file through the bridge of the real app against a direct read of the same file');
   for (const mib of [1, 16, 64]) {
@@ -145,62 +166,17 @@ try {
     );
   }
 
-  // A 64 MiB answer on its way out: the main thread's empty command keeps answering meanwhile.
-  const out = await app.runAsync(async (path) => {
-    let done = false;
-    const t0 = performance.now();
-    const read = fetch('ipc://localhost/' + encodeURIComponent('plugin:fs|read_file'), {
-      method: 'POST',
-      headers: { 'content-type': 'application/json' },
-      body: JSON.stringify({ path }),
-    }).then(async (r) => {
-      await r.arrayBuffer();
-      done = true;
-      return performance.now() - t0;
-    });
-    const waits = [];
-    while (!done) {
-      const s = performance.now();
-      await (await fetch('ipc://localhost/host_os', { method: 'POST', headers: { 'content-type': 'application/json' }, body: '{}' })).text();
-      waits.push(performance.now() - s);
-    }
-    return { read: await read, longest: Math.max(...waits), calls: waits.length };
-  }, join(root, '64.bin'));
-  if (out.error) throw new Error(out.error);
-  console.log(
-    `a 64 MiB answer read in ${ms(out.value.read)}; meanwhile ${out.value.calls} host_os calls, the longest ${ms(out.value.longest)}`,
-  );
+  // A 64 MiB answer on its way out, then a 200 MiB body on its way in.
+  const out = await duringTransfer(app, 'plugin:fs|read_file', { 'content-type': 'application/json' }, JSON.stringify({ path: join(root, '64.bin') }));
+  console.log(`a 64 MiB answer read in ${ms(out.took)}; meanwhile ${out.calls} host_os calls, the longest ${ms(out.longest)}`);
 
-  // A 200 MiB body on its way in: the main thread's empty command keeps answering meanwhile.
-  const during = await app.runAsync(async () => {
-    const body = new Uint8Array(200 << 20).fill(0x62);
-    let done = false;
-    const t0 = performance.now();
-    const write = fetch('ipc://localhost/vault_write_atomic', {
-      method: 'POST',
-      headers: { 'content-type': 'application/octet-stream', 'x-vault-path': 'big.bin' },
-      body,
-    }).then(async (r) => {
-      await r.text();
-      done = true;
-      return performance.now() - t0;
-    });
-    const waits = [];
-    while (!done) {
-      const s = performance.now();
-      await (await fetch('ipc://localhost/host_os', { method: 'POST', headers: { 'content-type': 'application/json' }, body: '{}' })).text();
-      waits.push(performance.now() - s);
-    }
-    return { write: await write, longest: Math.max(...waits), calls: waits.length };
-  });
-  if (during.error) throw new Error(during.error);
-  console.log(
-    `a 200 MiB raw body written in ${ms(during.value.write)}; meanwhile ${during.value.calls} host_os calls, the longest ${ms(during.value.longest)}`,
+  const during = await duringTransfer(
+    app,
+    'vault_write_atomic',
+    { 'content-type': 'application/octet-stream', 'x-vault-path': 'big.bin' },
+    { size: 200 << 20, fill: 0x62 },
   );
-} catch (err) {
-  console.error(`could not measure: ${err.message}`);
-  process.exitCode = 1;
-} finally {
-  if (app) await app.close();
-  rmSync(base, { recursive: true, force: true });
-}
+  console.log(
+    `a 200 MiB raw body written in ${ms(during.took)}; meanwhile ${during.calls} host_os calls, the longest ${ms(during.longest)}`,
+  );
+});

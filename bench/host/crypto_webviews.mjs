@@ -5,19 +5,12 @@
 //
 //   xvfb-run -a dbus-run-session -- node bench/host/crypto_webviews.mjs [BUILD_DIR] [ROUNDS]
 import { execFileSync } from 'node:child_process';
-import { join, resolve, dirname } from 'node:path';
-import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 import { bundleScript } from '../../tests/lib/bundle.mjs';
 import { CHROMIUM, chromiumArgs } from '../../tests/lib/chromium.mjs';
+import { App, median, reporting } from './lib/app-bench.mjs';
 
-const here = dirname(fileURLToPath(import.meta.url));
-const buildDir = resolve(here, '../..', process.argv[2] ?? 'build');
 const ROUNDS = Math.max(3, Number(process.argv[3] ?? 5));
-process.env.PERNOKA_TEST_BINARY ??= join(buildDir, 'src/pernoka-desktop-test');
-const { App } = await import('../../tests/functional/lib/app.mjs');
-
-const median = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
 const ms = (v) => `${v.toFixed(1)} ms`;
 
 function native() {
@@ -61,7 +54,7 @@ async function inRealApp(script) {
   }
 }
 
-try {
+await reporting(async () => {
   const script = await bundleScript('packages/app/test/crypto/bench-page.ts', '__pernokaCryptoBenchEntry');
   const base = native();
   const browsers = [['Chromium', await inChromium(script)], ['real web view', await inRealApp(script)]];
@@ -70,7 +63,4 @@ try {
   for (const [name, r] of browsers) {
     console.log(`  ${name}: Argon2id ${ms(r.argon2)} (${(r.argon2 / base).toFixed(2)}x native) | seal 1 MB ${ms(r.seal)} | open 1 MB ${ms(r.open)}`);
   }
-} catch (err) {
-  console.error(`could not measure: ${err.message}`);
-  process.exitCode = 1;
-}
+});

@@ -5,17 +5,11 @@
 // only when it could not measure. Run under Xvfb and a D-Bus session:
 //
 //   xvfb-run -a dbus-run-session -- node bench/host/vault_write_bridge.mjs [BUILD_DIR] [ROUNDS]
-import { closeSync, fsyncSync, mkdirSync, mkdtempSync, openSync, renameSync, rmSync, writeSync } from 'node:fs';
-import { dirname, join, resolve } from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { closeSync, fsyncSync, mkdirSync, openSync, renameSync, writeSync } from 'node:fs';
+import { join } from 'node:path';
+import { measureInApp, median, openVault } from './lib/app-bench.mjs';
 
-const here = dirname(fileURLToPath(import.meta.url));
-const buildDir = resolve(here, '../..', process.argv[2] ?? 'build');
 const ROUNDS = Math.max(5, Number(process.argv[3] ?? 100));
-process.env.PERNOKA_TEST_BINARY ??= join(buildDir, 'src/pernoka-desktop-test');
-const { App } = await import('../../tests/functional/lib/app.mjs');
-
-const median = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
 
 function floorWrites(folder, size, rounds) {
   const bytes = Buffer.alloc(size, 120);
@@ -36,14 +30,10 @@ function floorWrites(folder, size, rounds) {
   return times;
 }
 
-const base = mkdtempSync(join(buildDir, 'vault-bridge-bench-'));
-let app;
-try {
+await measureInApp('vault-bridge-bench-', async (app, base) => {
   mkdirSync(join(base, 'floor'));
   mkdirSync(join(base, 'vault'));
-  app = await App.launch();
-  const opened = await app.invoke('vault_open', { path: join(base, 'vault') });
-  if (opened.error) throw new Error(opened.error);
+  await openVault(app, join(base, 'vault'));
   console.log(`vault_write_atomic through the bridge of the real app, median of ${ROUNDS} rounds`);
   for (const size of [1024, 1024 * 1024]) {
     const floor = median(floorWrites(join(base, 'floor'), size, ROUNDS));
@@ -73,10 +63,4 @@ try {
       `  ${String(size).padStart(7)} bytes: floor ${floor.toFixed(2)} ms | whole bridge ${bridge.toFixed(2)} ms (${(bridge / floor).toFixed(2)}x floor)`,
     );
   }
-} catch (err) {
-  console.error(`could not measure: ${err.message}`);
-  process.exitCode = 1;
-} finally {
-  if (app) await app.close();
-  rmSync(base, { recursive: true, force: true });
-}
+});
