@@ -1,9 +1,11 @@
-// Keystroke-to-paint in the note editor, in headless Chromium: typing at the end and in the middle of a
-// 1 MB note and of a 20,000-line note (and of the small fixture note), each beside a plain CodeMirror view
-// with the library's Markdown and default highlighting on the same text, and a plain text area as the floor of this browser, all in
-// the same run. A sample runs from the key event's time stamp to the first task after the next frame,
-// measured inside the page. Prints p50 and p95 per case, the ratios to the plain view, and a goals line
-// (p95 <= 16 ms). Usage: node bench/editor-paint.mjs
+// Keystroke-to-paint in the note editor with its live preview on, in headless Chromium: typing at the end
+// and in the middle of a 1 MB note and of a 20,000-line note (and of the small fixture note), each beside
+// a plain CodeMirror view with the library's Markdown and default highlighting on the same text, and a
+// plain text area as the floor of this browser, all in the same run. A sample runs from the key event's
+// time stamp to the first task after the next frame, measured inside the page. Then scrolling through
+// the large notes: a sample runs from one scroll step to the first task after the frame that draws it.
+// Prints p50 and p95 per case, the ratios to the plain view, and a goals line (p95 <= 16 ms). The same
+// figures in the real web view: bench/host/editor_paint_webview.mjs. Usage: node bench/editor-paint.mjs
 import { mkdtemp, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -11,8 +13,10 @@ import { chromium } from 'playwright-core';
 import { bundleScript } from '../tests/lib/bundle.mjs';
 import { CHROMIUM, chromiumArgs } from '../tests/lib/chromium.mjs';
 import { serveEditorPage } from '../tests/e2e/page/editor-page.mjs';
+import { listen, scrollSteps } from './app/lib/paint.mjs';
 
 const KEYS = 80;
+const SCROLL_STEPS = 120;
 const PAUSE_MS = 40;
 const PARSE_WAIT_MS = 45_000;
 const VIEWPORT = { width: 1280, height: 832 };
@@ -25,30 +29,6 @@ const notes = {
   '20,000-line note': "pernoka_corpus.generateLargeNote(3000000).split('\\n').slice(0, 20000).join('\\n')",
 };
 
-/**
- * In the page: records a sample for every key pressed in `target`, from the key event's time stamp to
- * the first task after the frame that follows the key's effect (the first change of the target's DOM, or
- * its input event for a text area).
- */
-function listen(target) {
-  globalThis.__samples = [];
-  if (globalThis.__listening) return;
-  globalThis.__listening = true;
-  let start = null;
-  const changed = () => {
-    if (start === null) return;
-    const from = start;
-    start = null;
-    requestAnimationFrame(() => {
-      const channel = new MessageChannel();
-      channel.port1.onmessage = () => globalThis.__samples.push(performance.now() - from);
-      channel.port2.postMessage(null);
-    });
-  };
-  target.addEventListener('keydown', (event) => void (start = event.timeStamp), true);
-  target.addEventListener('input', changed);
-  new MutationObserver(changed).observe(target, { subtree: true, childList: true, characterData: true });
-}
 const listenSource = listen.toString();
 
 /** Presses KEYS keys, PAUSE_MS apart, and answers the samples in ms. */
@@ -122,16 +102,21 @@ function report(label, samples, baseline) {
 }
 
 /** Opens the page with the note and answers the figures of typing at its end and in its middle. */
-async function measureEditor(browser, expression, editor, baseline) {
+async function measureEditor(browser, expression, editor, baseline, scroll = false) {
   const page = await browser.newPage({ viewport: VIEWPORT });
   if (expression) await page.addInitScript({ content: `${bufferShim}\n${corpus}\nglobalThis.__editorDoc = ${expression};` });
   await page.goto(`${site.baseUrl}/?theme=paper&editor=${editor}`);
   await page.waitForFunction(() => globalThis.__editor?.view, null, { timeout: 60000 });
   const figures = {};
   for (const where of ['end', 'middle']) {
-    const label = `${editor === 'stock' ? 'plain CodeMirror' : 'note editor'}, at the ${where}`;
+    const label = `${editor === 'stock' ? 'plain CodeMirror' : 'note editor, live preview'}, at the ${where}`;
     const { parsed, samples } = await typeIntoEditor(page, where);
     figures[where] = report(`${label}${parsed ? '' : ' (text in view not parsed yet)'}`, samples, baseline?.[where]);
+  }
+  if (scroll) {
+    const samples = await page.evaluate(`(${scrollSteps})(${SCROLL_STEPS})`);
+    const label = `${editor === 'stock' ? 'plain CodeMirror' : 'note editor, live preview'}, scrolling`;
+    figures.scroll = report(label, samples.length >= KEYS ? samples : [], baseline?.scroll);
   }
   await page.close();
   return figures;
@@ -148,10 +133,10 @@ try {
   for (const [name, expression] of Object.entries(notes)) {
     const size = expression ? await (await browser.newPage()).evaluate(`${bufferShim}\n${corpus}\n(${expression}).length`) : null;
     console.log(`${name}${size ? ` (${(size / 1e6).toFixed(2)} M characters)` : ''}`);
-    const stock = await measureEditor(browser, expression, 'stock');
-    const ours = await measureEditor(browser, expression, 'note', stock);
+    const stock = await measureEditor(browser, expression, 'stock', undefined, !!expression);
+    const ours = await measureEditor(browser, expression, 'note', stock, !!expression);
     if (!expression) continue;
-    for (const where of ['end', 'middle']) if (ours[where]) goals.push(`${name} ${where} p95 ${ours[where].p95 <= 16 ? 'met' : 'missed'}`);
+    for (const where of ['end', 'middle', 'scroll']) if (ours[where]) goals.push(`${name} ${where} p95 ${ours[where].p95 <= 16 ? 'met' : 'missed'}`);
   }
   console.log(`goals: ${goals.join(', ')} (p95 <= 16 ms)`);
 } finally {
