@@ -22,8 +22,12 @@ import { ImageViewer } from '../viewer/ImageViewer';
 import { useNoteAttachments } from './useNoteAttachments';
 import { useNoteOpening } from './useNoteOpening';
 import { useNoteSaving } from './useNoteSaving';
+import { useSettledValue } from './useSettledValue';
 
 const ACCEPTED: Record<AttachmentKind, string> = { image: 'image/*', audio: 'audio/*', file: '*/*' };
+
+/** How long the body rests before its tags and word count follow it. */
+const DERIVED_DELAY_MS = 250;
 
 const holdsFiles = (event: DragEvent) => Array.from(event.dataTransfer?.types ?? []).includes('Files');
 
@@ -49,7 +53,10 @@ export function NoteEditorScreen({ path }: { path: string }) {
 
   const encrypted = isEncryptedNotePath(path);
   const unlocked = controller.unlockedNote(path);
-  const text = applyTitle(note.title, note.body);
+  // The whole note as it would be saved, for what is derived from it; it follows the body once typing rests.
+  const settledBody = useSettledValue(note.body, DERIVED_DELAY_MS);
+  const text = useMemo(() => applyTitle(note.title, settledBody), [note.title, settledBody]);
+  const blank = note.title.trim() === '' && !/\S/.test(note.body);
   const entry = state.notes.find((candidate) => candidate.path === path);
   const store = controller.vaultRef;
   const backlinks = useMemo(() => (store && entry ? store.index.backlinks(entry.id) : []), [store, entry]);
@@ -130,7 +137,7 @@ export function NoteEditorScreen({ path }: { path: string }) {
     );
   }
 
-  if (note.loading || controller.screenState('note', text.trim() === '') === 'loading') {
+  if (note.loading || controller.screenState('note', blank) === 'loading') {
     return (
       <div className="pa-editor">
         <div className="pa-editor__host">
