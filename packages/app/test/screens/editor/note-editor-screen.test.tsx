@@ -176,3 +176,46 @@ describe('note editor screen: title field and editor', () => {
     expect(screen.getByRole('button', { name: 'Простой режим' }).getAttribute('aria-pressed')).toBe('false');
   });
 });
+
+describe('note editor screen: files and moves', () => {
+  it('a drop attaches the files in turn and inserts each, then imports the notes into the folder filter and opens the first', async () => {
+    const s = await openScreen({ 'Plan.md': 'body' }, 'Plan.md');
+    act(() => s.controller.patch({ folder: 'Inbox' }));
+    const order: string[] = [];
+    vi.spyOn(s.controller, 'attachImage').mockImplementation(async (file) => {
+      order.push(`attach ${file.name}`);
+      return { path: `Images/${file.name}`, markdown: `![](Images/${file.name})` };
+    });
+    vi.spyOn(s.controller, 'importDroppedNotes').mockImplementation(async (files, folder) => {
+      order.push(`import ${files.map((f) => f.name).join(',')} into ${folder}`);
+      return ['Inbox/a.md'];
+    });
+    const open = vi.spyOn(s.controller, 'openNote').mockImplementation(() => undefined);
+    const files = [new File(['# A'], 'a.md'), new File([new Uint8Array([1])], 'b.png'), new File([new Uint8Array([2])], 'c.png')];
+    const surface = s.container.querySelector('.pa-editor__surface')!;
+    await act(async () => void fireEvent.drop(surface, { dataTransfer: { types: ['Files'], files } }));
+    await waitFor(() => expect(open).toHaveBeenCalledWith('Inbox/a.md'));
+    expect(order).toEqual(['attach b.png', 'attach c.png', 'import a.md into Inbox']);
+    expect(s.editor().state.doc.toString()).toBe('body\n\n![](Images/b.png) ![](Images/c.png)\n');
+  });
+
+  it('a rename of the open note keeps the editor and its text, and later saves go to the new name', async () => {
+    const s = await openScreen({ 'Plan.md': '# Plan\n\nbody' }, 'Plan.md');
+    const view = s.editor();
+    await typeAtEnd(view, '!');
+    vi.spyOn(s.controller, 'movedFrom').mockReturnValue(true);
+    await act(async () => void s.rerender(<NoteEditorScreen path="Renamed.md" />));
+    expect(s.editor()).toBe(view);
+    expect(s.title().value).toBe('Plan');
+    act(() => activeEditor()!.save());
+    expect(s.save.mock.calls.at(-1)).toEqual(['Renamed.md', '# Plan\n\nbody!']);
+  });
+
+  it('an encrypted note that stays locked shows that it is encrypted, not an empty editor', async () => {
+    const harness = await bootedWithVault({ 'Secret.md.enc': 'not a container' });
+    vi.spyOn(harness.controller, 'openEncrypted').mockResolvedValue(null);
+    const view = await mountWithApp(<NoteEditorScreen path="Secret.md.enc" />, harness.controller);
+    await screen.findByText('Заметка зашифрована. Ключ только у вас · AES-256');
+    expect(view.container.querySelector('.cm-content')).toBeNull();
+  });
+});
