@@ -54,7 +54,7 @@ export function NoteEditorScreen({ path }: { path: string }) {
   const encrypted = isEncryptedNotePath(path);
   const unlocked = controller.unlockedNote(path);
   // The whole note as it would be saved, for what is derived from it; it follows the body once typing rests.
-  const settledBody = useSettledValue(note.body, DERIVED_DELAY_MS);
+  const settledBody = useSettledValue(note.body, DERIVED_DELAY_MS, note.generation);
   const text = useMemo(() => applyTitle(note.title, settledBody), [note.title, settledBody]);
   const blank = note.title.trim() === '' && !/\S/.test(note.body);
   const entry = state.notes.find((candidate) => candidate.path === path);

@@ -130,6 +130,24 @@ describe('note editor screen: saving', () => {
   });
 });
 
+describe('note editor screen: status line and tags', () => {
+  afterEach(() => vi.useRealTimers());
+
+  it('counts the words and shows the tags at once on opening, and follows typing once it rests', async () => {
+    const s = await openScreen({ 'Plan.md': '# Plan\n\nодин два #дом' }, 'Plan.md');
+    const status = () => s.container.querySelector('.pa-editor__status')!.textContent;
+    const tags = () => [...s.container.querySelectorAll('.pa-editor__tag')].map((el) => el.textContent);
+    expect(status()).toContain('4 слова');
+    expect(tags()).toEqual(['#дом']);
+    vi.useFakeTimers();
+    await typeAtEnd(s.editor(), ' три #сад');
+    expect(status()).toContain('4 слова');
+    await act(() => vi.advanceTimersByTimeAsync(300));
+    expect(status()).toContain('6 слов');
+    expect(tags()).toEqual(['#дом', '#сад']);
+  });
+});
+
 describe('note editor screen: title field and editor', () => {
   it('Enter in the title moves to the start of the body without a line break', async () => {
     const s = await openScreen({ 'Plan.md': '# Plan\n\nbody' }, 'Plan.md');
