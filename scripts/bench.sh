@@ -41,6 +41,10 @@ echo "== bench: editor keystroke-to-paint (bench/editor-paint.mjs)"
 node bench/editor-paint.mjs 2>&1 | tee test-results/bench-editor-paint.log
 outcome "editor paint" "${PIPESTATUS[0]}" "$(grep -E '^goals:' test-results/bench-editor-paint.log | tail -1)"
 
+echo "== bench: library screens on the 10,000-note corpus (bench/library-screens.mjs)"
+node bench/library-screens.mjs 2>&1 | tee test-results/bench-library-screens.log
+outcome "library screens" "${PIPESTATUS[0]}" "$(grep -E '^goals:' test-results/bench-library-screens.log | tail -1)"
+
 if [ -f bench/host/CMakeLists.txt ]; then
   host_benches=()
   for exe in "$build"/bench/host/bench_* "$build"/bench/host/*_bench; do

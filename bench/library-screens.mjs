@@ -1,0 +1,274 @@
+// The library screens in headless Chromium against the fake host holding the 10,000-note corpus of
+// bench/corpus.ts: the first render of "All notes", a scroll through the whole list (the work of each
+// frame: script, style and layout), opening a folder of 2,000 notes, the sidebar with 2,000 folders and 1,000
+// tags expanded, and a search keystroke until the hits are on screen (less the 120 ms typing delay).
+// The baseline of the same run is a plain, already built block of rows scrolled the same way: the
+// floor of this browser. Prints the figures, the ratios and a goals line (scroll work under 16 ms a frame,
+// hits within 50 ms after the delay). Usage: node bench/library-screens.mjs
+import { rm } from 'node:fs/promises';
+import { bundleScript } from '../tests/lib/bundle.mjs';
+import { buildAll, openPage, serve } from '../tests/e2e/page/harness.mjs';
+
+const ROOT = '/home/user/Корпус';
+const BIG_FOLDER = 'Большая папка';
+const BIG_COUNT = 2000;
+const SEARCH_DELAY_MS = 120;
+/** One frame at 60 Hz; an interval past 1.5 frames is a frame whose work overran. */
+const FRAME_MS = 1000 / 60;
+
+const bufferShim = 'globalThis.Buffer ??= { byteLength: (text) => new TextEncoder().encode(text).length };';
+
+/** In the page, before its scripts: the corpus on the fake disk, the first 2,000 notes in one folder. */
+function seedCorpus({ root, big, bigCount }) {
+  const host = globalThis.__fakeHost;
+  const { notes } = globalThis.pernoka_corpus.generateVault({ notes: 10_000 });
+  notes.forEach((note, i) => {
+    const name = note.path.slice(note.path.lastIndexOf('/') + 1);
+    host.fs.addFile(`${root}/${i < bigCount ? `${big}/${name}` : note.path}`, note.text);
+  });
+  host.stores.seed('prefs.json', { 'desktop.vaultPath.local': root, onboarded: true });
+  localStorage.setItem('pernoka.appearance', JSON.stringify({ theme: 'paper' }));
+}
+
+/** In the page: helpers that time a change until it is rendered and laid out. */
+function installProbe() {
+  const nextTask = () =>
+    new Promise((resolve) => {
+      const channel = new MessageChannel();
+      channel.port1.onmessage = () => resolve();
+      channel.port2.postMessage(null);
+    });
+  const frame = () => new Promise((resolve) => requestAnimationFrame(() => resolve()));
+  const c = () => globalThis.__pernokaDebug.controller;
+  /** Runs `change`, then waits until `done()` holds, reading layout each time; answers the ms taken. */
+  globalThis.__timeUntil = async (change, done) => {
+    const start = performance.now();
+    change();
+    for (;;) {
+      await nextTask();
+      document.body.getBoundingClientRect();
+      if (done()) return performance.now() - start;
+      await frame();
+    }
+  };
+  /**
+   * Scrolls `scroller` from top to bottom one step per frame and answers the time between frames: a
+   * frame whose work (scroll handling, render, layout, paint) fits its 16.7 ms comes 16.7 ms after the
+   * one before; a longer one pushes the next frame out.
+   */
+  globalThis.__scrollFrames = async (scroller, step) => {
+    scroller.scrollTop = 0;
+    await frame();
+    await frame();
+    return new Promise((resolve) => {
+      const samples = [];
+      let last = null;
+      const tick = (time) => {
+        if (last !== null) samples.push(time - last);
+        last = time;
+        if (scroller.scrollTop + scroller.clientHeight >= scroller.scrollHeight - 1) {
+          resolve(samples);
+          return;
+        }
+        scroller.scrollTop += step;
+        requestAnimationFrame(tick);
+      };
+      requestAnimationFrame(tick);
+    });
+  };
+  globalThis.__plainBlock = () => {
+    const host = document.createElement('div');
+    host.style.cssText = 'position:fixed;inset:0;overflow:auto;background:#fff;z-index:9999';
+    const rows = Array.from({ length: 10_000 }, (_, i) => `<div style="height:74px;border-bottom:1px solid #ddd">строка ${i}</div>`);
+    host.innerHTML = rows.join('');
+    document.body.append(host);
+    return host;
+  };
+  globalThis.__c = c;
+}
+
+const percentile = (samples, q) => {
+  const sorted = [...samples].sort((a, b) => a - b);
+  return sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
+};
+const median = (samples) => percentile(samples, 0.5);
+const ms = (value) => `${value.toFixed(2).padStart(8)} ms`;
+
+const env = await buildAll();
+const server = await serve(env);
+const corpus = await bundleScript('bench/corpus.ts', 'pernoka_corpus');
+let measured = true;
+const goals = [];
+try {
+  const { page, close, errors } = await openPage({ ...env, baseUrl: server.baseUrl });
+  try {
+    // The corpus generator first, then the seed that uses it.
+    const seedArg = JSON.stringify({ root: ROOT, big: BIG_FOLDER, bigCount: BIG_COUNT });
+    await page.addInitScript({ content: `${bufferShim}\n${corpus}\nglobalThis.pernoka_corpus = pernoka_corpus;\n(${seedCorpus})(${seedArg});` });
+    await page.setViewportSize({ width: 1400, height: 900 });
+    await page.emulateMedia({ reducedMotion: 'reduce' });
+    const openedAt = Date.now();
+    await page.goto(`${server.baseUrl}/`);
+    await page.waitForFunction(
+      (count) => {
+        const debug = globalThis.__pernokaDebug;
+        return debug && !debug.controller.getState().booting && debug.controller.getState().notes.length >= count;
+      },
+      // A few names of the big folder meet in it; the notes of the corpus are otherwise all there.
+      9_900,
+      { timeout: 120_000, polling: 500 },
+    ).catch(async (error) => {
+      const seen = await page.evaluate(() => {
+        const state = globalThis.__pernokaDebug?.controller.getState();
+        return { booting: state?.booting, notes: state?.notes.length, route: state?.route.name, vaultError: state?.vaultError };
+      });
+      throw new Error(`the vault did not open: ${JSON.stringify(seen)} ${errors.slice(0, 3).join('; ')}`, { cause: error });
+    });
+    console.log(`vault of ${await page.evaluate(() => globalThis.__pernokaDebug.controller.getState().notes.length)} notes open after ${((Date.now() - openedAt) / 1000).toFixed(1)} s`);
+    await page.evaluate(installProbe);
+
+    // First render of "All notes": from another screen of the list pane back to the list.
+    const firsts = [];
+    for (let i = 0; i < 5; i++) {
+      await page.evaluate(() => globalThis.__c().navigate({ name: 'trash' }));
+      await page.waitForTimeout(100);
+      firsts.push(
+        await page.evaluate(() =>
+          globalThis.__timeUntil(
+            () => {
+              globalThis.__c().setScope('all');
+              globalThis.__c().navigate({ name: 'list' });
+            },
+            () => document.querySelectorAll('.pa-pane--list .pa-row').length > 0,
+          ),
+        ),
+      );
+    }
+    const rendered = await page.evaluate(() => document.querySelectorAll('.pa-pane--list .pa-row').length);
+    console.log(`first render of "All notes" (10,000 notes, ${rendered} rows rendered)  median ${ms(median(firsts))}`);
+
+    // Scroll through the whole list, 900 px per frame; the main thread's own work counted by the
+    // browser (script, style, layout), so a loaded machine's idle waits do not count.
+    const cdp = await page.context().newCDPSession(page);
+    await cdp.send('Performance.enable');
+    const work = async () => {
+      const { metrics } = await cdp.send('Performance.getMetrics');
+      const value = (name) => metrics.find((metric) => metric.name === name)?.value ?? 0;
+      return (value('ScriptDuration') + value('RecalcStyleDuration') + value('LayoutDuration')) * 1000;
+    };
+    let before = await work();
+    const frames = await page.evaluate(() => globalThis.__scrollFrames(document.querySelector('.pa-pane--list .pa-scroll'), 900));
+    const listWork = (await work()) - before;
+    await page.evaluate(() => void (globalThis.__block = globalThis.__plainBlock()));
+    before = await work();
+    const floor = await page.evaluate(() => globalThis.__scrollFrames(globalThis.__block, 900));
+    const floorWork = (await work()) - before;
+    await page.evaluate(() => globalThis.__block.remove());
+    const perFrame = listWork / Math.max(1, frames.length);
+    const floorPerFrame = floorWork / Math.max(1, floor.length);
+    if (frames.length < 100) measured = false;
+    const worst = Math.max(...frames);
+    console.log(
+      `scroll work per frame (script, style, layout)  list ${ms(perFrame)}  plain block ${ms(floorPerFrame)}  ratio ${(perFrame / floorPerFrame).toFixed(2)}x`,
+    );
+    const dropped = (samples) => samples.filter((interval) => interval > FRAME_MS * 1.5).length;
+    console.log(
+      `scroll of the whole list (${frames.length} frames)  p50 ${ms(median(frames))}  p95 ${ms(percentile(frames, 0.95))}  max ${ms(worst)}  frames dropped ${dropped(frames)}`,
+    );
+    console.log(
+      `  plain block of rows (${floor.length} frames)      p50 ${ms(median(floor))}  p95 ${ms(percentile(floor, 0.95))}  max ${ms(Math.max(...floor))}  frames dropped ${dropped(floor)}  ratio p95 ${(percentile(frames, 0.95) / percentile(floor, 0.95)).toFixed(2)}x`,
+    );
+    goals.push(`scroll work under 16 ms a frame ${perFrame <= 16 ? 'met' : 'missed'} (${perFrame.toFixed(1)} ms; ${dropped(frames)} of ${frames.length} frames late, plain block ${dropped(floor)})`);
+
+    // Opening the folder of 2,000 notes.
+    const opens = [];
+    for (let i = 0; i < 5; i++) {
+      await page.evaluate(() => globalThis.__c().setScope('all'));
+      await page.waitForTimeout(100);
+      opens.push(
+        await page.evaluate(
+          (folder) =>
+            globalThis.__timeUntil(
+              () => globalThis.__c().openFolder(folder),
+              () => document.querySelector('.pa-pane--list .pa-header__title')?.textContent === folder && document.querySelector('.pa-pane--list .pa-row') !== null,
+            ),
+          BIG_FOLDER,
+        ),
+      );
+    }
+    console.log(`opening a folder of ${BIG_COUNT} notes  median ${ms(median(opens))}`);
+
+    // The sidebar with 2,000 folders and 1,000 tags, every folder expanded.
+    const sidebar = await page.evaluate(() => {
+      const c = globalThis.__c();
+      const folders = Array.from({ length: 200 }, (_, i) => ({
+        path: `Раздел ${i}`,
+        name: `Раздел ${i}`,
+        count: 3,
+        children: Array.from({ length: 9 }, (_, j) => ({ path: `Раздел ${i}/Папка ${j}`, name: `Папка ${j}`, count: 2, children: [] })),
+      }));
+      const tags = Array.from({ length: 1000 }, (_, i) => ({ tag: i % 4 === 0 ? `тема${i}` : `тема${i - (i % 4)}/вложенный${i}`, count: 1 + (i % 7) }));
+      const expanded = folders.map((folder) => folder.path);
+      return globalThis.__timeUntil(
+        () => c.patch({ folders, tags, expandedFolders: expanded }),
+        () => document.querySelectorAll('.pa-library [role=treeitem]').length >= 2000,
+      );
+    });
+    const items = await page.evaluate(() => document.querySelectorAll('.pa-library [role=treeitem]').length);
+    console.log(`sidebar with 2,000 folders and 1,000 tags expanded (${items} items)  ${ms(sidebar)}`);
+
+    // A search keystroke until the hits are on screen.
+    await page.evaluate(() => globalThis.__c().navigate({ name: 'search' }));
+    await page.waitForSelector('.pa-search__head input');
+    const words = await page.evaluate(() =>
+      globalThis.__c()
+        .getState()
+        .notes.slice(0, 400)
+        .flatMap((note) => note.snippet.split(/\s+/u))
+        .filter((word) => /^[а-яё]{5,}$/u.test(word))
+        .slice(0, 8),
+    );
+    const searches = [];
+    for (const word of words) {
+      await page.evaluate(() => globalThis.__c().setQuery(''));
+      await page.waitForTimeout(200);
+      searches.push(
+        await page.evaluate(
+          (word) =>
+            globalThis.__timeUntil(
+              () => globalThis.__c().setQuery(word),
+              () => {
+                const hit = document.querySelector('.pa-scroll .pa-row .pa-row__title');
+                return hit !== null && globalThis.__c().getState().results.length > 0;
+              },
+            ),
+          word,
+        ),
+      );
+    }
+    if (searches.length === 0) measured = false;
+    const after = searches.map((value) => Math.max(0, value - SEARCH_DELAY_MS));
+    const inIndex = await page.evaluate((words) => {
+      const c = globalThis.__c();
+      const store = c.vaultRef;
+      return words.map((word) => {
+        const start = performance.now();
+        store.index.search({ text: word, filters: {} }, 200).forEach((hit) => hit.fragments);
+        return performance.now() - start;
+      });
+    }, words);
+    console.log(`  of which the index's search with the hits' fragments  median ${ms(median(inIndex))}  max ${ms(Math.max(...inIndex))}`);
+    console.log(`search keystroke to hits on screen (${searches.length} words)  median ${ms(median(after))}  max ${ms(Math.max(...after))}  after the ${SEARCH_DELAY_MS} ms delay`);
+    goals.push(`search within 50 ms ${Math.max(...after) <= 50 ? 'met' : 'missed'} (${Math.max(...after).toFixed(1)} ms)`);
+  } finally {
+    await close();
+  }
+  console.log(`goals: ${goals.join(', ')}`);
+} catch (error) {
+  measured = false;
+  console.error(error);
+} finally {
+  await server.stop();
+  await rm(env.work, { recursive: true, force: true });
+}
+process.exit(measured ? 0 : 1);
