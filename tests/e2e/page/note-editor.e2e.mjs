@@ -161,8 +161,13 @@ export const tests = [
           if ((mode === 'simple') === pro) await modeButton.click();
           if (mode === 'raw') await page.locator('.pa-modeswitch__btn').nth(1).click();
           await page.waitForFunction((raw) => !!document.querySelector('.cm-content.cm-p-raw') === raw, mode === 'raw');
-          // The cursor rests in the title field, so no construct of the body is touched.
+          // The cursor rests in the title field, so no construct of the body is touched; in pro mode it
+          // then goes into the bold word of the first paragraph, whose marks show dimmed.
           await page.click('.pa-editor__title');
+          if (mode === 'pro') {
+            await page.keyboard.press('Enter');
+            for (let i = 0; i < 10; i++) await page.keyboard.press('ArrowRight');
+          }
           await page.waitForTimeout(150);
           const png = await page.locator('.pa-editor').screenshot({ animations: 'disabled', caret: 'hide' });
           await matchesReference(page, `note-editor-${mode}-${theme}`, png);
