@@ -39,6 +39,8 @@ export function ImageViewer({ src, alt, onClose, width = null, onWidth, onCrop }
   const root = useRef<HTMLDivElement>(null);
   const image = useRef<HTMLImageElement>(null);
   const dragStart = useRef<number | null>(null);
+  /** The distance as the last move left it, so a release right after a move reads that move. */
+  const dragDistance = useRef(0);
   const cropStart = useRef<Point | null>(null);
   const [drag, setDrag] = useState(0);
   const [cropping, setCropping] = useState(false);
@@ -51,6 +53,7 @@ export function ImageViewer({ src, alt, onClose, width = null, onWidth, onCrop }
     if (src === null) return undefined;
     setDrag(0);
     dragStart.current = null;
+    dragDistance.current = 0;
     root.current?.focus();
     const onKey = (event: globalThis.KeyboardEvent) => {
       if (event.key !== 'Escape') return;
@@ -86,15 +89,18 @@ export function ImageViewer({ src, alt, onClose, width = null, onWidth, onCrop }
       if (start && point) setRect(spanRect(start, point));
       return;
     }
-    if (dragStart.current !== null) setDrag(Math.max(0, event.clientY - dragStart.current));
+    if (dragStart.current === null) return;
+    dragDistance.current = Math.max(0, event.clientY - dragStart.current);
+    setDrag(dragDistance.current);
   };
   const onPointerEnd = () => {
     if (cropping) {
       cropStart.current = null;
       return;
     }
-    const distance = drag;
+    const distance = dragDistance.current;
     dragStart.current = null;
+    dragDistance.current = 0;
     setDrag(0);
     if (distance >= CLOSE_DRAG_PX) onClose();
   };
