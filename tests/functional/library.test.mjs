@@ -3,11 +3,8 @@
 // folder on disk (and leaves its own place).
 import { existsSync, mkdirSync, readdirSync, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
-import { fileURLToPath } from 'node:url';
 import { App, freshHome, sleep } from './lib/app.mjs';
 import { assert, assertEqual, test } from './lib/harness.mjs';
-
-const results = join(dirname(fileURLToPath(import.meta.url)), '../../test-results');
 
 async function until(what, check, timeoutMs = 10_000) {
   const end = Date.now() + timeoutMs;
@@ -55,8 +52,6 @@ test('the list shows the notes of a folder on disk, and a note deleted from the 
       return shown.length === 2 ? shown : null;
     });
     assertEqual([...titles].sort(), ['Встреча', 'План'], 'the folder\'s notes');
-    mkdirSync(results, { recursive: true });
-    writeFileSync(join(results, 'library-window.png'), await app.session.screenshot());
 
     // The row menu opened as a right click does, and "Удалить" chosen.
     await app.run(() => {
