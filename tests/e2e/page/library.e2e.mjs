@@ -140,8 +140,15 @@ export const tests = [
         await row.dragTo(target);
         await waitFor(page, () => globalThis.__pernokaDebug.controller.getState().notes.some((n) => n.path === 'Проекты/Идеи.md'), null, 'the dragged note did not move');
 
-        // A folder cannot be dropped on its own parent: the tree refuses it and nothing moves.
-        await page.locator('[role=treeitem]', { hasText: 'Отчёты' }).count();
+        // A folder dropped on its own parent is refused: nothing moves.
+        await page.locator('[role=treeitem]', { hasText: 'Работа' }).first().click();
+        await page.locator('[role=treeitem]', { hasText: 'Отчёты' }).dragTo(page.locator('[role=treeitem]', { hasText: 'Работа' }).first());
+        await page.waitForTimeout(300);
+        const nested = await ctl(page, () => globalThis.__pernokaDebug.controller.getState().notes.some((n) => n.path === 'Работа/Отчёты/Квартал.md'));
+        check(nested, 'a folder dropped on its own parent moved');
+        // Dropped on "Все заметки" it moves to the root.
+        await page.locator('[role=treeitem]', { hasText: 'Отчёты' }).dragTo(page.getByRole('button', { name: /^Все заметки/ }));
+        await waitFor(page, () => globalThis.__pernokaDebug.controller.getState().notes.some((n) => n.path === 'Отчёты/Квартал.md'), null, 'the folder did not move to the root');
 
         await page.locator('[role=treeitem]', { hasText: '#дом' }).click({ button: 'right' });
         await page.getByRole('menuitem', { name: 'Переименовать' }).click();
@@ -149,11 +156,8 @@ export const tests = [
         await field.fill('хозяйство');
         await page.getByRole('dialog').getByRole('button', { name: 'Переименовать' }).click();
         await waitFor(page, () => globalThis.__pernokaDebug.controller.getState().tags.some((t) => t.tag === 'хозяйство'), null, 'the tag was not renamed');
-        const undo = page.getByRole('button', { name: /Отменить|Вернуть/ });
-        if ((await undo.count()) > 0) {
-          await undo.first().click();
-          await waitFor(page, () => globalThis.__pernokaDebug.controller.getState().tags.some((t) => t.tag === 'дом'), null, 'the undo did not bring the tag back');
-        }
+        await page.getByRole('button', { name: 'Отменить' }).first().click();
+        await waitFor(page, () => globalThis.__pernokaDebug.controller.getState().tags.some((t) => t.tag === 'дом'), null, 'the undo did not bring the tag back');
         check(errors.length === 0, errors.join('; '));
       });
     },
