@@ -5,10 +5,11 @@
  * Paths are joined with "/" whatever the root looks like: on this host a folder name may hold a
  * backslash, so a backslash in the root says nothing about the separator.
  */
-import { HostError, invoke, invokeRaw } from './bridge';
+import { HostError, insideHost, invoke, invokeRaw } from './bridge';
 import { READ_FILES, READ_FILES_PATHS, readBatch, type BatchEntry } from './batch-read';
 import * as fs from './facilities/fs';
 import { ListingCache, type TreeEntry } from './listing-cache';
+import { RANGED_READ_FROM, readInRanges, type RangeFetch } from './ranged-read';
 import { mapBounded } from '../vault/concurrency';
 import { checkVaultPath } from '../vault/paths';
 import type { VaultEntry, VaultStat, VaultStorage } from '../vault/storage';
@@ -23,6 +24,12 @@ export interface DesktopVaultStorageOptions {
    * name it in "x-vault-root", so they land below it and not below the vault.
    */
   secondRoot?: boolean;
+  /**
+   * Files the listing knows to be at least `fromBytes` large (`RANGED_READ_FROM` by default) are read
+   * in asset-scheme ranges with `fetch`; by default with the web view's own fetch inside the host,
+   * and never elsewhere (null: every read goes through `read_file`).
+   */
+  largeReads?: { fetch: RangeFetch; fromBytes?: number } | null;
 }
 
 /** True unless the facility says the path is gone; a failing check counts as "still there". */
@@ -122,6 +129,8 @@ export class DesktopVaultStorage implements VaultStorage {
 
   async read(path: string): Promise<Uint8Array | null> {
     const full = this.absolute(path);
+    const large = await this.readLarge(path, full);
+    if (large !== null) return large;
     try {
       const bytes = await fs.readFile(full);
       if (this.cache?.lookup(this.keyOf(path)).kind === 'absent') this.forgetListing();
@@ -129,6 +138,31 @@ export class DesktopVaultStorage implements VaultStorage {
     } catch (err) {
       if (await stillThere(full)) throw err;
       this.sawMissing(path);
+      return null;
+    }
+  }
+
+  /**
+   * A file the listing knows to be large, read in ranges; null when it is not such a file or the
+   * ranges could not be had (the caller then reads it in one request, which also tells a missing file).
+   */
+  private async readLarge(path: string, full: string): Promise<Uint8Array | null> {
+    const large: DesktopVaultStorageOptions['largeReads'] = this.options.largeReads === undefined ? (insideHost() ? { fetch: (url: string, init: RequestInit) => fetch(url, init) } : null) : this.options.largeReads;
+    if (large === null || large === undefined) return null;
+    const found = this.cache?.lookup(this.keyOf(path));
+    if (found?.kind !== 'present' || found.isDirectory || found.stat === null || found.stat.size < (large.fromBytes ?? RANGED_READ_FROM)) return null;
+    const known = found.stat;
+    try {
+      const bytes = await readInRanges(full, known.size, large.fetch);
+      // The file must still be the one the listing knew: a file replaced before or while its pieces
+      // came is read again in one request, never returned as a mix of two.
+      const now = await fs.stat(full);
+      if (now.isDirectory || now.size !== known.size || now.mtime !== known.mtime) {
+        this.forgetListing();
+        return null;
+      }
+      return bytes;
+    } catch {
       return null;
     }
   }

@@ -1,0 +1,175 @@
+/**
+ * Large files read through the asset scheme in ranges: the pieces put together give the file exactly,
+ * whatever the host's cap per answer, a file replaced meanwhile is never returned as a mix of two,
+ * and the desktop storage reads large files so while small ones and failures go through `read_file`.
+ */
+import { afterEach } from 'vitest';
+import { setBridgeTransport } from '../../src/host/bridge';
+import { assetUrlOf } from '../../src/host/media';
+import { RangedReadError, readInRanges, type RangeFetch } from '../../src/host/ranged-read';
+import { DesktopVaultStorage } from '../../src/host/vault-storage';
+import type { FakeHost } from '../fake-host/fake-host';
+import { startFakeHostWithVault } from '../fake-host/use-fake-host';
+
+const ROOT = '/home/user/Заметки';
+
+afterEach(() => {
+  setBridgeTransport(null);
+});
+
+function patterned(length: number, seed = 7): Uint8Array {
+  const out = new Uint8Array(length);
+  for (let i = 0; i < length; i++) out[i] = (i * 31 + seed) & 255;
+  return out;
+}
+
+/**
+ * Answers ranges as the host's asset scheme does: 206 with Content-Range, at most `cap` bytes, 416
+ * past the end. `contentOf` is asked at every request, so a test can replace the file meanwhile.
+ */
+function rangeServer(contentOf: () => Uint8Array | null, cap: number, showRange = true): { fetch: RangeFetch; asked: string[] } {
+  const asked: string[] = [];
+  const fetch: RangeFetch = async (_url, init) => {
+    const range = init.headers.Range;
+    asked.push(range);
+    const data = contentOf();
+    if (data === null) return new Response('Not Found', { status: 404 });
+    const [, from, to] = /^bytes=(\d+)-(\d+)$/.exec(range) ?? [];
+    const first = Number(from);
+    if (first >= data.length) return new Response(null, { status: 416, headers: { 'content-range': `bytes */${data.length}` } });
+    const last = Math.min(Number(to), data.length - 1, first + cap - 1);
+    return new Response(data.slice(first, last + 1), {
+      status: 206,
+      // The web view hides the header of an answer from another origin.
+      headers: showRange ? { 'content-range': `bytes ${first}-${last}/${data.length}` } : {},
+    });
+  };
+  return { fetch, asked };
+}
+
+describe('reading a file in ranges', () => {
+  it.each([
+    { size: 0, piece: 8, cap: 8, showRange: true },
+    { size: 1, piece: 8, cap: 8, showRange: true },
+    { size: 64, piece: 8, cap: 8, showRange: false },
+    { size: 65, piece: 8, cap: 8, showRange: true },
+    { size: 1000, piece: 64, cap: 64, showRange: false },
+    // The host answers less than asked: the rest of each stretch is asked again.
+    { size: 1000, piece: 64, cap: 24, showRange: true },
+    { size: 1000, piece: 64, cap: 24, showRange: false },
+    { size: 7, piece: 64, cap: 3, showRange: false },
+  ])('gives back exactly the file of $size bytes (pieces of $piece, host cap $cap, range shown: $showRange)', async ({ size, piece, cap, showRange }) => {
+    const file = patterned(size);
+    const server = rangeServer(() => file, cap, showRange);
+    const read = await readInRanges('/v/.pernoka/index.json', size, server.fetch, piece);
+    expect(read).toEqual(file);
+    // No stretch is asked for twice, and none past the end.
+    const starts = server.asked.map((range) => Number(/^bytes=(\d+)-/.exec(range)![1]));
+    expect(new Set(starts).size).toBe(starts.length);
+    expect(starts.filter((at) => at > 0 && at >= size)).toEqual([]);
+  });
+
+  it('fails when an answer says the file is no longer the size it was (replaced while its pieces arrive)', async () => {
+    let requests = 0;
+    const before = patterned(100, 1);
+    const after = patterned(130, 2);
+    const server = rangeServer(() => (++requests > 2 ? after : before), 16);
+    await expect(readInRanges('/v/big.bin', 100, server.fetch, 16)).rejects.toBeInstanceOf(RangedReadError);
+  });
+
+  it('fails when the file is shorter than the size it was read for', async () => {
+    const server = rangeServer(() => patterned(40), 16, false);
+    await expect(readInRanges('/v/big.bin', 100, server.fetch, 16)).rejects.toBeInstanceOf(RangedReadError);
+  });
+
+  it.each([
+    { what: 'a missing file', fetch: (async () => new Response('Not Found', { status: 404 })) as RangeFetch },
+    { what: 'a refused one', fetch: (async () => new Response('Forbidden', { status: 403 })) as RangeFetch },
+    { what: 'an answer longer than asked', fetch: (async () => new Response(new Uint8Array(12), { status: 206 })) as RangeFetch },
+    { what: 'an empty answer', fetch: (async () => new Response(new Uint8Array(0), { status: 206 })) as RangeFetch },
+    { what: 'the whole file instead of a range', fetch: (async () => new Response(new Uint8Array(20), { status: 200 })) as RangeFetch },
+    {
+      what: 'an answer of another range than asked',
+      fetch: (async () => new Response(new Uint8Array(4), { status: 206, headers: { 'content-range': 'bytes 4-7/20' } })) as RangeFetch,
+    },
+  ])('rejects $what', async ({ fetch }) => {
+    await expect(readInRanges('/v/big.bin', 20, fetch, 8)).rejects.toBeInstanceOf(RangedReadError);
+  });
+
+  it('asks for the file by its asset URL', async () => {
+    const urls: string[] = [];
+    const file = patterned(10);
+    const server = rangeServer(() => file, 8);
+    await readInRanges(`${ROOT}/.pernoka/index.json`, 10, (url, init) => {
+      urls.push(url);
+      return server.fetch(url, init);
+    });
+    expect(new Set(urls)).toEqual(new Set([assetUrlOf(`${ROOT}/.pernoka/index.json`)]));
+  });
+});
+
+describe('the desktop storage reading large files', () => {
+  const LARGE = `${ROOT}/.pernoka/index.json`;
+  const FROM = 4096;
+
+  function vaultWithLargeFile(): { host: FakeHost; file: Uint8Array } {
+    const host = startFakeHostWithVault(ROOT);
+    const file = patterned(FROM * 3 + 123);
+    host.fs.addFile(LARGE, file);
+    host.fs.addFile(`${ROOT}/заметка.md`, '# Заметка\n');
+    return { host, file };
+  }
+
+  const reads = (host: FakeHost) => host.calls.filter((call) => call.command === 'plugin:fs|read_file').length;
+
+  it('reads a file the listing knows to be large in ranges, and small ones in one request', async () => {
+    const { host, file } = vaultWithLargeFile();
+    const server = rangeServer(() => host.fs.fileAt(LARGE), 1000);
+    const storage = new DesktopVaultStorage(ROOT, { largeReads: { fetch: server.fetch, fromBytes: FROM } });
+    await storage.list('');
+    expect(await storage.read('.pernoka/index.json')).toEqual(file);
+    expect(server.asked.length).toBeGreaterThan(1);
+    expect(reads(host)).toBe(0);
+    expect(new TextDecoder().decode((await storage.read('заметка.md'))!)).toBe('# Заметка\n');
+    expect(reads(host)).toBe(1);
+  });
+
+  it('reads the file in one request when the ranges fail, or when no listing vouches for its size', async () => {
+    const { host, file } = vaultWithLargeFile();
+    const failing: RangeFetch = async () => {
+      throw new TypeError('Load failed');
+    };
+    const storage = new DesktopVaultStorage(ROOT, { largeReads: { fetch: failing, fromBytes: FROM } });
+    expect(await storage.read('.pernoka/index.json')).toEqual(file);
+    await storage.list('');
+    expect(await storage.read('.pernoka/index.json')).toEqual(file);
+    expect(reads(host)).toBe(2);
+  });
+
+  it('never answers a mix of two files when the file is replaced while its pieces arrive', async () => {
+    const { host } = vaultWithLargeFile();
+    const replacement = patterned(FROM * 3 + 500, 99);
+    let requests = 0;
+    const server = rangeServer(() => host.fs.fileAt(LARGE), 1000, false);
+    const storage = new DesktopVaultStorage(ROOT, {
+      largeReads: {
+        fromBytes: FROM,
+        fetch: (url, init) => {
+          if (++requests === 3) host.fs.addFile(LARGE, replacement);
+          return server.fetch(url, init);
+        },
+      },
+    });
+    await storage.list('');
+    expect(await storage.read('.pernoka/index.json')).toEqual(replacement);
+  });
+
+  it('still answers null for a large file that is gone since the listing', async () => {
+    const { host } = vaultWithLargeFile();
+    const server = rangeServer(() => host.fs.fileAt(LARGE), 1000);
+    const storage = new DesktopVaultStorage(ROOT, { largeReads: { fetch: server.fetch, fromBytes: FROM } });
+    await storage.list('');
+    host.fs.remove(LARGE, false);
+    expect(await storage.read('.pernoka/index.json')).toBeNull();
+  });
+});
