@@ -1,6 +1,7 @@
 #include "command_table.h"
 
 #include "args.h"
+#include "cors_allowlist.h"
 #include "credentials.h"
 #include "file_args.h"
 #include "hello/hello_commands.h"
@@ -62,6 +63,7 @@ void install_host_commands(Dispatcher &d) {
   d.add_later("pdf_render", pdf_render_command); // answered when the print job ends
   d.add("auth_take", M::Task, auth_take);
   install_credential_commands(d);
+  install_cors_allowlist_command(d);
 
   // Page arguments of the table, checked before any body runs (raw-body commands check their
   // header and body themselves, in their own order).

@@ -26,6 +26,11 @@ unsigned env_ms(const char *name) {
   return (v.empty() || *end) ? 0 : static_cast<unsigned>(n);
 }
 
+std::string &tls_certificate() {
+  static std::string installed;
+  return installed;
+}
+
 } // namespace
 
 void enable_test_build_settings() {
@@ -47,5 +52,9 @@ std::optional<Json> test_dialog_answer(const std::string &kind, const Json &aske
   if (!answerer()) return std::nullopt;
   return answerer()(kind, asked);
 }
+
+void install_test_tls_certificate(std::string path) { tls_certificate() = std::move(path); }
+
+std::string test_tls_certificate() { return tls_certificate(); }
 
 } // namespace pernoka

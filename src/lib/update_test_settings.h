@@ -39,4 +39,11 @@ void install_test_dialog_answerer(TestDialogAnswerer answerer);
 // dialog is shown), and always nothing in the released program.
 std::optional<Json> test_dialog_answer(const std::string &kind, const Json &asked);
 
+// The certificate (a PEM file) that the test executable's web view accepts for 127.0.0.1 and
+// localhost, so a test's local https server is reached without trusting anything else. Named by
+// PERNOKA_TEST_TLS_CERT and installed by the test executable's own hook (linked into it alone); empty
+// in the released program, whose web view trusts the system's authorities only.
+void install_test_tls_certificate(std::string path);
+std::string test_tls_certificate();
+
 } // namespace pernoka

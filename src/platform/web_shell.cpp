@@ -6,6 +6,7 @@
 #include "lib/bridge_trust.h"
 #include "lib/event_hub.h"
 #include "page_events.h"
+#include "web_view_trust.h"
 
 namespace pernoka {
 
@@ -89,6 +90,7 @@ WebKitWebContext *WebShell::create_context() {
     webkit_security_manager_register_uri_scheme_as_cors_enabled(sm, scheme);
   }
   register_extra_schemes(context_, services_);
+  trust_test_certificate(context_); // the test executable's local https servers only
   if (options_.automation) {
     webkit_web_context_set_automation_allowed(context_, TRUE);
     g_signal_connect(context_, "automation-started", G_CALLBACK(on_automation_started), this);
@@ -114,6 +116,7 @@ WebKitWebView *WebShell::create_main_view(GtkWindow *window, const WindowConfig 
   g_signal_connect(main_view_, "load-changed", G_CALLBACK(on_load_changed), this);
   g_signal_connect(main_view_, "close", G_CALLBACK(on_view_close), nullptr);
   start_bench_probe(dispatcher_, main_view_); // test builds' --bench only
+  install_web_view_cors_allowlist(main_view_);
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(main_view_));
   gtk_widget_show(GTK_WIDGET(main_view_));
   std::string url = std::string(kAppOrigin) + "/" + config.url;

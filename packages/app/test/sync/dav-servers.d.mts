@@ -17,6 +17,7 @@ export interface DavServer {
 
 export const DAV_USER: string;
 export const DAV_PASSWORD: string;
-export function startApache(): Promise<DavServer>;
+/** With `tls`, the server answers https only, with that certificate and key (PEM files). */
+export function startApache(options?: { tls?: { certFile: string; keyFile: string } }): Promise<DavServer>;
 export function startNginx(): Promise<DavServer>;
 export function serverFile(server: DavServer, path: string): string | null;

@@ -6,7 +6,7 @@
 import { spawn } from 'node:child_process';
 import { createHash } from 'node:crypto';
 import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { createServer } from 'node:net';
+import { connect, createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
@@ -29,12 +29,25 @@ function passwordLine(user, password) {
   return `${user}:{SHA}${createHash('sha1').update(password, 'utf8').digest('base64')}\n`;
 }
 
-async function waitForPort(port, child, log) {
+/** Answers once something accepts a connection on the port (for https, before any certificate check). */
+function connects(port) {
+  return new Promise((resolve, reject) => {
+    const socket = connect(port, '127.0.0.1');
+    socket.once('connect', () => {
+      socket.destroy();
+      resolve();
+    });
+    socket.once('error', reject);
+  });
+}
+
+async function waitForPort(port, child, log, tls = false) {
   const deadline = Date.now() + 15_000;
   for (;;) {
     if (child.exitCode !== null) throw new Error(`the server ended at start-up (${child.exitCode}): ${log()}`);
     try {
-      await fetch(`http://127.0.0.1:${port}/`, { method: 'OPTIONS' });
+      if (tls) await connects(port);
+      else await fetch(`http://127.0.0.1:${port}/`, { method: 'OPTIONS' });
       return;
     } catch {
       if (Date.now() > deadline) throw new Error(`the server did not answer: ${log()}`);
@@ -68,10 +81,14 @@ function workDir(kind) {
 
 const APACHE_MODULES = '/usr/lib/apache2/modules';
 
-export async function startApache() {
+/**
+ * `tls`: a certificate and key file (PEM); the server then answers https only, with them.
+ */
+export async function startApache({ tls } = {}) {
   const { dir, root } = workDir('apache');
   const port = await freePort();
   const modules = ['mpm_event', 'authn_core', 'authn_file', 'auth_basic', 'authz_core', 'authz_user', 'dav', 'dav_fs'];
+  if (tls) modules.push('socache_shmcb', 'ssl');
   const asRoot = process.getuid?.() === 0;
   const config = [
     `ServerRoot "${dir}"`,
@@ -84,6 +101,9 @@ export async function startApache() {
     ...modules.map((name) => `LoadModule ${name}_module ${APACHE_MODULES}/mod_${name}.so`),
     ...(asRoot ? ['User www-data', 'Group www-data'] : []),
     `DavLockDB "${dir}/davlock"`,
+    ...(tls
+      ? ['SSLEngine on', `SSLCertificateFile "${tls.certFile}"`, `SSLCertificateKeyFile "${tls.keyFile}"`, `SSLSessionCache "shmcb:${dir}/ssl_cache(65536)"`]
+      : []),
     `DocumentRoot "${root}"`,
     `<Directory "${root}">`,
     '  Dav On',
@@ -100,11 +120,11 @@ export async function startApache() {
   let output = '';
   child.stdout?.on('data', (chunk) => (output += chunk.toString()));
   child.stderr?.on('data', (chunk) => (output += chunk.toString()));
-  await waitForPort(port, child, () => output);
+  await waitForPort(port, child, () => output, !!tls);
   return {
     kind: 'apache',
     conditionalWrites: true,
-    baseUrl: `http://127.0.0.1:${port}/vault/`,
+    baseUrl: `${tls ? 'https' : 'http'}://127.0.0.1:${port}/vault/`,
     username: DAV_USER,
     password: DAV_PASSWORD,
     root: join(root, 'vault'),
