@@ -81,6 +81,26 @@ test('notes reach an https WebDAV server from the real web view once its origin 
   }
 });
 
+test('a server whose certificate is not the one the test build names is not trusted, though allowed', async () => {
+  const script = await bundleScript('packages/app/test/sync/webdav-real-host-page.ts');
+  const work = mkdtempSync(join(tmpdir(), 'pernoka-synctls-'));
+  const server = await startApache({ tls: testCertificate(work) });
+  const other = testCertificate(mkdtempSync(join(work, 'other-')));
+  let app = null;
+  try {
+    // Another certificate for the same host is no trust of this server's.
+    app = await App.launch({ env: { PERNOKA_TEST_TLS_CERT: other.certFile } });
+    await app.session.execute(`${script}\nreturn true;`);
+    await app.runAsync((url) => globalThis.__pernokaWebDavSync.allow([url]), server.baseUrl);
+    const refused = await app.runAsync((t) => globalThis.__pernokaWebDavSync.listingError(t), target(server));
+    assertEqual(refused.value?.kind, 'unreachable', 'the untrusted certificate fails the request');
+  } finally {
+    if (app) await app.close();
+    await server.stop();
+    removeDir(work);
+  }
+});
+
 test('only the test executable knows the test certificate setting', () => {
   const released = join(dirname(appBinary), 'pernoka-desktop');
   assert(existsSync(released), `the released program is built beside the test one: ${released}`);
