@@ -257,8 +257,9 @@ export class DesktopVaultStorage implements VaultStorage {
     const full = this.absolute(path);
     const key = this.keyOf(path);
     const found = (await this.listing())?.lookup(key);
-    if (found?.kind === 'absent') return null;
     if (found?.kind === 'present' && found.stat !== null) return { ...found.stat };
+    // An absence is always asked of the disk: free names are chosen by it, and a file another
+    // program put there since the listing must never be taken for a free name and replaced.
     let status: fs.FileStatus;
     try {
       status = await fs.stat(full);
@@ -273,6 +274,8 @@ export class DesktopVaultStorage implements VaultStorage {
       mtime: typeof status.mtime === 'number' ? status.mtime : 0,
     };
     if (found?.kind === 'present' && found.isDirectory === status.isDirectory) this.cache?.learn(key, stat);
+    // Something the listing did not hold is there: the listing is out of date.
+    if (found?.kind === 'absent') this.forgetListing();
     return stat;
   }
 

@@ -81,11 +81,13 @@ describe('the desktop storage over one listing of the vault', () => {
     expect(await storage.stat('a.md')).toBeNull();
     expect(await storage.stat('Другая/Папка/b.md')).toMatchObject({ size: 1 });
     expect(await names('Пустая')).toEqual(['в ней/']);
-    expect(host.calls.length).toBe(mark);
+    // Only the absence of "a.md" was asked of the disk (a failed stat, then whether it is there):
+    // free names are chosen by absences.
+    expect(countsSince(host, mark)).toEqual({ 'plugin:fs|stat': 1, 'plugin:fs|exists': 1 });
     // A file it wrote is stat-ed by the host once: its time is the host's to tell.
     expect(await storage.stat('Новая/глубже/c.md')).toMatchObject({ size: 3 });
     expect(await storage.stat('Новая/глубже/c.md')).toMatchObject({ size: 3 });
-    expect(countsSince(host, mark)).toEqual({ 'plugin:fs|stat': 1 });
+    expect(countsSince(host, mark)).toEqual({ 'plugin:fs|stat': 2, 'plugin:fs|exists': 1 });
 
     host.override('plugin:fs|rename', () => {
       throw new HostFailure('сбой');
@@ -99,7 +101,8 @@ describe('the desktop storage over one listing of the vault', () => {
     const { host, storage } = vaultOf({ 'a.md': 'a', 'b.md': 'b' });
     expect(await storage.list('')).toHaveLength(2);
     host.fs.addFile(`${ROOT}/c.md`, 'c');
-    expect(await storage.stat('c.md')).toBeNull();
+    // A file another program put there is seen at once by a stat, so no free-name check can take it.
+    expect(await storage.stat('c.md')).toMatchObject({ size: 1 });
     storage.forgetListing();
     expect(await storage.stat('c.md')).not.toBeNull();
     host.fs.remove(`${ROOT}/a.md`, false);
