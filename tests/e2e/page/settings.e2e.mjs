@@ -66,6 +66,17 @@ const SWITCHES = {
 const option = (page, group, label) => page.getByRole('radiogroup', { name: group, exact: true }).getByRole('radio', { name: label, exact: true });
 const checkedIn = (page, group, label) => option(page, group, label).getAttribute('aria-checked');
 
+/** What `read` answers once it answers `want`, or its last answer after a short while: the setters
+ * that store a preference render again once the preference file answered (a round trip). */
+async function soon(read, want, ms = 3000) {
+  const end = Date.now() + ms;
+  for (;;) {
+    const value = await read();
+    if (value === want || Date.now() > end) return value;
+    await new Promise((done) => setTimeout(done, 20));
+  }
+}
+
 /** What the page shows for every control of a section: the chosen options, the switches, the slider. */
 async function shown(page, section) {
   const out = {};
@@ -97,13 +108,13 @@ export const tests = [
           await page.screenshot({ path: join(outDir, `${section}.png`), fullPage: true });
           for (const [group, label] of CHOICES[section]) {
             await option(page, group, label).click();
-            check((await checkedIn(page, group, label)) === 'true', `${group}: ${label} not chosen at once`);
+            check((await soon(() => checkedIn(page, group, label), 'true')) === 'true', `${group}: ${label} not chosen at once`);
           }
           for (const name of SWITCHES[section]) {
             const toggle = page.getByRole('switch', { name, exact: true });
             const was = await toggle.isChecked();
             await toggle.click({ force: true });
-            check((await toggle.isChecked()) === !was, `${name} did not switch`);
+            check((await soon(() => toggle.isChecked(), !was)) === !was, `${name} did not switch`);
           }
           if (section === 'appearance') {
             const previewSize = () => page.evaluate(() => parseFloat(getComputedStyle(document.querySelector('.pa-preview .p-body')).fontSize));
