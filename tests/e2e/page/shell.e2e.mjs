@@ -36,6 +36,8 @@ async function booted(page) {
 }
 
 async function openShell(env, page, { width = 1400, height = 800 } = {}) {
+  // One day for every run: the notes list shows month captions and relative times.
+  await page.clock.setFixedTime(new Date(2026, 11, 16, 12, 0, 0));
   await page.emulateMedia({ reducedMotion: 'reduce' });
   await page.setViewportSize({ width, height });
   await page.goto(`${env.baseUrl}/`);
