@@ -2,6 +2,7 @@
  * A stand-in host object for controller tests: vaults in memory per owner, preferences in memory with
  * failure switches, and the real vault gate in front of every vault opening.
  */
+import { afterEach } from 'vitest';
 import type { AppHost, PrefStore } from '../../src/boot/host-types';
 import { VaultGate } from '../../src/boot/vault-gate';
 import { AppController, type AppToast, type ControllerOptions } from '../../src/controller';
@@ -132,6 +133,22 @@ export async function bootedWithVault(files: Record<string, string> = {}, option
   const harness = makeController(host, options, clock);
   await harness.controller.boot();
   return { ...harness, storage };
+}
+
+/**
+ * For a test file: `bootedWithVault` with these options, each controller disposed after its test.
+ * Renames run at once unless the options say otherwise.
+ */
+export function vaultsForEachTest(options: ControllerOptions = { store: { renameDelayMs: 0 } }) {
+  const running: AppController[] = [];
+  afterEach(() => {
+    for (const controller of running.splice(0)) controller.dispose();
+  });
+  return async (files: Record<string, string> = {}) => {
+    const harness = await bootedWithVault(files, options);
+    running.push(harness.controller);
+    return harness;
+  };
 }
 
 /** Lets queued promise callbacks run (the change queue's writes, refreshes). */

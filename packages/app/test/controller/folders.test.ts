@@ -1,18 +1,10 @@
-import { afterEach, describe, expect, it } from 'vitest';
+import { describe, expect, it } from 'vitest';
 import type { AppController } from '../../src/controller';
 import { stringsFor } from '../../src/i18n';
-import { bootedWithVault, makeController, queueFile, settle } from './fake-app-host';
+import { vaultsForEachTest, makeController, queueFile, settle } from './fake-app-host';
 
 const ru = stringsFor('ru');
-const running: AppController[] = [];
-async function vault(files: Record<string, string> = {}) {
-  const harness = await bootedWithVault(files, { store: { renameDelayMs: 0 } });
-  running.push(harness.controller);
-  return harness;
-}
-afterEach(() => {
-  for (const controller of running.splice(0)) controller.dispose();
-});
+const vault = vaultsForEachTest();
 
 const userFiles = (storage: { paths(): string[] }) => storage.paths().filter((path) => !path.startsWith('.pernoka/')).sort();
 const queued = (storage: Parameters<typeof queueFile>[0]) => queueFile(storage)?.changes.map((c) => `${c.kind} ${c.path}`) ?? [];

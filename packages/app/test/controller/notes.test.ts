@@ -1,18 +1,9 @@
-import { afterEach, describe, expect, it } from 'vitest';
-import type { AppController } from '../../src/controller';
+import { describe, expect, it } from 'vitest';
 import { errorTextsFor } from '../../src/i18n';
-import { bootedWithVault, queueFile } from './fake-app-host';
+import { vaultsForEachTest, queueFile } from './fake-app-host';
 
 const ru = errorTextsFor('ru');
-const running: AppController[] = [];
-async function vault(files: Record<string, string> = {}) {
-  const harness = await bootedWithVault(files, { store: { renameDelayMs: 0 } });
-  running.push(harness.controller);
-  return harness;
-}
-afterEach(() => {
-  for (const controller of running.splice(0)) controller.dispose();
-});
+const vault = vaultsForEachTest();
 
 const text = (storage: { snapshot(): Record<string, string> }, path: string) => storage.snapshot()[path];
 

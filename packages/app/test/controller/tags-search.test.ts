@@ -1,18 +1,12 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { AppController } from '../../src/controller';
 import { stringsFor } from '../../src/i18n';
-import { bootedWithVault, makeController, settle } from './fake-app-host';
+import { vaultsForEachTest, makeController, settle } from './fake-app-host';
 
 const ru = stringsFor('ru');
-const running: AppController[] = [];
-async function vault(files: Record<string, string> = {}) {
-  const harness = await bootedWithVault(files, { store: { renameDelayMs: 0 } });
-  running.push(harness.controller);
-  return harness;
-}
+const vault = vaultsForEachTest();
 afterEach(() => {
   vi.useRealTimers();
-  for (const controller of running.splice(0)) controller.dispose();
 });
 
 describe('tags', () => {
