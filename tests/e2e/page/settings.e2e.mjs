@@ -118,10 +118,19 @@ export const tests = [
           }
           if (section === 'appearance') {
             const previewSize = () => page.evaluate(() => parseFloat(getComputedStyle(document.querySelector('.pa-preview .p-body')).fontSize));
-            const smaller = await previewSize();
-            await page.getByRole('slider', { name: 'Размер текста' }).fill('4');
-            const larger = await previewSize();
-            check(larger > smaller, `the preview follows the text size: ${smaller} → ${larger}`);
+            const slider = page.getByRole('slider', { name: 'Размер текста' });
+            // From the smallest size to a larger one; each choice above may still be rendering.
+            await slider.fill('0');
+            let smaller = await previewSize();
+            for (let settled = 0; settled < 3; ) {
+              await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+              const now = await previewSize();
+              settled = now === smaller ? settled + 1 : 0;
+              smaller = now;
+            }
+            await slider.fill('4');
+            const larger = await soon(async () => (await previewSize()) > smaller, true);
+            check(larger, `the preview follows the text size: ${smaller} → ${await previewSize()}`);
             const theme = await page.evaluate(() => document.documentElement.dataset.theme);
             check(theme === 'graphite', `theme applied: ${theme}`);
           }
