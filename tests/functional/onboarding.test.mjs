@@ -51,10 +51,8 @@ test('a first start on an empty profile reaches the first note in a folder chose
     assert(existsSync(join(vault, '.pernoka')), 'the vault service folder');
     const asked = app.dialogsAsked().map((entry) => entry.kind);
     assertEqual(asked, ['folder'], 'dialogs asked');
-    assert(
-      await app.run(() => document.body.textContent.includes('Локальный режим включён — можно писать')),
-      'the first note says local mode is on',
-    );
+    // The editor is a chunk of its own: the note's screen shows once it has loaded.
+    await app.waitFor(() => document.body.textContent.includes('Локальный режим включён — можно писать'), 20_000);
     assert(!(await app.run(() => document.body.textContent.includes('Заметки не сохраняются на диск'))), 'no memory notice');
 
     // What the user writes reaches the file.
