@@ -13,6 +13,7 @@ import type { AppController } from './controller';
 import { GuardedStorage } from './guarded-storage';
 import { purgeExpiredTrash } from './trash-expiry';
 import { refreshVaultLocation } from './vault-location';
+import { kept, sameFolders, sameRecord, sameTags, sameTrash } from './state-lists';
 
 const LOCAL_OWNER = 'local';
 
@@ -234,16 +235,19 @@ export function refresh(c: AppController): Promise<void> {
 async function refreshNow(c: AppController): Promise<void> {
   const store = c.vault;
   if (store === null) return;
-  const folders = await store.folders();
-  if (c.vault !== store) return;
+  // The notes are listed once for the state and the folder counts. A change while the folders are
+  // found emits, and the refresh that follows this one takes it.
   const notes = store.notes();
-  const base = c.seams.sync?.status() ?? c.getState().sync;
+  const folders = await store.folders(notes);
+  if (c.vault !== store) return;
+  const state = c.getState();
+  const base = c.seams.sync?.status() ?? state.sync;
   c.patch({
     notes,
-    folders,
-    tags: store.index.tagFrequencies(),
-    trash: store.listTrash(),
-    sync: { ...base, noteCount: notes.length, pending: c.pendingCount() },
+    folders: kept(state.folders, folders, sameFolders),
+    tags: kept(state.tags, store.index.tagFrequencies(), sameTags),
+    trash: kept(state.trash, store.listTrash(), sameTrash),
+    sync: kept(state.sync, { ...base, noteCount: notes.length, pending: c.pendingCount() }, sameRecord),
   });
   const folder = c.getState().folder;
   if (folder !== null && isSystemFolder(folder)) await loadFolderFiles(c, folder);

@@ -7,6 +7,7 @@ import {
   parentPathOf,
   type VaultStorage,
 } from '../vault';
+import type { NoteRecord } from '../model';
 import { attachmentsIn } from './attachments/store-ops';
 import { ATTACHMENTS_FOLDER, extensionOf, isSystemFolder, stripExtension } from './attachments/names';
 import { TRASH_KEY } from './locks';
@@ -49,14 +50,12 @@ export async function listFilesRecursive(storage: VaultStorage, folder: string):
   return out;
 }
 
-/** What `normalizeVaultPath` would change: a backslash, an empty, "." or ".." segment. */
-const NOT_NORMAL = /\\|\/\/|^\/|\/$|(^|\/)\.\.?(\/|$)/;
-
 function isInside(path: string, folder: string): boolean {
   return folder === '' || path.startsWith(`${folder}/`);
 }
 
-export async function folders(store: NoteStore): Promise<FolderNode[]> {
+/** The folder tree with counts; `notes` are the store's notes when the caller holds them already. */
+export async function folders(store: NoteStore, notes?: readonly NoteRecord[]): Promise<FolderNode[]> {
   const nodes = new Map<string, FolderNode>();
   const top: FolderNode[] = [];
   const make = (path: string): FolderNode => {
@@ -77,13 +76,12 @@ export async function folders(store: NoteStore): Promise<FolderNode[]> {
     node.system = true;
     node.count = (await attachmentsIn(store.storage, node.path)).length;
   }
-  // Run at every save in a large vault: the folders are cut from the path, normalised only if need be.
-  for (const note of store.notes()) {
-    if (note.archived) continue;
-    const path = NOT_NORMAL.test(note.path) ? normalizeVaultPath(note.path) : note.path;
-    for (let slash = path.lastIndexOf('/'); slash > 0; slash = path.lastIndexOf('/', slash - 1)) {
-      const node = nodes.get(path.slice(0, slash));
-      if (node !== undefined) node.count++;
+  // Run at every save in a large vault: the notes are counted per folder once, and the folders above
+  // each take its count.
+  for (const [folder, count] of store.folderList.directCounts(notes ?? store.notes())) {
+    for (let end = folder.length; end > 0; end = folder.lastIndexOf('/', end - 1)) {
+      const node = nodes.get(end === folder.length ? folder : folder.slice(0, end));
+      if (node !== undefined) node.count += count;
     }
   }
   return top.sort((a, b) => ruCollator.compare(a.name, b.name));

@@ -675,8 +675,9 @@ export class NoteStore {
 
   // ---- folders ----
 
-  folders(): Promise<FolderNode[]> {
-    return folders.folders(this);
+  /** The folder tree with counts; `notes` are this store's `notes()` when the caller holds them already. */
+  folders(notes?: readonly NoteRecord[]): Promise<FolderNode[]> {
+    return folders.folders(this, notes);
   }
 
   createFolder(parent: string, name: string): Promise<string> {

@@ -62,6 +62,30 @@ describe('folders', () => {
     expect(tree[4].children.map((node) => [node.path, node.count])).toEqual([['Work/Deep', 1]]);
   });
 
+  it('keeps the counts of a whole count through saves, archiving, moves, the trash and a restore', async () => {
+    const { store } = await openVault({ 'Work/a.md': '# a', 'Work/Deep/b.md': '# b', 'Home/c.md': '# c', 'd.md': '# d' });
+    const counted = (nodes: { path: string; count: number; children: unknown[] }[]): [string, number][] =>
+      nodes.flatMap((node) => [[node.path, node.count] as [string, number], ...counted(node.children as typeof nodes)]);
+    /** Every folder's notes that are not archived, counted from the notes themselves. */
+    const whole = async () =>
+      counted(await store.folders()).map(([path]) => [path, store.notes().filter((note) => !note.archived && note.path.startsWith(`${path}/`)).length]);
+    const steps: [string, () => Promise<unknown>][] = [
+      ['a save', () => store.write('Work/Deep/b.md', '# b\n\nmore')],
+      ['a new note', () => store.create({ folder: 'Work/Deep', title: 'e' })],
+      ['archived', () => store.setArchived('Work/a.md', true)],
+      ['moved', () => store.move('Home/c.md', 'Work/Deep')],
+      ['trashed', () => store.trash('Work/Deep/b.md')],
+      ['restored', async () => store.restore(store.listTrash()[0].id)],
+      ['back from the archive', () => store.setArchived('Work/a.md', false)],
+    ];
+    for (const [name, step] of steps) {
+      await step();
+      expect(counted(await store.folders()), name).toEqual(await whole());
+    }
+    expect(counted(await store.folders())).toEqual([['Home', 0], ['Work', 4], ['Work/Deep', 3]]);
+    await store.close();
+  });
+
   it('creates folders with cleaned, unique names', async () => {
     const { store, storage } = await openVault({ 'Work/x.md': 'x', 'Plan': 'a file' });
     expect(await store.createFolder('', 'Work')).toBe('Work 2');

@@ -1,5 +1,5 @@
 /** The notes of the chosen scope, folder or tag: header, search field, windowed rows and row actions. */
-import { useMemo, useState, type KeyboardEvent } from 'react';
+import { useMemo, useRef, useState, type KeyboardEvent } from 'react';
 import { Button, Fab, IconButton, PlusIcon, SearchIcon, joinClasses } from '@pernoka/ui';
 import { useApp, useAppState, useStrings } from '../../app/hooks';
 import { useLayout } from '../../app/layout';
@@ -9,7 +9,8 @@ import { MenuIcon } from '../../shell/icons';
 import { SyncIndicator } from '../../shell/SyncIndicator';
 import { usePullGesture } from '../../shell/gestures';
 import { AttachmentFolderList } from '../attachments/AttachmentFolderList';
-import { filterNotes, flattenNoteRows, folderHintOf, groupNoteSections } from './list-model';
+import { folderHintOf } from './list-model';
+import { NoteListRows } from './list-rows';
 import { NoteRow } from './NoteRow';
 import { NoteRowMenus, type ListDialog } from './NoteRowMenus';
 import { useVirtualRows } from './useVirtualRows';
@@ -37,17 +38,17 @@ export function NotesListScreen({ embedded = false, compactRows = false }: Notes
   const mode = controller.sortModeFor(folder);
   const attachmentFolder = folder !== null && isSystemFolder(folder);
 
-  const filtered = useMemo(
-    () => filterNotes(notes, { scope, folder, tag, includeSubfolders }),
-    [notes, scope, folder, tag, includeSubfolders],
-  );
-  const rows = useMemo(
-    () => flattenNoteRows(groupNoteSections(filtered, mode, strings)),
-    [filtered, mode, strings, sortByFolder],
+  // After a save only the notes that changed are placed again; the rest keep their place.
+  const listRows = useRef<NoteListRows | null>(null);
+  listRows.current ??= new NoteListRows();
+  const derived = listRows.current;
+  const { rows, count } = useMemo(
+    () => derived.rows(notes, { scope, folder, tag, includeSubfolders }, mode, strings),
+    [derived, notes, scope, folder, tag, includeSubfolders, mode, strings, sortByFolder],
   );
   const rowHeight = compactRows ? ROW_HEIGHT_COMPACT : ROW_HEIGHT;
   const view = useVirtualRows(rows.length, rowHeight);
-  const screen = controller.screenState(folder !== null || tag !== null ? 'folder' : 'list', filtered.length === 0);
+  const screen = controller.screenState(folder !== null || tag !== null ? 'folder' : 'list', count === 0);
   const pull = usePullGesture({
     disabled: state.sync.state === 'syncing',
     onPullToRefresh: () => quietly(controller.syncNow({ byHand: true })),

@@ -53,22 +53,47 @@ export function filterNotes(notes: readonly NoteRecord[], filter: ListFilter): N
 
 const titleCollator = new Intl.Collator('ru', { sensitivity: 'base', numeric: true });
 
-export function sortNotes(notes: readonly NoteRecord[], mode: SortMode | string): NoteRecord[] {
-  const sorted = [...notes];
+type NoteOrder = (a: NoteRecord, b: NoteRecord) => number;
+
+const byCreated: NoteOrder = (a, b) => b.createdAt - a.createdAt;
+const byTitle: NoteOrder = (a, b) => titleCollator.compare(a.title, b.title);
+const byPinOrder: NoteOrder = (a, b) => {
+  if (a.pinOrder === undefined) return b.pinOrder === undefined ? 0 : 1;
+  if (b.pinOrder === undefined) return -1;
+  return a.pinOrder - b.pinOrder;
+};
+const byUpdated: NoteOrder = (a, b) => b.updatedAt - a.updatedAt;
+
+/** The order of a sort mode; notes it holds equal keep the order they came in. */
+export function noteOrder(mode: SortMode | string): NoteOrder {
   switch (mode) {
     case 'created':
-      return sorted.sort((a, b) => b.createdAt - a.createdAt);
+      return byCreated;
     case 'title':
-      return sorted.sort((a, b) => titleCollator.compare(a.title, b.title));
+      return byTitle;
     case 'manual':
-      return sorted.sort((a, b) => {
-        if (a.pinOrder === undefined) return b.pinOrder === undefined ? 0 : 1;
-        if (b.pinOrder === undefined) return -1;
-        return a.pinOrder - b.pinOrder;
-      });
+      return byPinOrder;
     default:
-      return sorted.sort((a, b) => b.updatedAt - a.updatedAt);
+      return byUpdated;
   }
+}
+
+/** Whether the note's sort key is one the order can place: a number that is not NaN where it takes a number. */
+export function orderableIn(mode: SortMode | string, note: NoteRecord): boolean {
+  switch (mode) {
+    case 'created':
+      return typeof note.createdAt === 'number' && !Number.isNaN(note.createdAt);
+    case 'title':
+      return true;
+    case 'manual':
+      return note.pinOrder === undefined || (typeof note.pinOrder === 'number' && !Number.isNaN(note.pinOrder));
+    default:
+      return typeof note.updatedAt === 'number' && !Number.isNaN(note.updatedAt);
+  }
+}
+
+export function sortNotes(notes: readonly NoteRecord[], mode: SortMode | string): NoteRecord[] {
+  return [...notes].sort(noteOrder(mode));
 }
 
 export function groupNoteSections(
@@ -77,22 +102,43 @@ export function groupNoteSections(
   texts: SectionTexts,
   now: number = Date.now(),
 ): NoteSection[] {
+  return sectionsOfSorted(sortNotes(notes, mode), mode, texts, now);
+}
+
+/** The month of each note's time, per time the sections go by: a record never changes, so it is found once. */
+const monthKeys = { created: new WeakMap<NoteRecord, string>(), updated: new WeakMap<NoteRecord, string>() };
+
+/**
+ * The sections of notes already in the mode's order: the pinned ones first, then the rest under their
+ * month (or unlabelled in title and manual order). A stable sort followed by the split gives what sorting
+ * each part gives.
+ */
+export function sectionsOfSorted(
+  sorted: readonly NoteRecord[],
+  mode: SortMode | string,
+  texts: SectionTexts,
+  now: number = Date.now(),
+): NoteSection[] {
   const sections: NoteSection[] = [];
-  const pinned = notes.filter((note) => note.pinned);
-  if (pinned.length > 0) sections.push({ key: 'pinned', label: texts.list.pinnedSection, notes: sortNotes(pinned, mode) });
-  const rest = sortNotes(
-    notes.filter((note) => !note.pinned),
-    mode,
-  );
+  const pinned: NoteRecord[] = [];
+  const rest: NoteRecord[] = [];
+  for (const note of sorted) (note.pinned ? pinned : rest).push(note);
+  if (pinned.length > 0) sections.push({ key: 'pinned', label: texts.list.pinnedSection, notes: pinned });
   if (rest.length === 0) return sections;
   if (mode === 'title' || mode === 'manual') {
     sections.push({ key: 'all', label: '', notes: rest });
     return sections;
   }
-  const timeOf = (note: NoteRecord) => (mode === 'created' ? note.createdAt : note.updatedAt);
+  const created = mode === 'created';
+  const keys = created ? monthKeys.created : monthKeys.updated;
+  const timeOf = (note: NoteRecord) => (created ? note.createdAt : note.updatedAt);
   let current: NoteSection | null = null;
   for (const note of rest) {
-    const key = monthKey(timeOf(note));
+    let key = keys.get(note);
+    if (key === undefined) {
+      key = monthKey(timeOf(note));
+      keys.set(note, key);
+    }
     if (current === null || current.key !== key) {
       current = { key, label: monthLabel(timeOf(note), texts, now), notes: [] };
       sections.push(current);
@@ -102,11 +148,21 @@ export function groupNoteSections(
   return sections;
 }
 
+/** The row of each note, made once per record. */
+const noteRows = new WeakMap<NoteRecord, ListRowItem>();
+
 export function flattenNoteRows(sections: readonly NoteSection[]): ListRowItem[] {
   const rows: ListRowItem[] = [];
   for (const section of sections) {
     if (section.label !== '') rows.push({ kind: 'section', key: `s:${section.key}`, label: section.label });
-    for (const note of section.notes) rows.push({ kind: 'note', key: note.path, note });
+    for (const note of section.notes) {
+      let row = noteRows.get(note);
+      if (row === undefined) {
+        row = { kind: 'note', key: note.path, note };
+        noteRows.set(note, row);
+      }
+      rows.push(row);
+    }
   }
   return rows;
 }

@@ -1,0 +1,148 @@
+// The list's rows kept from one state to the next: after every change they must be the rows a whole
+// derivation gives, in every sort mode and filter, whatever the change did.
+import { describe, expect, it } from 'vitest';
+import { stringsFor } from '../../../src/i18n';
+import type { NoteRecord } from '../../../src/model';
+import { filterNotes, flattenNoteRows, groupNoteSections, type ListFilter, type ListRowItem } from '../../../src/screens/list/list-model';
+import { NoteListRows } from '../../../src/screens/list/list-rows';
+
+const strings = stringsFor('ru');
+const now = new Date(2026, 11, 16).getTime();
+const DAY = 86_400_000;
+
+/** A small deterministic generator, so a failure can be replayed. */
+function random(seed: number) {
+  let state = seed >>> 0;
+  const next = () => {
+    state = (state * 1664525 + 1013904223) >>> 0;
+    return state / 2 ** 32;
+  };
+  return { next, int: (n: number) => Math.floor(next() * n), pick: <T>(items: readonly T[]) => items[Math.floor(next() * items.length)] };
+}
+
+type Random = ReturnType<typeof random>;
+
+const FOLDERS = ['', 'Работа', 'Работа/Отчёты', 'Дом'];
+const TITLES = ['Без названия', 'арбуз', 'Ёж', 'еж', 'Заметка 2', 'Заметка 10', 'яблоко'];
+const TAGS = ['работа', 'Работа/план', 'дом'];
+
+function makeNote(rnd: Random, serial: number): NoteRecord {
+  const folder = rnd.pick(FOLDERS);
+  const path = `${folder === '' ? '' : `${folder}/`}n${serial}.md`;
+  // Few distinct times, titles and pin orders: equal keys are common, so their order counts.
+  const note: NoteRecord = {
+    id: `id${serial}`,
+    path,
+    title: rnd.pick(TITLES),
+    snippet: '',
+    createdAt: now - rnd.int(6) * 40 * DAY,
+    updatedAt: now - rnd.int(8) * 20 * DAY,
+    pinned: rnd.next() < 0.2,
+    archived: rnd.next() < 0.15,
+    tags: rnd.next() < 0.4 ? [rnd.pick(TAGS)] : [],
+    encrypted: false,
+    hasImage: false,
+    hasFile: false,
+    hasTodo: false,
+    hasLink: false,
+    wordCount: 0,
+    body: '',
+  };
+  if (rnd.next() < 0.3) note.pinOrder = rnd.int(4);
+  return note;
+}
+
+/** One change as the store makes them: a note written again goes to the end as a new record. */
+function change(rnd: Random, notes: NoteRecord[], serial: () => number): NoteRecord[] {
+  const next = notes.slice();
+  const roll = rnd.next();
+  if (roll < 0.45 && next.length > 0) {
+    const [old] = next.splice(rnd.int(next.length), 1);
+    const edited = { ...old, updatedAt: now - rnd.int(3) * DAY };
+    if (rnd.next() < 0.2) edited.pinned = !old.pinned;
+    if (rnd.next() < 0.1) edited.archived = !old.archived;
+    if (rnd.next() < 0.2) edited.title = rnd.pick(TITLES);
+    next.push(edited);
+  } else if (roll < 0.6) {
+    next.push(makeNote(rnd, serial()));
+  } else if (roll < 0.7 && next.length > 0) {
+    next.splice(rnd.int(next.length), 1);
+  } else if (roll < 0.78 && next.length > 1) {
+    // A record replaced in place (its id taken by another path): same position, new object.
+    const at = rnd.int(next.length);
+    next[at] = { ...next[at], updatedAt: next[at].updatedAt + DAY };
+  } else if (roll < 0.84 && next.length > 2) {
+    // A rebuild that gives the notes in another order.
+    next.reverse();
+  } else if (roll < 0.88) {
+    // A rename of a folder, many notes at once.
+    for (let at = 0; at < next.length; at++) if (rnd.next() < 0.5) next[at] = { ...next[at], path: `Новая/${next[at].path}` };
+  } else if (roll < 0.93 && next.length > 0) {
+    // Several notes saved between two renders.
+    for (let k = 0; k < 3 && next.length > 0; k++) {
+      const [old] = next.splice(rnd.int(next.length), 1);
+      next.push({ ...old, updatedAt: now - k * 1000 });
+    }
+  }
+  // Otherwise a state change that left the notes as they were, in a new array.
+  return next;
+}
+
+const describeRows = (rows: readonly ListRowItem[]) =>
+  rows.map((row) => (row.kind === 'section' ? `[${row.label}]` : `${row.note.id}@${row.note.updatedAt}`));
+
+function wholeRows(notes: readonly NoteRecord[], filter: ListFilter, mode: string): ListRowItem[] {
+  return flattenNoteRows(groupNoteSections(filterNotes(notes, filter), mode, strings, now));
+}
+
+const FILTERS: [string, ListFilter][] = [
+  ['all notes', { scope: 'all', folder: null, tag: null, includeSubfolders: false }],
+  ['a folder with its subfolders', { scope: 'all', folder: 'Работа', tag: null, includeSubfolders: true }],
+  ['a tag', { scope: 'all', folder: null, tag: 'работа', includeSubfolders: false }],
+  ['the archive', { scope: 'archive', folder: null, tag: null, includeSubfolders: false }],
+  ['the pinned notes', { scope: 'pinned', folder: null, tag: null, includeSubfolders: false }],
+];
+
+describe('NoteListRows', () => {
+  const modes = ['updated', 'created', 'title', 'manual'];
+  const cases = modes.flatMap((mode) => FILTERS.map(([name, filter]) => [mode, name, filter] as const));
+
+  it.each(cases)('in the %s order, %s: after each of 150 random changes the rows equal a whole derivation', (mode, _, filter) => {
+    const rnd = random(mode.length * 7919 + JSON.stringify(filter).length);
+    let serial = 0;
+    const nextSerial = () => serial++;
+    let notes = Array.from({ length: 60 }, () => makeNote(rnd, nextSerial()));
+    const rows = new NoteListRows();
+    for (let step = 0; step < 150; step++) {
+      const got = rows.rows(notes, filter, mode, strings, now);
+      const expected = wholeRows(notes, filter, mode);
+      expect(describeRows(got.rows), `step ${step}`).toEqual(describeRows(expected));
+      expect(got.count).toBe(filterNotes(notes, filter).length);
+      notes = change(rnd, notes, nextSerial);
+    }
+  });
+
+  it('follows a change of the filter or the mode between two states', () => {
+    const rnd = random(42);
+    let serial = 0;
+    const notes = Array.from({ length: 40 }, () => makeNote(rnd, serial++));
+    const rows = new NoteListRows();
+    const [, first] = FILTERS[0];
+    const [, second] = FILTERS[1];
+    rows.rows(notes, first, 'updated', strings, now);
+    const edited = [...notes.slice(1), { ...notes[0], updatedAt: now }];
+    expect(describeRows(rows.rows(edited, second, 'updated', strings, now).rows)).toEqual(describeRows(wholeRows(edited, second, 'updated')));
+    expect(describeRows(rows.rows(edited, second, 'title', strings, now).rows)).toEqual(describeRows(wholeRows(edited, second, 'title')));
+  });
+
+  it('derives a list holding notes without a usable time whole, as the sort itself places them', () => {
+    const rnd = random(7);
+    const notes = Array.from({ length: 20 }, (_, at) => makeNote(rnd, at));
+    const broken = [...notes.slice(0, 5), { ...notes[5], updatedAt: Number.NaN }, ...notes.slice(6)];
+    const rows = new NoteListRows();
+    const filter = FILTERS[0][1];
+    rows.rows(broken, filter, 'updated', strings, now);
+    const next = [...broken.slice(1), { ...broken[0], updatedAt: now }];
+    expect(describeRows(rows.rows(next, filter, 'updated', strings, now).rows)).toEqual(describeRows(wholeRows(next, filter, 'updated')));
+  });
+});
