@@ -7,6 +7,7 @@
 #include "lib/path_header.h"
 #include "lib/utf8.h"
 #include "path_rules.h"
+#include "staged_write_commands.h"
 #include "vault_write.h"
 
 namespace pernoka {
@@ -70,25 +71,30 @@ Answer vault_root_command(const Request &, Host &host) {
   return root ? Answer::of(*root) : Answer::null();
 }
 
+Outcome<HeldRoot> write_root(const Request &r, Host &host) {
+  if (r.header(kVaultRootHeader)) {
+    auto named = path_header(r, kVaultRootHeader);
+    if (!named) return Outcome<HeldRoot>::fail(named.error);
+    auto root = host.vault.root_named(*named.value);
+    if (!root) return Outcome<HeldRoot>::fail("каталог не открыт для записи: " + *named.value);
+    return Outcome<HeldRoot>::ok(std::move(*root));
+  }
+  auto root = host.vault.held();
+  if (!root) return Outcome<HeldRoot>::fail("vault не открыт");
+  return Outcome<HeldRoot>::ok(std::move(*root));
+}
+
 Answer vault_write_atomic_command(const Request &r, Host &host) {
   auto relative = path_header(r, kVaultPathHeader);
   if (!relative) return refuse(relative.error);
   if (!r.raw) return refuse("тело запроса должно быть бинарным");
 
-  std::optional<HeldRoot> root;
-  if (r.header(kVaultRootHeader)) {
-    auto named = path_header(r, kVaultRootHeader);
-    if (!named) return refuse(named.error);
-    root = host.vault.root_named(*named.value);
-    if (!root) return refuse("каталог не открыт для записи: " + *named.value);
-  } else {
-    root = host.vault.held();
-    if (!root) return refuse("vault не открыт");
-  }
+  auto root = write_root(r, host);
+  if (!root) return refuse(root.error);
 
-  auto target = resolve_in_vault(root->path, *relative.value);
+  auto target = resolve_in_vault(root.value->path, *relative.value);
   if (!target) return refuse(target.error);
-  if (auto failed = write_file_atomically(*root, *target.value, r.body)) {
+  if (auto failed = write_file_atomically(*root.value, *target.value, r.body)) {
     return refuse(target.value->string() + ": " + failed->text);
   }
   return Answer::null();
@@ -114,6 +120,7 @@ void install_vault_commands(Dispatcher &d) {
   d.add("vault_root", RunMode::Task, vault_root_command);
   d.add("vault_write_atomic", RunMode::Task, vault_write_atomic_command);
   d.add("vault_grant_root", RunMode::Task, vault_grant_root_command); // the sync copy's second root
+  install_staged_write_commands(d, std::make_shared<StagedWrites>()); // large files in parts
   d.require_args("vault_open", {{"path", ArgType::Text}});
 }
 

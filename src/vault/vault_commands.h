@@ -1,5 +1,6 @@
 // The page's vault commands: vault_open, vault_root, vault_write_atomic, and vault_grant_root, which
-// grants the folder of the vault's sync copy as a second root without moving the vault.
+// grants the folder of the vault's sync copy as a second root without moving the vault; beside them
+// the staged write of large files (staged_write_commands.h).
 #pragma once
 
 #include <filesystem>
@@ -24,6 +25,9 @@ void install_vault_commands(Dispatcher &dispatcher);
 Answer vault_open_command(const Request &request, Host &host);
 Answer vault_root_command(const Request &request, Host &host);
 Answer vault_write_atomic_command(const Request &request, Host &host);
+// The root a write request names: the one in "x-vault-root" (a root some role holds), else the
+// vault's, with the refusal texts of vault_write_atomic.
+Outcome<HeldRoot> write_root(const Request &request, Host &host);
 // {path}: the copy's folder, made the second root (answers it as text); null ends the copy's role.
 Answer vault_grant_root_command(const Request &request, Host &host);
 

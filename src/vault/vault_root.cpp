@@ -120,6 +120,13 @@ bool VaultRoot::grants(const std::filesystem::path &canonical) const {
   return false;
 }
 
+bool VaultRoot::holds(const std::shared_ptr<const Fd> &folder) const {
+  std::lock_guard lock(mutex_);
+  for (const auto *held : {&root_, &copy_})
+    if (*held && (*held)->folder == folder) return true;
+  return false;
+}
+
 bool VaultRoot::is_held_root(const struct stat &st) const {
   std::vector<std::shared_ptr<const Fd>> folders;
   {

@@ -59,6 +59,8 @@ class VaultRoot {
   std::vector<std::filesystem::path> granted() const;
   // Whether a canonical path lies in a granted folder.
   bool grants(const std::filesystem::path &canonical) const;
+  // Whether a role still holds this very opening of a root (a root opened again is another).
+  bool holds(const std::shared_ptr<const Fd> &folder) const;
   // Whether the file of this status is one of the held roots themselves.
   bool is_held_root(const struct stat &st) const;
 

@@ -14,10 +14,10 @@ IoError swapped_root_error(const fs::path &root) {
   return IoError{EACCES, "каталог vault'а подменён: " + root.string()};
 }
 
-std::optional<IoError> write_file_atomically(const HeldRoot &root, const fs::path &target,
-                                             std::span<const std::uint8_t> bytes, const WriteSeams *seams) {
+std::optional<IoError> open_target_folder(const HeldRoot &root, const fs::path &target, Fd &folder, std::string &name,
+                                          const WriteSeams *seams) {
   const fs::path parent = target.parent_path();
-  const std::string name = target.filename().string();
+  name = target.filename().string();
   if (parent.empty() || name.empty() || parent == target) return IoError{EINVAL, "у пути нет каталога"};
   const fs::path below = parent.lexically_relative(root.path);
   if (below.empty() || *below.begin() == "..") return IoError{EINVAL, "у пути нет каталога"};
@@ -53,7 +53,15 @@ std::optional<IoError> write_file_atomically(const HeldRoot &root, const fs::pat
     dir = std::move(next);
   }
   if (seams && seams->after_folder_open) seams->after_folder_open();
+  folder = std::move(dir);
+  return std::nullopt;
+}
 
+std::optional<IoError> write_file_atomically(const HeldRoot &root, const fs::path &target,
+                                             std::span<const std::uint8_t> bytes, const WriteSeams *seams) {
+  Fd dir;
+  std::string name;
+  if (auto e = open_target_folder(root, target, dir, name, seams)) return e;
   if (std::error_code ec = write_atomically_at(dir.get(), name, bytes.data(), bytes.size())) return system_io_error(ec.value());
   return std::nullopt;
 }

@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 
+#include "fd.h"
 #include "path_rules.h"
 #include "vault_root.h"
 
@@ -26,6 +27,11 @@ struct WriteSeams {
 // the write. Links inside the vault that stay inside are followed; those that lead out are refused.
 std::optional<IoError> write_file_atomically(const HeldRoot &root, const std::filesystem::path &target,
                                              std::span<const std::uint8_t> bytes, const WriteSeams *seams = nullptr);
+
+// The checks and the folder walk of that write without the write itself: answers the target's
+// folder, opened and checked (created when missing), and the file's name in it.
+std::optional<IoError> open_target_folder(const HeldRoot &root, const std::filesystem::path &target, Fd &folder,
+                                          std::string &name, const WriteSeams *seams = nullptr);
 
 // The same below a root folder opened for this one write.
 std::optional<IoError> write_file_atomically(const std::filesystem::path &target, const std::filesystem::path &root,
