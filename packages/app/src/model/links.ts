@@ -1,5 +1,6 @@
 /** Code ranges, tags, wiki links, Markdown links and task lines of a note text. */
 import { readWikiLinkAt, wikiBracketsEndAt } from './plain';
+import { DIGIT, LETTER, PAIR, classAt, classBefore } from './chars';
 import { ForwardClassFinder, ForwardFinder, RangeSet, isWhitespaceCode } from './scan';
 import { hasUrlScheme, isImagePath } from './text';
 import type { LinkRef, WikiLinkRef } from './types';
@@ -49,7 +50,6 @@ export function codeRanges(text: string): RangeSet {
   return new RangeSet(ranges);
 }
 
-const TAG = /(?<![\p{L}\p{N}_/\\#])#(\p{L}[\p{L}\p{N}_-]*(?:\/\p{L}[\p{L}\p{N}_-]*)*)/gu;
 
 /** The brackets of every wiki link ("[[…]]" on one line), also of links to a heading of the same note. */
 export function wikiBracketRanges(text: string): RangeSet {
@@ -69,23 +69,67 @@ export function wikiBracketRanges(text: string): RangeSet {
   return new RangeSet(ranges);
 }
 
+/** Characters that may continue a tag, beside letters and digits. */
+function isTagMark(code: number): boolean {
+  return code === 0x5f || code === 0x2d;
+}
+
+/**
+ * Where the tag whose "#" stands at a position ends, or -1 when none starts there: "#", a letter,
+ * letters, digits, "_" or "-", then any number of "/" and such a run that begins with a letter. The
+ * "#" must not follow a letter, a digit, "_", "/", a backslash or "#".
+ */
+export function tagEndAt(text: string, at: number): number {
+  if (at > 0) {
+    const before = text.charCodeAt(at - 1);
+    if (before === 0x5f || before === 0x2f || before === 0x5c || before === 0x23) return -1;
+    if (classBefore(text, at) & (LETTER | DIGIT)) return -1;
+  }
+  let p = at + 1;
+  let c = classAt(text, p);
+  if (!(c & LETTER)) return -1;
+  for (;;) {
+    p += c & PAIR ? 2 : 1;
+    for (;;) {
+      if (isTagMark(text.charCodeAt(p))) {
+        p++;
+        continue;
+      }
+      c = classAt(text, p);
+      if (!(c & (LETTER | DIGIT))) break;
+      p += c & PAIR ? 2 : 1;
+    }
+    if (text.charCodeAt(p) !== 0x2f) return p;
+    c = classAt(text, p + 1);
+    if (!(c & LETTER)) return p;
+    p++;
+  }
+}
+
 /**
  * Inline tags outside code and outside wiki links ("[[#Heading]]", "[[Note#Heading]]" name headings),
  * without "#", in order, unique by lower case (first spelling kept).
  */
-export function extractTags(text: string, code: RangeSet = codeRanges(text)): string[] {
-  if (!text.includes('#')) return [];
+export function extractTags(text: string, code?: RangeSet): string[] {
+  let at = text.indexOf('#');
+  if (at < 0) return [];
   const seen = new Set<string>();
   const out: string[] = [];
-  const wiki = wikiBracketRanges(text);
-  TAG.lastIndex = 0;
-  for (let m = TAG.exec(text); m !== null; m = TAG.exec(text)) {
-    if (code.size > 0 && code.contains(m.index)) continue;
-    if (wiki.size > 0 && wiki.contains(m.index)) continue;
-    const key = m[1].toLowerCase();
+  let inCode: RangeSet | null = code ?? null;
+  let wiki: RangeSet | null = null;
+  // A tag holds no "#", so every "#" after one is a candidate of its own.
+  for (; at >= 0; at = text.indexOf('#', at + 1)) {
+    const end = tagEndAt(text, at);
+    if (end < 0) continue;
+    inCode ??= codeRanges(text);
+    if (inCode.size > 0 && inCode.contains(at)) continue;
+    wiki ??= wikiBracketRanges(text);
+    if (wiki.size > 0 && wiki.contains(at)) continue;
+    const tag = text.slice(at + 1, end);
+    const key = tag.toLowerCase();
     if (seen.has(key)) continue;
     seen.add(key);
-    out.push(m[1]);
+    out.push(tag);
   }
   return out;
 }

@@ -1,19 +1,30 @@
 /** Small text helpers of the note model. */
+import { DIGIT, LETTER, PAIR, classAt } from './chars';
 import type { WordToken } from './types';
 
 /** The one normal form of tags, search terms and link keys: lower case, "ё" read as "е". */
 export function normalizeTerm(text: string): string {
-  return text.toLowerCase().replace(/ё/g, 'е');
+  const lower = text.toLowerCase();
+  return lower.includes('ё') ? lower.replace(/ё/g, 'е') : lower;
 }
-
-const WORD_RUN = /[\p{L}\p{N}_]+/gu;
 
 /** Every maximal run of letters, digits and "_", normalised, with its offsets. */
 export function wordTokens(text: string): WordToken[] {
   const out: WordToken[] = [];
-  WORD_RUN.lastIndex = 0;
-  for (let m = WORD_RUN.exec(text); m !== null; m = WORD_RUN.exec(text)) {
-    out.push({ term: normalizeTerm(m[0]), start: m.index, end: m.index + m[0].length });
+  const n = text.length;
+  let at = 0;
+  while (at < n) {
+    let c = text.charCodeAt(at) === 0x5f ? LETTER : classAt(text, at);
+    if (!(c & (LETTER | DIGIT))) {
+      at += c & PAIR ? 2 : 1;
+      continue;
+    }
+    const start = at;
+    do {
+      at += c & PAIR ? 2 : 1;
+      c = text.charCodeAt(at) === 0x5f ? LETTER : classAt(text, at);
+    } while (c & (LETTER | DIGIT));
+    out.push({ term: normalizeTerm(text.slice(start, at)), start, end: at });
   }
   return out;
 }
