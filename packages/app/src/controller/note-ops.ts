@@ -70,12 +70,12 @@ export async function save(c: AppController, path: string, text: string): Promis
       return;
     }
     try {
-      await store.write(current, text);
+      // The change is queued as soon as the text is on disk, so the queue's file is written while the
+      // store learns the note file's time.
+      await store.write(current, text, { written: (path) => c.scheduleSync(path) });
     } catch (error) {
       c.reportError(mapWriteError(error, c.errorTexts));
-      return;
     }
-    c.scheduleSync(current);
   });
 }
 

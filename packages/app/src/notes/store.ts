@@ -503,12 +503,28 @@ export class NoteStore {
     const stamped = this.stampFrontmatter(this.withOwnId(path, text, meta), meta);
     await writeText(this.storage, path, stamped);
     this.moves.delete(pathKey(path));
-    const mtime = await this.recordOwnWrite(path);
-    const record = this.recordFromText(path, stamped, mtime);
+    if (options.written) {
+      try {
+        options.written(path);
+      } catch (error) {
+        // The text is on disk: a fault of the caller's hook must not turn the write into a failure.
+        console.error('[pernoka] write hook failed', error);
+      }
+    }
+    // The file's time is asked for while the record goes into the index and out to the listeners: the
+    // record's times come from the service metadata, not from the file. The write answers once the
+    // time is recorded (a failure to learn it still rejects the write, the index then shows what is on disk).
+    const seen = this.recordOwnWrite(path).then(
+      () => null,
+      (error: unknown) => ({ error }),
+    );
+    const record = this.recordFromText(path, stamped, meta.updatedAt);
     this.putRecord(record);
     if (options.scheduleRename !== false) this.scheduleRename(path);
     this.markChanged(WRITE_PERSIST_DELAY_MS);
     this.emit([path]);
+    const failed = await seen;
+    if (failed !== null) throw failed.error;
     return record;
   }
 

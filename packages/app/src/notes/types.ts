@@ -115,6 +115,8 @@ export interface WriteOptions {
   created?: boolean;
   /** Schedule the automatic rename to the title (default true). */
   scheduleRename?: boolean;
+  /** Told the path once the text is on disk, before the write answers (the controller queues the change then). */
+  written?: (path: string) => void;
 }
 
 export interface CreateOptions {

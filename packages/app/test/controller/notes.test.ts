@@ -91,6 +91,56 @@ describe('the road of one save', () => {
     expect(controller.getState().syncError).toBe(ru.storage.writeFailed);
   });
 
+  it('queues the change once the text is on disk, while the time of the note file is still being asked for', async () => {
+    const { controller, storage } = await vault({ 'a.md': '# A' });
+    await controller.writes.settled();
+    const rename = storage.rename.bind(storage);
+    const stat = storage.stat.bind(storage);
+    let noteLanded = false;
+    let queueLanded: () => void = () => undefined;
+    const queued = new Promise<void>((resolve) => (queueLanded = resolve));
+    storage.rename = async (from, to) => {
+      await rename(from, to);
+      if (to === 'a.md') noteLanded = true;
+      if (to === '.pernoka/sync-queue.json') queueLanded();
+    };
+    let waited = 'not asked';
+    storage.stat = async (path) => {
+      if (path === 'a.md' && noteLanded) {
+        // Answers only once the queue's file is written (or gives up after a while and says so).
+        waited = await Promise.race([queued.then(() => 'queue first'), new Promise<string>((resolve) => setTimeout(() => resolve('late'), 300))]);
+      }
+      return stat(path);
+    };
+    await controller.save('a.md', '# A\n\nправка');
+    await controller.writes.settled();
+    expect(waited).toBe('queue first');
+    expect(queueFile(storage)?.changes.map((change) => [change.path, change.kind])).toEqual([['a.md', 'put']]);
+  });
+
+  it('keeps the change queued and the list showing the text on disk when the time of the file cannot be read after the write', async () => {
+    const { controller, storage } = await vault({ 'a.md': '# A' });
+    await controller.writes.settled();
+    const rename = storage.rename.bind(storage);
+    const stat = storage.stat.bind(storage);
+    let noteLanded = false;
+    storage.rename = async (from, to) => {
+      await rename(from, to);
+      if (to === 'a.md') noteLanded = true;
+    };
+    storage.stat = async (path) => {
+      if (path === 'a.md' && noteLanded) throw new Error('EIO: сбой чтения');
+      return stat(path);
+    };
+    await controller.save('a.md', '# A\n\nправка');
+    await controller.writes.settled();
+    await controller.refresh();
+    expect(text(storage, 'a.md')).toContain('правка');
+    expect(controller.getState().syncError).not.toBeNull();
+    expect(controller.getState().notes.find((note) => note.path === 'a.md')?.body).toContain('правка');
+    expect(queueFile(storage)?.changes.map((change) => [change.path, change.kind])).toEqual([['a.md', 'put']]);
+  });
+
   it('reports an encrypted note without the vault key instead of writing it', async () => {
     const { controller, storage } = await vault({ 'Тайна.md.enc': 'PRNK…' });
     await controller.save('Тайна.md.enc', 'открытый текст');
