@@ -1,5 +1,7 @@
 // The bridge's raw read path in the real app: read_file of 1, 16 and 64 MiB and read_files of a
-// batch of notes, each against reading the same bytes directly from disk in the same run; the
+// batch of notes, each against reading the same bytes directly from disk in the same run; large
+// files as the page reads them (asset-scheme ranges, as bytes and as text decoded on arrival, the
+// tuning in use beside the earlier one) against a direct read and the page's own decode; the
 // round trip of an empty command and of a stat with and without a running CSS animation (the
 // kit's spinner); and how long the main thread's commands wait while a 64 MiB answer leaves and a
 // 200 MiB body arrives.
@@ -9,6 +11,7 @@
 //   xvfb-run -a dbus-run-session -- node bench/host/bridge_read.mjs [BUILD_DIR]
 import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
+import { bundleScript } from '../../tests/lib/bundle.mjs';
 import { measureInApp, median, openVault } from './lib/app-bench.mjs';
 
 const ms = (v) => `${v.toFixed(2)} ms`;
@@ -137,6 +140,40 @@ await measureInApp('bridge-read-bench-', async (app, base) => {
         bridge
       ).toFixed(0)} MiB/s)`,
     );
+  }
+
+  // A text like the note index snapshot: JSON with Cyrillic and Latin words, about half its bytes
+  // outside ASCII.
+  const line = '{"title":"Быпа киса giovap","plain":"Sipy gefjyzti динжяшхя ди ki кыстидувжика Жош меы Yko це zuni сющхин"},\n';
+  const textOf = (bytes) => Buffer.from(line.repeat(Math.ceil(bytes / Buffer.byteLength(line)))).subarray(0, bytes);
+  const script = await bundleScript('bench/host/bridge-read-page.mjs', 'pernoka_bridge_bench');
+  await app.session.execute(`${script}\nwindow.__bridgeBench = pernoka_bridge_bench;`, []);
+  const inPage = async (fn, ...args) => {
+    const got = await app.runAsync((name, a) => window.__bridgeBench[name](...a), fn, args);
+    if (got.error) throw new Error(got.error);
+    return got.value;
+  };
+  const tunings = [
+    { label: '4 MiB x 8 (in use)', piece: 4 << 20, inFlight: 8 },
+    { label: '8 MiB x 4 (before)', piece: 8 << 20, inFlight: 4 },
+  ];
+  console.log('large files as the page reads them: asset-scheme ranges against a direct read of the same file');
+  for (const mib of [1, 16, 64, 120]) {
+    const file = join(root, `text-${mib}.json`);
+    const size = mib << 20;
+    writeFileSync(file, textOf(size));
+    const rounds = mib >= 64 ? 3 : 5;
+    const floor = direct([file], rounds);
+    for (const t of tunings) {
+      const bytes = median(await inPage('bytesInRanges', file, size, rounds, t.piece, t.inFlight));
+      const text = await inPage('textInRanges', file, size, rounds, t.piece, t.inFlight);
+      const decode = median(text.decodes);
+      const read = median(text.times);
+      console.log(
+        `  ${String(mib).padStart(3)} MiB, ${t.label}: direct ${ms(floor)} | bytes ${ms(bytes)} (${(bytes / floor).toFixed(1)}x direct, ${((mib * 1000) / bytes).toFixed(0)} MiB/s)` +
+          ` | text ${ms(read)} against bytes + the page's decode ${ms(bytes + decode)} (decode alone ${ms(decode)}; ${(read / (floor + decode)).toFixed(1)}x direct + decode)`,
+      );
+    }
   }
 
   const notes = [];

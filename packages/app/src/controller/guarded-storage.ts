@@ -4,7 +4,7 @@
  * storage was opened for, so it is held during a switch and refused once that vault is left.
  */
 import type { VaultGate } from '../boot/vault-gate';
-import { readFiles, type VaultEntry, type VaultStat, type VaultStorage } from '../vault';
+import { readFiles, readText, type VaultEntry, type VaultStat, type VaultStorage } from '../vault';
 
 export class GuardedStorage implements VaultStorage {
   readonly epoch: number;
@@ -32,6 +32,10 @@ export class GuardedStorage implements VaultStorage {
 
   readMany(paths: string[]): Promise<(Uint8Array | null)[]> {
     return readFiles(this.inner, paths);
+  }
+
+  readText(path: string): Promise<string | null> {
+    return readText(this.inner, path);
   }
 
   forgetListing(): void {

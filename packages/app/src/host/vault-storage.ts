@@ -9,7 +9,8 @@ import { HostError, insideHost, invoke, invokeRaw } from './bridge';
 import { READ_FILES, READ_FILES_PATHS, readBatch, type BatchEntry } from './batch-read';
 import * as fs from './facilities/fs';
 import { ListingCache, type TreeEntry } from './listing-cache';
-import { RANGED_READ_FROM, readInRanges, type RangeFetch } from './ranged-read';
+import { RANGED_READ_FROM, readInRanges, readTextInRanges, type RangeFetch } from './ranged-read';
+import { utf8Decode } from '../vault/bytes';
 import { mapBounded } from '../vault/concurrency';
 import { checkVaultPath } from '../vault/paths';
 import type { VaultEntry, VaultStat, VaultStorage } from '../vault/storage';
@@ -129,8 +130,25 @@ export class DesktopVaultStorage implements VaultStorage {
 
   async read(path: string): Promise<Uint8Array | null> {
     const full = this.absolute(path);
-    const large = await this.readLarge(path, full);
+    const large = await this.readLarge(path, full, readInRanges);
     if (large !== null) return large;
+    return this.readWhole(path, full);
+  }
+
+  /**
+   * The file's text, as `utf8Decode` of what `read` answers would give; null when it is missing. A
+   * large file is decoded piece by piece while the later pieces still travel.
+   */
+  async readText(path: string): Promise<string | null> {
+    const full = this.absolute(path);
+    const large = await this.readLarge(path, full, readTextInRanges);
+    if (large !== null) return large;
+    const bytes = await this.readWhole(path, full);
+    return bytes === null ? null : utf8Decode(bytes);
+  }
+
+  /** The file in one `read_file` request; null when it is missing. */
+  private async readWhole(path: string, full: string): Promise<Uint8Array | null> {
     try {
       const bytes = await fs.readFile(full);
       if (this.cache?.lookup(this.keyOf(path)).kind === 'absent') this.forgetListing();
@@ -143,17 +161,18 @@ export class DesktopVaultStorage implements VaultStorage {
   }
 
   /**
-   * A file the listing knows to be large, read in ranges; null when it is not such a file or the
-   * ranges could not be had (the caller then reads it in one request, which also tells a missing file).
+   * A file the listing knows to be large, read in ranges by `reader`; null when it is not such a file
+   * or the ranges could not be had (the caller then reads it in one request, which also tells a
+   * missing file).
    */
-  private async readLarge(path: string, full: string): Promise<Uint8Array | null> {
+  private async readLarge<T>(path: string, full: string, reader: (full: string, size: number, fetch: RangeFetch) => Promise<T>): Promise<T | null> {
     const large: DesktopVaultStorageOptions['largeReads'] = this.options.largeReads === undefined ? (insideHost() ? { fetch: (url: string, init: RequestInit) => fetch(url, init) } : null) : this.options.largeReads;
     if (large === null || large === undefined) return null;
     const found = this.cache?.lookup(this.keyOf(path));
     if (found?.kind !== 'present' || found.isDirectory || found.stat === null || found.stat.size < (large.fromBytes ?? RANGED_READ_FROM)) return null;
     const known = found.stat;
     try {
-      const bytes = await readInRanges(full, known.size, large.fetch);
+      const got = await reader(full, known.size, large.fetch);
       // The file must still be the one the listing knew: a file replaced before or while its pieces
       // came is read again in one request, never returned as a mix of two.
       const now = await fs.stat(full);
@@ -161,7 +180,7 @@ export class DesktopVaultStorage implements VaultStorage {
         this.forgetListing();
         return null;
       }
-      return bytes;
+      return got;
     } catch {
       return null;
     }

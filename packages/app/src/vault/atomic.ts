@@ -50,6 +50,7 @@ export async function writeText(storage: VaultStorage, path: string, text: strin
 
 /** The file as text (BOM dropped, malformed bytes as U+FFFD), or null when it is missing. */
 export async function readText(storage: VaultStorage, path: string): Promise<string | null> {
+  if (typeof storage.readText === 'function') return storage.readText(path);
   const bytes = await storage.read(path);
   return bytes === null ? null : utf8Decode(bytes);
 }

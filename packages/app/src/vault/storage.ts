@@ -49,6 +49,11 @@ export interface VaultStorage {
    */
   readMany?(paths: string[]): Promise<(Uint8Array | null)[]>;
   /**
+   * The file's text, exactly `utf8Decode` of what `read` answers (null for a missing file), where
+   * the storage has a faster road to it than the bytes (a large file decoded as it arrives).
+   */
+  readText?(path: string): Promise<string | null>;
+  /**
    * Drops whatever the storage remembers of the disk (a listing kept between calls), so that the
    * next call sees changes other programs made meanwhile.
    */

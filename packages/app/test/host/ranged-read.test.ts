@@ -1,13 +1,17 @@
 /**
  * Large files read through the asset scheme in ranges: the pieces put together give the file exactly,
  * whatever the host's cap per answer, a file replaced meanwhile is never returned as a mix of two,
- * and the desktop storage reads large files so while small ones and failures go through `read_file`.
+ * the text read so is the text of the whole file decoded at once, and the desktop storage reads large
+ * files so while small ones and failures go through `read_file`.
  */
 import { afterEach } from 'vitest';
 import { setBridgeTransport } from '../../src/host/bridge';
 import { assetUrlOf } from '../../src/host/media';
-import { RangedReadError, readInRanges, type RangeFetch } from '../../src/host/ranged-read';
+import { RangedReadError, readInRanges, readTextInRanges, type RangeFetch } from '../../src/host/ranged-read';
 import { DesktopVaultStorage } from '../../src/host/vault-storage';
+import { GuardedStorage } from '../../src/controller/guarded-storage';
+import { VaultGate } from '../../src/boot/vault-gate';
+import { readJson, utf8Encode } from '../../src/vault';
 import type { FakeHost } from '../fake-host/fake-host';
 import { startFakeHostWithVault } from '../fake-host/use-fake-host';
 
@@ -108,6 +112,42 @@ describe('reading a file in ranges', () => {
   });
 });
 
+/** Answers each range after a delay that makes later ranges arrive first. */
+function outOfOrder(fetch: RangeFetch): RangeFetch {
+  let n = 0;
+  return async (url, init) => {
+    const wait = 7 - (n++ % 8);
+    await new Promise((resolve) => setTimeout(resolve, wait));
+    return fetch(url, init);
+  };
+}
+
+describe('reading a file as text in ranges', () => {
+  const bom = new Uint8Array([0xef, 0xbb, 0xbf]);
+  const mixed = utf8Encode('{"title":"Ёжик в тумане","emoji":"🦔✨","plain":"ääk"}\n'.repeat(2));
+  const malformed = new Uint8Array([...utf8Encode('до '), 0xd0, 0x20, 0xff, 0xfe, ...utf8Encode(' 🦔 после'), 0xf0, 0x9f]);
+  it.each([
+    { what: 'Cyrillic, accents and 4-byte characters', bytes: mixed },
+    { what: 'a leading byte-order mark', bytes: new Uint8Array([...bom, ...mixed]) },
+    { what: 'a second byte-order mark after the first', bytes: new Uint8Array([...bom, ...bom, ...utf8Encode('x')]) },
+    { what: 'malformed sequences and a cut final character', bytes: malformed },
+  ])('gives the text of the whole file decoded at once: $what, with characters split between pieces', async ({ bytes }) => {
+    const whole = new TextDecoder().decode(bytes);
+    for (const piece of [1, 2, 3, 5, 7, 64]) {
+      for (const cap of [piece, 2]) {
+        const server = rangeServer(() => bytes, cap, false);
+        expect(await readTextInRanges('/v/.pernoka/index.json', bytes.length, outOfOrder(server.fetch), piece)).toBe(whole);
+      }
+    }
+  });
+
+  it('fails like the byte road when the file changed or an answer is wrong', async () => {
+    const server = rangeServer(() => patterned(40), 16, false);
+    await expect(readTextInRanges('/v/big.bin', 100, server.fetch, 16)).rejects.toBeInstanceOf(RangedReadError);
+    await expect(readTextInRanges('/v/big.bin', 20, async () => new Response('Forbidden', { status: 403 }), 8)).rejects.toBeInstanceOf(RangedReadError);
+  });
+});
+
 describe('the desktop storage reading large files', () => {
   const LARGE = `${ROOT}/.pernoka/index.json`;
   const FROM = 4096;
@@ -162,6 +202,40 @@ describe('the desktop storage reading large files', () => {
     });
     await storage.list('');
     expect(await storage.read('.pernoka/index.json')).toEqual(replacement);
+  });
+
+  it('reads the text of a large file in ranges, through the guarded storage the stores use too', async () => {
+    const host = startFakeHostWithVault(ROOT);
+    const snapshot = utf8Encode(JSON.stringify({ version: 1, notes: Array.from({ length: 300 }, (_, i) => ({ title: `Заметка ${i} 🦔` })) }));
+    host.fs.addFile(LARGE, snapshot);
+    const server = rangeServer(() => host.fs.fileAt(LARGE), 1000);
+    const storage = new GuardedStorage(new DesktopVaultStorage(ROOT, { largeReads: { fetch: outOfOrder(server.fetch), fromBytes: FROM } }), new VaultGate());
+    await storage.list('');
+    expect(await readJson(storage, '.pernoka/index.json')).toEqual(JSON.parse(new TextDecoder().decode(snapshot)));
+    expect(server.asked.length).toBeGreaterThan(1);
+    expect(reads(host)).toBe(0);
+  });
+
+  it('reads the text again in one request when the file is replaced while its pieces arrive, and null when it is gone', async () => {
+    const { host } = vaultWithLargeFile();
+    const replacement = utf8Encode('ё'.repeat(FROM * 2));
+    let requests = 0;
+    const server = rangeServer(() => host.fs.fileAt(LARGE), 1000, false);
+    const storage = new DesktopVaultStorage(ROOT, {
+      largeReads: {
+        fromBytes: FROM,
+        fetch: (url, init) => {
+          if (++requests === 3) host.fs.addFile(LARGE, replacement);
+          return server.fetch(url, init);
+        },
+      },
+    });
+    await storage.list('');
+    expect(await storage.readText('.pernoka/index.json')).toBe('ё'.repeat(FROM * 2));
+    expect(await storage.readText('заметка.md')).toBe('# Заметка\n');
+    host.fs.remove(LARGE, false);
+    expect(await storage.readText('.pernoka/index.json')).toBeNull();
+    expect(await storage.readText('нет.md')).toBeNull();
   });
 
   it('still answers null for a large file that is gone since the listing', async () => {
