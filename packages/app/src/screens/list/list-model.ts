@@ -102,16 +102,31 @@ export function groupNoteSections(
   texts: SectionTexts,
   now: number = Date.now(),
 ): NoteSection[] {
-  return sectionsOfSorted(sortNotes(notes, mode), mode, texts, now);
+  const pinned = sortNotes(
+    notes.filter((note) => note.pinned),
+    mode,
+  );
+  const rest = sortNotes(
+    notes.filter((note) => !note.pinned),
+    mode,
+  );
+  return sectionsOf(pinned, rest, mode, texts, now);
 }
 
-/** The month of each note's time, per time the sections go by: a record never changes, so it is found once. */
-const monthKeys = { created: new WeakMap<NoteRecord, string>(), updated: new WeakMap<NoteRecord, string>() };
+/** The first instant of the local month of the time and of the month after it (NaN for no time). */
+function monthBounds(time: number): [number, number] {
+  const start = new Date(time);
+  start.setDate(1);
+  start.setHours(0, 0, 0, 0);
+  const end = new Date(start.getTime());
+  end.setMonth(end.getMonth() + 1);
+  return [start.getTime(), end.getTime()];
+}
 
 /**
- * The sections of notes already in the mode's order: the pinned ones first, then the rest under their
- * month (or unlabelled in title and manual order). A stable sort followed by the split gives what sorting
- * each part gives.
+ * The sections of notes already in the mode's order, where every note's key is one the order places
+ * (`orderableIn`): the pinned ones first, then the rest under their month (or unlabelled in title and
+ * manual order). A stable sort by such keys followed by the split gives what sorting each part gives.
  */
 export function sectionsOfSorted(
   sorted: readonly NoteRecord[],
@@ -119,10 +134,14 @@ export function sectionsOfSorted(
   texts: SectionTexts,
   now: number = Date.now(),
 ): NoteSection[] {
-  const sections: NoteSection[] = [];
   const pinned: NoteRecord[] = [];
   const rest: NoteRecord[] = [];
   for (const note of sorted) (note.pinned ? pinned : rest).push(note);
+  return sectionsOf(pinned, rest, mode, texts, now);
+}
+
+function sectionsOf(pinned: NoteRecord[], rest: NoteRecord[], mode: SortMode | string, texts: SectionTexts, now: number): NoteSection[] {
+  const sections: NoteSection[] = [];
   if (pinned.length > 0) sections.push({ key: 'pinned', label: texts.list.pinnedSection, notes: pinned });
   if (rest.length === 0) return sections;
   if (mode === 'title' || mode === 'manual') {
@@ -130,18 +149,20 @@ export function sectionsOfSorted(
     return sections;
   }
   const created = mode === 'created';
-  const keys = created ? monthKeys.created : monthKeys.updated;
-  const timeOf = (note: NoteRecord) => (created ? note.createdAt : note.updatedAt);
   let current: NoteSection | null = null;
+  // A note whose time lies in the month of the note before it joins that note's section; the month's
+  // key is found again only where the month may change.
+  let from = Number.NaN;
+  let until = Number.NaN;
   for (const note of rest) {
-    let key = keys.get(note);
-    if (key === undefined) {
-      key = monthKey(timeOf(note));
-      keys.set(note, key);
-    }
-    if (current === null || current.key !== key) {
-      current = { key, label: monthLabel(timeOf(note), texts, now), notes: [] };
-      sections.push(current);
+    const time = created ? note.createdAt : note.updatedAt;
+    if (current === null || !(time >= from && time < until)) {
+      const key = monthKey(time);
+      [from, until] = monthBounds(time);
+      if (current === null || current.key !== key) {
+        current = { key, label: monthLabel(time, texts, now), notes: [] };
+        sections.push(current);
+      }
     }
     current.notes.push(note);
   }

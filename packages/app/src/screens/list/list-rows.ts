@@ -11,6 +11,7 @@ import type { SortMode } from '../../state';
 import {
   filterNotes,
   flattenNoteRows,
+  groupNoteSections,
   noteOrder,
   orderableIn,
   sectionsOfSorted,
@@ -36,6 +37,8 @@ interface Derived {
   sorted: NoteRecord[];
   /** Every note's key is one the order places consistently, so a binary search finds a note's place. */
   orderable: boolean;
+  /** The notes the filter keeps, in their own order, while they are not orderable (else empty). */
+  filtered: NoteRecord[];
 }
 
 function sameFilter(a: ListFilter, b: ListFilter): boolean {
@@ -46,22 +49,26 @@ export class NoteListRows {
   private last: Derived | null = null;
 
   rows(notes: readonly NoteRecord[], filter: ListFilter, mode: SortMode | string, texts: SectionTexts, now: number = Date.now()): ListRows {
-    const sorted = this.sorted(notes, filter, mode);
-    return { rows: flattenNoteRows(sectionsOfSorted(sorted, mode, texts, now)), count: sorted.length };
+    const derived = this.derived(notes, filter, mode);
+    // Keys the order cannot place are sorted as the whole derivation sorts them, each part on its own.
+    const sections = derived.orderable ? sectionsOfSorted(derived.sorted, mode, texts, now) : groupNoteSections(derived.filtered, mode, texts, now);
+    return { rows: flattenNoteRows(sections), count: derived.sorted.length };
   }
 
-  /** The notes the filter keeps, in the mode's order. */
-  sorted(notes: readonly NoteRecord[], filter: ListFilter, mode: SortMode | string): NoteRecord[] {
+  private derived(notes: readonly NoteRecord[], filter: ListFilter, mode: SortMode | string): Derived {
     const last = this.last;
-    if (last !== null && last.notes === notes && last.mode === mode && sameFilter(last.filter, filter)) return last.sorted;
-    const stepped = last !== null && last.mode === mode && sameFilter(last.filter, filter) ? this.step(last, notes) : null;
+    const same = last !== null && last.mode === mode && sameFilter(last.filter, filter);
+    if (same && last.notes === notes) return last;
+    const stepped = same ? this.step(last, notes) : null;
     if (stepped !== null) {
-      this.last = { ...last!, notes, sorted: stepped };
-      return stepped;
+      this.last = { ...last!, notes, sorted: stepped, filtered: [] };
+      return this.last;
     }
-    const sorted = sortNotes(filterNotes(notes, filter), mode);
-    this.last = { notes, filter: { ...filter }, mode, sorted, orderable: sorted.every((note) => orderableIn(mode, note)) };
-    return sorted;
+    const filtered = filterNotes(notes, filter);
+    const sorted = sortNotes(filtered, mode);
+    const orderable = sorted.every((note) => orderableIn(mode, note));
+    this.last = { notes, filter: { ...filter }, mode, sorted, orderable, filtered: orderable ? [] : filtered };
+    return this.last;
   }
 
   /** The last sorted list brought up to `notes`, or null when only a whole derivation gives it. */

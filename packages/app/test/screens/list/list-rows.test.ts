@@ -3,7 +3,8 @@
 import { describe, expect, it } from 'vitest';
 import { stringsFor } from '../../../src/i18n';
 import type { NoteRecord } from '../../../src/model';
-import { filterNotes, flattenNoteRows, groupNoteSections, type ListFilter, type ListRowItem } from '../../../src/screens/list/list-model';
+import { monthKey, monthLabel } from '../../../src/format';
+import { filterNotes, flattenNoteRows, groupNoteSections, sortNotes, type ListFilter, type ListRowItem } from '../../../src/screens/list/list-model';
 import { NoteListRows } from '../../../src/screens/list/list-rows';
 
 const strings = stringsFor('ru');
@@ -89,10 +90,25 @@ function change(rnd: Random, notes: NoteRecord[], serial: () => number): NoteRec
 }
 
 const describeRows = (rows: readonly ListRowItem[]) =>
-  rows.map((row) => (row.kind === 'section' ? `[${row.label}]` : `${row.note.id}@${row.note.updatedAt}`));
+  rows.map((row) => (row.kind === 'section' ? `[${row.key} ${row.label}]` : `${row.key} ${row.note.id}@${row.note.updatedAt}`));
 
+/** The rows as a whole derivation gives them: filtered, each part sorted, the rest under the month of each note. */
 function wholeRows(notes: readonly NoteRecord[], filter: ListFilter, mode: string): ListRowItem[] {
-  return flattenNoteRows(groupNoteSections(filterNotes(notes, filter), mode, strings, now));
+  const kept = filterNotes(notes, filter);
+  const rows: ListRowItem[] = [];
+  const pinned = sortNotes(kept.filter((note) => note.pinned), mode);
+  if (pinned.length > 0) rows.push({ kind: 'section', key: 's:pinned', label: strings.list.pinnedSection });
+  for (const note of pinned) rows.push({ kind: 'note', key: note.path, note });
+  let month: string | null = null;
+  for (const note of sortNotes(kept.filter((note) => !note.pinned), mode)) {
+    const time = mode === 'created' ? note.createdAt : note.updatedAt;
+    if (mode !== 'title' && mode !== 'manual' && monthKey(time) !== month) {
+      month = monthKey(time);
+      rows.push({ kind: 'section', key: `s:${month}`, label: monthLabel(time, strings, now) });
+    }
+    rows.push({ kind: 'note', key: note.path, note });
+  }
+  return rows;
 }
 
 const FILTERS: [string, ListFilter][] = [
@@ -118,6 +134,7 @@ describe('NoteListRows', () => {
       const expected = wholeRows(notes, filter, mode);
       expect(describeRows(got.rows), `step ${step}`).toEqual(describeRows(expected));
       expect(got.count).toBe(filterNotes(notes, filter).length);
+      expect(describeRows(flattenNoteRows(groupNoteSections(filterNotes(notes, filter), mode, strings, now)))).toEqual(describeRows(expected));
       notes = change(rnd, notes, nextSerial);
     }
   });
