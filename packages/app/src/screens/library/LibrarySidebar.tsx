@@ -55,8 +55,17 @@ export function LibrarySidebar() {
 
   const folderNodes = useMemo(() => shownFolders(folders, systemShown).map(folderNode), [folders, systemShown]);
   const tagNodes = useMemo(() => tagTree(tags).map(tagNode), [tags]);
-  const unarchived = useMemo(() => notes.filter((note) => !note.archived), [notes]);
-  const pinnedCount = useMemo(() => unarchived.filter((note) => note.pinned).length, [unarchived]);
+  // Counted in one pass without copying the notes: it runs after every save.
+  const { unarchivedCount, pinnedCount } = useMemo(() => {
+    let unarchivedCount = 0;
+    let pinnedCount = 0;
+    for (const note of notes) {
+      if (note.archived) continue;
+      unarchivedCount++;
+      if (note.pinned) pinnedCount++;
+    }
+    return { unarchivedCount, pinnedCount };
+  }, [notes]);
 
   const folderPress = useLongPress(() => {
     const path = pressedFolder.current;
@@ -248,7 +257,7 @@ export function LibrarySidebar() {
           {...dropHandlers('')}
         >
           {library.all}
-          {unarchived.length > 0 && <span className="pa-nav__count">{unarchived.length}</span>}
+          {unarchivedCount > 0 && <span className="pa-nav__count">{unarchivedCount}</span>}
         </button>
         <button
           type="button"

@@ -3,6 +3,7 @@ import { useMemo, useRef, useState, type KeyboardEvent } from 'react';
 import { Button, Fab, IconButton, PlusIcon, SearchIcon, joinClasses } from '@pernoka/ui';
 import { useApp, useAppState, useStrings } from '../../app/hooks';
 import { useLayout } from '../../app/layout';
+import type { NoteRecord } from '../../model';
 import { isSystemFolder } from '../../notes';
 import { EmptyScreenState, ErrorRow, ListSkeleton, LockedRowsPlaceholder, ScreenSection } from '../../shell/placeholders';
 import { MenuIcon } from '../../shell/icons';
@@ -16,6 +17,13 @@ import { NoteRowMenus, type ListDialog } from './NoteRowMenus';
 import { useVirtualRows } from './useVirtualRows';
 
 export const ROW_HEIGHT = 74;
+
+interface RowActions {
+  open: () => void;
+  swipeRight: () => void;
+  swipeLeft: () => void;
+  longPress: () => void;
+}
 export const ROW_HEIGHT_COMPACT = 58;
 
 const quietly = (work: Promise<unknown>) => void work.catch(() => undefined);
@@ -46,6 +54,21 @@ export function NotesListScreen({ embedded = false, compactRows = false }: Notes
     () => derived.rows(notes, { scope, folder, tag, includeSubfolders }, mode, strings),
     [derived, notes, scope, folder, tag, includeSubfolders, mode, strings, sortByFolder],
   );
+  // The actions of a row, made once per record: rows whose note did not change are not drawn again.
+  const rowActions = useMemo(() => new WeakMap<NoteRecord, RowActions>(), [controller]);
+  const actionsOf = (note: NoteRecord): RowActions => {
+    let actions = rowActions.get(note);
+    if (actions === undefined) {
+      actions = {
+        open: () => controller.openNote(note.path),
+        swipeRight: () => quietly(controller.setPinned(note.path, !note.pinned)),
+        swipeLeft: () => quietly(controller.archive(note.path, !note.archived)),
+        longPress: () => setDialog({ kind: 'menu', note }),
+      };
+      rowActions.set(note, actions);
+    }
+    return actions;
+  };
   const rowHeight = compactRows ? ROW_HEIGHT_COMPACT : ROW_HEIGHT;
   const view = useVirtualRows(rows.length, rowHeight);
   const screen = controller.screenState(folder !== null || tag !== null ? 'folder' : 'list', count === 0);
@@ -102,12 +125,12 @@ export function NotesListScreen({ embedded = false, compactRows = false }: Notes
                 note={row.note}
                 compact={compactRows}
                 selected={row.note.path === selectedPath}
-                onOpen={() => controller.openNote(row.note.path)}
-                onSwipeRight={() => quietly(controller.setPinned(row.note.path, !row.note.pinned))}
-                onSwipeLeft={() => quietly(controller.archive(row.note.path, !row.note.archived))}
+                onOpen={actionsOf(row.note).open}
+                onSwipeRight={actionsOf(row.note).swipeRight}
+                onSwipeLeft={actionsOf(row.note).swipeLeft}
                 rightLabel={row.note.pinned ? list.unpin : list.pin}
                 leftLabel={row.note.archived ? list.unarchive : list.archive}
-                onLongPress={() => setDialog({ kind: 'menu', note: row.note })}
+                onLongPress={actionsOf(row.note).longPress}
                 draggable={!narrow}
                 folderHint={includeSubfolders ? folderHintOf(row.note.path, folder) : null}
               />
