@@ -1,5 +1,5 @@
 /** The search box: the query with its delayed search, the results, and the remembered queries. */
-import { DEFAULT_SEARCH_LIMIT, parseQuery, type SearchFilters } from '../search';
+import { DEFAULT_SEARCH_LIMIT, parseQuery, type SearchFilters, type SearchQuery } from '../search';
 import { prefKeys } from '../state';
 import type { AppController } from './controller';
 
@@ -28,12 +28,21 @@ export class SearchOps {
       this.timer = null;
       this.runSearch(text);
     }, SEARCH_DELAY_MS);
+    // While the search waits, the index may read ahead what it will need (right after an open).
+    const query = this.searchable(text);
+    if (query !== null) this.c.vault?.index.prepareSearch(query);
+  }
+
+  /** The parsed query, or null when the text searches nothing. */
+  private searchable(text: string): SearchQuery | null {
+    const query = parseQuery(text, this.c.now());
+    return query.text.trim().length < MIN_QUERY_CHARS && !hasFilter(query.filters) ? null : query;
   }
 
   runSearch(text: string): void {
     const store = this.c.vault;
-    const query = parseQuery(text, this.c.now());
-    if (store === null || (query.text.trim().length < MIN_QUERY_CHARS && !hasFilter(query.filters))) {
+    const query = this.searchable(text);
+    if (store === null || query === null) {
       this.c.patch({ results: [] });
       return;
     }

@@ -37,6 +37,11 @@ export class IndexEntry implements IndexedNote {
     return (this.lowered ??= normalizeSearchText(this.stored));
   }
 
+  /** The normalised plain text when it is kept and already made, else null (nothing is made). */
+  normalizedIfMade(): string | null {
+    return this.stored === null ? null : this.lowered;
+  }
+
   /** The normalised copy of the text when it is the text kept ("speed" mode), made now if need be; else null. */
   normalizedIfKept(plain: string): string | null {
     return this.stored === plain ? this.normalized : null;

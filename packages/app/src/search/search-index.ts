@@ -3,9 +3,8 @@
  * table of notes by id and by path, the source of tag counts and backlinks.
  */
 import type { NoteRecord } from '../model';
-import { normalizeTerm, plainText, splitFrontmatter, wordTokens } from '../model';
-import { noteStemOf, normalizeVaultPath } from '../vault';
-import { buildFragments } from './fragments';
+import { normalizeTerm, plainText, splitFrontmatter } from '../model';
+import { normalizeVaultPath } from '../vault';
 import { normalizeSearchText } from './normalize';
 import { NoteTermCounter } from './note-terms';
 import type { SearchQuery } from './query';
@@ -13,42 +12,19 @@ import { outRefsOfBody, refKeysOf } from './refs';
 import { IndexEntry } from './entry';
 import { BulkPostings } from './bulk-postings';
 import { TermTable } from './terms';
-import { makeHit, prepareFilters, round2, topHits, type PreparedFilters } from './ranking';
+import { PREFIX_LIMIT, SearchRunner, termWordsOf, type SearchScope } from './search-core';
+import type { Slot } from './slot';
+import { hasSorted, type Postings, type TermSource } from './term-source';
+import { ScanCache } from './scanned-terms';
+import { classifyTexts, scanPrefixes } from './text-scan';
 import type { IndexInput, IndexedNote, SearchHit, SearchMode, SearchSnapshot, TagCount, TermCandidates } from './types';
 
-/** The index's own bookkeeping of one note: its slot and its terms, so removal touches only them. */
-interface Slot {
-  entry: IndexEntry;
-  titleTerms: Int32Array;
-  /** Sorted term numbers of the body. */
-  bodyTerms: Int32Array;
-  /** During a bulk load: the count of each body term, in the order of `bodyTerms`. */
-  bulkCounts: Int32Array | null;
-  /** The plain text whose terms are still to be made (after a snapshot load), else null. */
-  unindexed: string | null;
-  /** The note's tags through `normalizeTerm`, each once. */
-  tags: string[];
-  /** The note's path through `normalizeTerm`, made when a folder filter first needs it. */
-  pathKey: string | null;
-}
-
 export const DEFAULT_SEARCH_LIMIT = 200;
-const PREFIX_LIMIT = 64;
 /** The longest stretch of term work, in milliseconds, that one background step of a snapshot load takes. */
 const SLICE_MS = 5;
+/** The same for a scan a search waits for: longer, so that the scan is mostly done when the search is due. */
+const SCAN_SLICE_MS = 10;
 const ruCollator = new Intl.Collator('ru');
-
-function hasSorted(list: Int32Array, value: number): boolean {
-  let lo = 0;
-  let hi = list.length - 1;
-  while (lo <= hi) {
-    const mid = (lo + hi) >> 1;
-    if (list[mid] === value) return true;
-    if (list[mid] < value) lo = mid + 1;
-    else hi = mid - 1;
-  }
-  return false;
-}
 
 export class SearchIndex {
   /** Every indexed note by id, in index order (a note added again moves to the end). */
@@ -73,6 +49,10 @@ export class SearchIndex {
   /** Then the lists being made in background steps; the notes do not change until they are in. */
   private filling: BulkPostings | null = null;
   private sliceTimer: ReturnType<typeof setTimeout> | null = null;
+  /** While postings are being made: what searches read from the texts, dropped whenever a note changes. */
+  private scans: ScanCache | null = null;
+  /** While postings are being made: the first slot whose text a scan has not looked at yet. */
+  private classifiedTo = 0;
 
   constructor(mode: SearchMode = 'speed') {
     this.mode = mode;
@@ -85,6 +65,7 @@ export class SearchIndex {
   setMode(mode: SearchMode): void {
     if (mode === this.mode) return;
     this.mode = mode;
+    this.scans = null;
     for (const entry of this.notes.values()) {
       if (mode === 'memory' || entry.meta.encrypted) entry.keep(null);
       else entry.keep(entry.plain);
@@ -132,6 +113,7 @@ export class SearchIndex {
     const entry = this.notes.get(id);
     if (slotNo === undefined || entry === undefined) return null;
     const slot = this.slots[slotNo]!;
+    this.scans = null;
     this.notes.delete(id);
     this.slotOfId.delete(id);
     const pathKey = normalizeVaultPath(entry.meta.path);
@@ -155,13 +137,19 @@ export class SearchIndex {
     for (const term of slot.bodyTerms) this.terms_.removeBody(term, this.isLive);
   }
 
+  /**
+   * Empties the index and adds the records in order. As with a snapshot load,
+   * records, tags and links are in at once; the term postings are made in
+   * short background steps, or all at once by whatever needs them first.
+   */
   rebuild(records: Iterable<NoteRecord>, inputOf?: (record: NoteRecord) => IndexInput | undefined): void {
     this.clear();
     this.terms_.beginBulk();
+    this.pendingFrom = 0;
     try {
       for (const record of records) this.addRecord(record, inputOf?.(record));
     } finally {
-      this.endBulk();
+      this.scheduleSlices();
     }
   }
 
@@ -171,12 +159,15 @@ export class SearchIndex {
     if (!terms.inBulk) return;
     const bulk = this.filling ?? new BulkPostings(terms.capacity);
     this.filling = null;
+    this.scans = null;
     bulk.run(this.slots);
     terms.endBulk(bulk.title, bulk.body);
   }
 
   private clear(): void {
     this.cancelSlices();
+    this.scans = null;
+    this.classifiedTo = 0;
     this.pendingFrom = null;
     this.filling = null;
     this.notes.clear();
@@ -219,6 +210,7 @@ export class SearchIndex {
     const speed = this.mode === 'speed' && !encrypted;
     const entry = new IndexEntry(meta, speed ? plain : null, null, normalizedTitle, refKeysOf(meta), encrypted ? [] : outRefs);
     const slotNo = this.slots.length;
+    this.scans = null;
     const slot: Slot = {
       entry,
       titleTerms: new Int32Array(0),
@@ -227,6 +219,7 @@ export class SearchIndex {
       unindexed: null,
       tags: [],
       pathKey: null,
+      textKind: 0,
     };
     this.slots.push(slot);
     this.notes.set(meta.id, entry);
@@ -307,6 +300,15 @@ export class SearchIndex {
 
   /** One background step: terms of waiting notes, then (once they all have terms) the lists. */
   private step(deadline: number): void {
+    if (this.scans?.pending) {
+      this.scans.step(this.slots, deadline + SCAN_SLICE_MS - SLICE_MS);
+      return;
+    }
+    // First what makes a scan of the texts quick, for a search that comes before the postings.
+    if (this.mode === 'speed' && this.classifiedTo < this.slots.length) {
+      this.classifiedTo = classifyTexts(this.slots, this.classifiedTo, deadline);
+      return;
+    }
     if (this.filling === null && this.pendingFrom! < this.slots.length) {
       this.makePendingTerms(deadline);
       return;
@@ -455,216 +457,51 @@ export class SearchIndex {
 
   // ---- search ----
 
+  private readonly runner = new SearchRunner();
+
+  /** The term table as a search reads it. */
+  private readonly table: TermSource = {
+    idOf: (term) => this.terms_.idOf(term),
+    prefixTerms: (prefix, limit) => this.terms_.prefixTerms(prefix, limit),
+    titleOf: (id): Postings | null => this.terms_.title[id] ?? null,
+    bodyOf: (id): Postings | null => this.terms_.body[id] ?? null,
+    noteHas: (slotNo, id) => {
+      const slot = this.slots[slotNo]!;
+      return hasSorted(slot.bodyTerms, id) || hasSorted(slot.titleTerms, id);
+    },
+  };
+
   search(query: SearchQuery, limit = DEFAULT_SEARCH_LIMIT): SearchHit[] {
-    this.ensurePostings();
-    const filters = query.filters ?? {};
-    const terms = wordTokens(query.text ?? '').map((token) => token.term);
-    const phrases = (filters.phrases ?? []).map(normalizeTerm).filter((phrase) => phrase !== '');
-    const exclusions = (filters.exclude ?? []).map(normalizeTerm).filter((word) => word !== '');
-
-    const prepared = prepareFilters(filters);
-    const slotCount = this.slots.length;
-    // Notes that can hold every phrase, judged by the words inside the phrases.
-    let allowed: Uint8Array | null = null;
-    for (const phrase of phrases) {
-      const mask = this.phraseSlots(phrase, slotCount);
-      if (mask === null) continue;
-      if (allowed === null) allowed = mask;
-      else for (let i = 0; i < slotCount; i++) allowed[i] &= mask[i];
-    }
-    let candidates: number[];
-    let termScore: Float64Array | null = null;
-    /** The slots of the first term: the only ones whose scratch entries a search changes. */
-    let firstTouched: number[] = [];
-    const needles: string[] = [...phrases];
-
-    if (terms.length > 0) {
-      // Per term: the union of its title and body postings; kept are the slots matched by every term so far.
-      const scratch = this.scratchFor(slotCount);
-      const matchedTerms = scratch.matched;
-      termScore = scratch.score;
-      const { inTitle, weight } = scratch;
-      let current: number[] = [];
-      const slots = this.slots;
-      for (let t = 0; t < terms.length; t++) {
-        const touched: number[] = [];
-        const matched: string[] = [];
-        // The term itself at full weight, then the other terms it starts at half weight.
-        const walk = (id: number, share: number) => {
-          const title = this.terms_.title[id];
-          if (title) {
-            const data = title.data;
-            for (let i = 0; i < title.length; i++) {
-              const slot = data[i];
-              if (matchedTerms[slot] !== t || slots[slot] === null) continue;
-              if (inTitle[slot] === 0 && weight[slot] === 0) touched.push(slot);
-              inTitle[slot] = 1;
-            }
-          }
-          const body = this.terms_.body[id];
-          if (body) {
-            const data = body.data;
-            const end = body.length * 2;
-            for (let i = 0; i < end; i += 2) {
-              const slot = data[i];
-              if (matchedTerms[slot] !== t || slots[slot] === null) continue;
-              if (inTitle[slot] === 0 && weight[slot] === 0) touched.push(slot);
-              weight[slot] += data[i + 1] * share;
-            }
-          }
-        };
-        const exact = this.terms_.idOf(terms[t]);
-        if (exact !== undefined) {
-          matched.push(terms[t]);
-          walk(exact, 1);
-        }
-        for (const other of this.terms_.prefixTerms(terms[t], PREFIX_LIMIT)) {
-          if (other === terms[t]) continue;
-          matched.push(other);
-          walk(this.terms_.idOf(other)!, 0.5);
-        }
-        needles.push(...matched);
-        const next: number[] = [];
-        for (const slot of touched) {
-          const w = weight[slot];
-          termScore[slot] += (inTitle[slot] ? 10 : 0) + (w > 0 ? 2 + Math.min(w, 10) * 0.2 : 0);
-          matchedTerms[slot] = t + 1;
-          inTitle[slot] = 0;
-          weight[slot] = 0;
-          next.push(slot);
-        }
-        current = next;
-        if (t === 0) firstTouched = next;
-        if (current.length === 0) break;
-      }
-      candidates = current;
-    } else {
-      candidates = [];
-      for (let slot = 0; slot < slotCount; slot++) {
-        if (this.slots[slot] !== null && (allowed === null || allowed[slot] === 1)) candidates.push(slot);
-      }
-    }
-
-    const scored: { entry: IndexedNote; score: number; updatedAt: number }[] = [];
-    for (const slotNo of candidates) {
-      const slot = this.slots[slotNo];
-      if (slot === null || (allowed !== null && allowed[slotNo] === 0)) continue;
-      const { entry } = slot;
-      if (entry.meta.encrypted || !this.passes(slot, prepared)) continue;
-      let score = termScore ? termScore[slotNo] : 0;
-      let normalized: string | null = null;
-      let keep = true;
-      for (const phrase of phrases) {
-        if (entry.normalizedTitle.includes(phrase)) score += 20;
-        else if ((normalized ??= this.normalizedOf(entry)).includes(phrase)) score += 6;
-        else {
-          keep = false;
-          break;
-        }
-      }
-      if (!keep) continue;
-      for (const word of exclusions) {
-        const id = this.terms_.idOf(word);
-        if (
-          (id !== undefined && (hasSorted(slot.bodyTerms, id) || hasSorted(slot.titleTerms, id))) ||
-          entry.normalizedTitle.includes(word) ||
-          (normalized ??= this.normalizedOf(entry)).includes(word)
-        ) {
-          keep = false;
-          break;
-        }
-      }
-      if (!keep) continue;
-      if (terms.length === 0 && phrases.length === 0) score = 1;
-      scored.push({ entry, score, updatedAt: entry.meta.updatedAt });
-    }
-
-    if (termScore !== null) {
-      const matchedTerms = this.scratch.matched;
-      for (const slot of firstTouched) {
-        matchedTerms[slot] = 0;
-        termScore[slot] = 0;
-      }
-    }
-    const top = topHits(scored, limit);
-    const hits: SearchHit[] = top.map(({ entry, score }) =>
-      makeHit(entry.meta, round2(score), () => {
-        const plain = entry.plain;
-        return buildFragments(plain, entry.normalized ?? normalizeSearchText(plain), needles);
-      }),
-    );
-
-    if ((terms.length > 0 || phrases.length > 0) && this.encryptedCount > 0 && hits.length < limit) {
-      const words = [...terms, ...phrases];
-      for (const entry of this.notes.values()) {
-        if (hits.length >= limit) break;
-        if (!entry.meta.encrypted || !this.passes(this.slots[this.slotOfId.get(entry.meta.id)!]!, prepared)) continue;
-        const stem = normalizeTerm(noteStemOf(entry.meta.path));
-        if (!words.some((word) => stem.includes(word))) continue;
-        hits.push({ note: entry.meta, score: 0, fragments: [], encryptedPlaceholder: true });
-      }
-    }
-    return hits;
+    const scope: SearchScope = { slots: this.slots, notes: this.notes, slotOf: (id) => this.slotOfId.get(id), encryptedCount: this.encryptedCount };
+    return this.runner.run(scope, this.termsFor(query), query, limit);
   }
 
   /**
-   * The slots that can hold a phrase, or null when its words tell nothing.
-   * A phrase may start or end inside a word; a word of it with a non-word
-   * character before it starts a word of the note, so it is a term of the note
-   * (when a non-word character follows it as well) or the start of one (at
-   * the end of the phrase).
+   * The terms a search reads: the table, or, while its postings are still
+   * being made, the postings of the query's own words read from the kept
+   * plain texts ("speed" mode), which answer the same.
    */
-  private phraseSlots(phrase: string, slotCount: number): Uint8Array | null {
-    let mask: Uint8Array | null = null;
-    for (const token of wordTokens(phrase)) {
-      if (token.start === 0) continue;
-      const terms = token.end < phrase.length ? [token.term] : this.terms_.prefixTerms(token.term, Number.POSITIVE_INFINITY);
-      const these = new Uint8Array(slotCount);
-      for (const term of terms) {
-        const id = this.terms_.idOf(term);
-        if (id === undefined) continue;
-        const title = this.terms_.title[id];
-        if (title) for (let i = 0; i < title.length; i++) these[title.data[i]] = 1;
-        const body = this.terms_.body[id];
-        if (body) for (let i = 0; i < body.length * 2; i += 2) these[body.data[i]] = 1;
-      }
-      if (mask === null) mask = these;
-      else for (let i = 0; i < slotCount; i++) mask[i] &= these[i];
-    }
-    return mask;
+  private termsFor(query: SearchQuery): TermSource {
+    const prefixes = this.scannable(query);
+    if (prefixes !== null) return (this.scans ??= new ScanCache()).termsOf(this.slots, prefixes);
+    this.ensurePostings();
+    return this.table;
   }
 
-  private scratch = { matched: new Int32Array(0), score: new Float64Array(0), inTitle: new Uint8Array(0), weight: new Float64Array(0) };
-
-  /** Per-slot scratch of a search, kept between searches and left zeroed by each. */
-  private scratchFor(slotCount: number) {
-    if (this.scratch.matched.length < slotCount) {
-      const size = Math.max(slotCount, this.scratch.matched.length * 2, 1024);
-      this.scratch = { matched: new Int32Array(size), score: new Float64Array(size), inTitle: new Uint8Array(size), weight: new Float64Array(size) };
-    }
-    return this.scratch;
+  /** The prefixes a search of the query would read from the texts, or null when it reads the table. */
+  private scannable(query: SearchQuery): string[] | null {
+    if (!this.postingsPending || this.mode !== 'speed') return null;
+    return scanPrefixes(termWordsOf(query));
   }
 
-  /** `noteMatchesFilters` on the index's own normalised tags and paths. */
-  private passes(slot: Slot, filters: PreparedFilters): boolean {
-    const meta = slot.entry.meta;
-    if (filters.before !== undefined && !(meta.updatedAt < filters.before)) return false;
-    if (filters.after !== undefined && !(meta.updatedAt >= filters.after)) return false;
-    for (const wanted of filters.tags) {
-      const nested = `${wanted}/`;
-      if (!slot.tags.some((tag) => tag === wanted || tag.startsWith(nested))) return false;
-    }
-    if (filters.folders !== null) {
-      const path = (slot.pathKey ??= normalizeTerm(meta.path));
-      if (!filters.folders.some((folder) => path.startsWith(`${folder}/`))) return false;
-    }
-    for (const value of filters.has) {
-      if (value === 'image' && !meta.hasImage) return false;
-      if (value === 'file' && !meta.hasFile) return false;
-      if (value === 'todo' && !meta.hasTodo) return false;
-      if (value === 'link' && !meta.hasLink) return false;
-    }
-    return true;
+  /**
+   * Starts reading, in background steps, the postings a search of the query
+   * will need while the index's own are still being made; the search box
+   * calls it as the query is typed, before its search is due.
+   */
+  prepareSearch(query: SearchQuery): void {
+    const prefixes = this.scannable(query);
+    if (prefixes !== null && (this.scans ??= new ScanCache()).prepare(prefixes)) this.scheduleSlices();
   }
 
   // ---- snapshot ----

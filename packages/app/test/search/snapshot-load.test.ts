@@ -104,6 +104,8 @@ const CHANGES: [string, Change[]][] = [
 function eager(mode: 'speed' | 'memory', changes: Change[]): SearchIndex {
   const index = new SearchIndex(mode);
   index.rebuild(fixture());
+  // Every posting made before anything else.
+  index.terms();
   for (const change of changes) change(index);
   return index;
 }
@@ -176,8 +178,8 @@ describe.each(['speed', 'memory'] as const)('a snapshot loaded in %s mode', (mod
     const index = new SearchIndex(mode);
     index.loadSnapshot(snapshotOf(fixture()));
     index.rebuild([record('only.md', 'lonely words')]);
-    expect(index.postingsPending).toBe(false);
     vi.runAllTimers();
+    expect(index.postingsPending).toBe(false);
     expect(index.terms()).toEqual(['lonely', 'only', 'words']);
   });
 });
