@@ -8,12 +8,18 @@ import { readFiles, readText, type VaultEntry, type VaultStat, type VaultStorage
 
 export class GuardedStorage implements VaultStorage {
   readonly epoch: number;
+  /** Present when the storage writes in parts: the whole write passes the gate as one change. */
+  readonly writeInParts?: (path: string, parts: AsyncIterable<Uint8Array>) => Promise<void>;
 
   constructor(
     readonly inner: VaultStorage,
     private readonly gate: VaultGate,
   ) {
     this.epoch = gate.epoch;
+    const writeInParts = inner.writeInParts?.bind(inner);
+    if (writeInParts !== undefined) {
+      this.writeInParts = (path, parts) => this.gate.write(this.epoch, () => writeInParts(path, parts));
+    }
   }
 
   /** The host path of a vault path, where the storage has one (the desktop's); else null. */

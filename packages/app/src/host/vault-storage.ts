@@ -1,6 +1,7 @@
 /**
  * The vault over the desktop host: reads, listings, renames and removals go through the file-system
- * facility inside the roots the host granted; every write goes through the host's `vault_write_atomic`.
+ * facility inside the roots the host granted; every write goes through the host's `vault_write_atomic`
+ * (a large one made in steps through its staged write, `writeInParts`).
  *
  * Paths are joined with "/" whatever the root looks like: on this host a folder name may hold a
  * backslash, so a backslash in the root says nothing about the separator.
@@ -9,6 +10,7 @@ import { HostError, insideHost, invoke, invokeRaw } from './bridge';
 import { READ_FILES, READ_FILES_PATHS, readBatch, type BatchEntry } from './batch-read';
 import * as fs from './facilities/fs';
 import { ListingCache, type TreeEntry } from './listing-cache';
+import { writeStaged } from './staged-write';
 import { RANGED_READ_FROM, readInRanges, readTextInRanges, type RangeFetch } from './ranged-read';
 import { utf8Decode } from '../vault/bytes';
 import { mapBounded } from '../vault/concurrency';
@@ -217,6 +219,16 @@ export class DesktopVaultStorage implements VaultStorage {
     if (this.options.secondRoot) headers[VAULT_ROOT_HEADER] = this.root;
     await this.change(
       () => invokeRaw('vault_write_atomic', data, headers),
+      (cache) => cache.wrote(key),
+    );
+  }
+
+  /** The host's staged write: the parts travel one at a time, the target is replaced at the end. */
+  async writeInParts(path: string, parts: AsyncIterable<Uint8Array>): Promise<void> {
+    const key = this.keyOf(path);
+    const headers: Record<string, string> = this.options.secondRoot ? { [VAULT_ROOT_HEADER]: this.root } : {};
+    await this.change(
+      () => writeStaged(path, parts, headers),
       (cache) => cache.wrote(key),
     );
   }

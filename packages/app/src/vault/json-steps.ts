@@ -77,22 +77,19 @@ function* pieces(value: unknown, depth: number): Generator<string> {
   yield '}';
 }
 
-/** The UTF-8 bytes of `JSON.stringify (value)`, made in steps. */
-export async function jsonBytesInSteps(value: unknown, options: StepOptions = {}): Promise<Uint8Array> {
+/**
+ * The UTF-8 bytes of `JSON.stringify (value)`, made in steps, as blocks of `BLOCK_BYTES` (the last
+ * one shorter): each block is new, so one may be sent away while the next is made.
+ */
+export async function* jsonBlocksInSteps(value: unknown, options: StepOptions = {}): AsyncGenerator<Uint8Array, void, undefined> {
   const pause = options.pause ?? nextTask;
   const stepMs = options.stepMs ?? STEP_MS;
   const encoder = new TextEncoder();
   // Pieces are encoded straight into blocks of one size: no joined texts, and no step ever copies
   // more than one block, however large the text grows.
-  const blocks: Uint8Array[] = [];
   let block = new Uint8Array(BLOCK_BYTES);
   let at = 0;
   let since = performance.now();
-  const breathe = async () => {
-    if (performance.now() - since < stepMs) return;
-    await pause();
-    since = performance.now();
-  };
   const top = prepared('', value);
   for (const piece of top === undefined ? ['null'] : pieces(top, 0)) {
     let rest = piece;
@@ -101,26 +98,49 @@ export async function jsonBytesInSteps(value: unknown, options: StepOptions = {}
       at += written;
       if (read === rest.length) break;
       rest = rest.slice(read);
-      blocks.push(block.subarray(0, at));
+      yield block.subarray(0, at);
       block = new Uint8Array(BLOCK_BYTES);
       at = 0;
+      since = performance.now();
     }
-    await breathe();
+    if (performance.now() - since >= stepMs) {
+      await pause();
+      since = performance.now();
+    }
   }
-  blocks.push(block.subarray(0, at));
+  yield block.subarray(0, at);
+}
+
+/** The UTF-8 bytes of `JSON.stringify (value)`, made in steps. */
+export async function jsonBytesInSteps(value: unknown, options: StepOptions = {}): Promise<Uint8Array> {
+  const pause = options.pause ?? nextTask;
+  const stepMs = options.stepMs ?? STEP_MS;
+  const blocks: Uint8Array[] = [];
+  for await (const block of jsonBlocksInSteps(value, options)) blocks.push(block);
   let total = 0;
   for (const part of blocks) total += part.length;
   const out = new Uint8Array(total);
   let offset = 0;
+  let since = performance.now();
   for (const part of blocks) {
     out.set(part, offset);
     offset += part.length;
-    await breathe();
+    if (performance.now() - since >= stepMs) {
+      await pause();
+      since = performance.now();
+    }
   }
   return out;
 }
 
-/** `writeJson` for a large value: the same compact text, made in steps, written atomically. */
+/**
+ * `writeJson` for a large value: the same compact text, made in steps, written atomically. A storage
+ * that writes in parts gets the blocks as they are made, never the whole text at once.
+ */
 export async function writeJsonInSteps(storage: VaultStorage, path: string, value: unknown, options: StepOptions = {}): Promise<void> {
+  if (typeof storage.writeInParts === 'function') {
+    await storage.writeInParts(path, jsonBlocksInSteps(value, options));
+    return;
+  }
   await writeAtomic(storage, path, await jsonBytesInSteps(value, options));
 }

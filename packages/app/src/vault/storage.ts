@@ -54,6 +54,13 @@ export interface VaultStorage {
    */
   readText?(path: string): Promise<string | null>;
   /**
+   * Writes the file from parts that come one after another (a large file made in steps), without
+   * ever holding it whole; like `write`, the file is replaced in one step once every part is written
+   * (missing folders above it are created), and a failing part or a failing source of parts leaves
+   * it as it was. Storages without it are written whole.
+   */
+  writeInParts?(path: string, parts: AsyncIterable<Uint8Array>): Promise<void>;
+  /**
    * Drops whatever the storage remembers of the disk (a listing kept between calls), so that the
    * next call sees changes other programs made meanwhile.
    */

@@ -11,6 +11,7 @@ import type { BridgeAnswer, BridgeRequest, BridgeTransport } from '../../src/hos
 import { hostEvents } from '../../src/host/events';
 import { FakeFileSystem, normalizeAbsolute } from './fake-fs';
 import { FakeStores } from './fake-store';
+import { FakeStagedWrites } from './staged-writes';
 import { decodePathHeader, isPrintableHeader, resolveInVault } from './vault-rules';
 import {
   HostFailure,
@@ -139,11 +140,14 @@ export class FakeHost {
   private readonly heldOpenFiles: string[][] = [];
   private readonly overrides = new Map<string, CommandHandler>();
   private readonly commands: Record<string, CommandHandler>;
+  /** Large files written in parts (`vault_write_begin` and the rest); open writes in `open`. */
+  readonly stagedWrites: FakeStagedWrites;
 
   constructor(private readonly options: FakeHostOptions = {}) {
     this.fs = new FakeFileSystem(options.now);
     this.stores = new FakeStores((change) => this.emit(hostEvents.storeChange, change));
-    this.commands = { ...this.hostCommands(), ...this.facilityCommands() };
+    this.stagedWrites = new FakeStagedWrites(this.fs, (request) => this.writeRoot(request), (request, name) => this.headerPath(request, name));
+    this.commands = { ...this.hostCommands(), ...this.stagedWrites.commands(), ...this.facilityCommands() };
   }
 
   /** The transport to hand to `setBridgeTransport`. */
