@@ -78,17 +78,25 @@ export function noteOrder(mode: SortMode | string): NoteOrder {
   }
 }
 
-/** Whether the note's sort key is one the order can place: a number that is not NaN where it takes a number. */
+/** The times a date can hold, in milliseconds either side of the epoch. */
+const TIME_LIMIT = 8.64e15;
+
+const placeableTime = (time: unknown): boolean => typeof time === 'number' && Number.isFinite(time) && Math.abs(time) <= TIME_LIMIT;
+
+/**
+ * Whether the note's sort key is one the order places consistently (a finite number, a time a date can
+ * hold, where the mode takes one), so that a sorted list stays sorted by placing notes with a search.
+ */
 export function orderableIn(mode: SortMode | string, note: NoteRecord): boolean {
   switch (mode) {
     case 'created':
-      return typeof note.createdAt === 'number' && !Number.isNaN(note.createdAt);
+      return placeableTime(note.createdAt);
     case 'title':
       return true;
     case 'manual':
-      return note.pinOrder === undefined || (typeof note.pinOrder === 'number' && !Number.isNaN(note.pinOrder));
+      return note.pinOrder === undefined || (typeof note.pinOrder === 'number' && Number.isFinite(note.pinOrder));
     default:
-      return typeof note.updatedAt === 'number' && !Number.isNaN(note.updatedAt);
+      return placeableTime(note.updatedAt);
   }
 }
 
@@ -114,30 +122,13 @@ export function groupNoteSections(
 }
 
 /** The first instant of the local month of the time and of the month after it (NaN for no time). */
-function monthBounds(time: number): [number, number] {
+export function monthBounds(time: number): [number, number] {
   const start = new Date(time);
   start.setDate(1);
   start.setHours(0, 0, 0, 0);
   const end = new Date(start.getTime());
   end.setMonth(end.getMonth() + 1);
   return [start.getTime(), end.getTime()];
-}
-
-/**
- * The sections of notes already in the mode's order, where every note's key is one the order places
- * (`orderableIn`): the pinned ones first, then the rest under their month (or unlabelled in title and
- * manual order). A stable sort by such keys followed by the split gives what sorting each part gives.
- */
-export function sectionsOfSorted(
-  sorted: readonly NoteRecord[],
-  mode: SortMode | string,
-  texts: SectionTexts,
-  now: number = Date.now(),
-): NoteSection[] {
-  const pinned: NoteRecord[] = [];
-  const rest: NoteRecord[] = [];
-  for (const note of sorted) (note.pinned ? pinned : rest).push(note);
-  return sectionsOf(pinned, rest, mode, texts, now);
 }
 
 function sectionsOf(pinned: NoteRecord[], rest: NoteRecord[], mode: SortMode | string, texts: SectionTexts, now: number): NoteSection[] {

@@ -1,20 +1,22 @@
 /**
  * The rows of the notes list, kept from one state to the next: after a save only the records that came
- * and went are taken out of the last sorted list and put back in at their place, instead of filtering
- * and sorting every note again. The rows are always those of `flattenNoteRows(groupNoteSections(
- * filterNotes(...)))`; whatever the step cannot vouch for (a changed filter or mode, many changes, keys
- * the order cannot place) is derived whole. The notes of a list are distinct records, as the store's are.
+ * and went are taken out of the last sorted lists (pinned notes and the rest) and put back in at their
+ * place, instead of filtering and sorting every note again; the month sections are found by searching
+ * the sorted times, and rows are made only for the stretch the list shows. The rows are always those of
+ * `flattenNoteRows(groupNoteSections(filterNotes(...)))`; whatever the step cannot vouch for (a changed
+ * filter or mode, many changes, keys the order cannot place) is derived whole. The notes of a list are
+ * distinct records, as the store's are.
  */
+import { monthKey, monthLabel } from '../../format';
 import type { NoteRecord } from '../../model';
 import { listChanges } from '../../notes/list-changes';
 import type { SortMode } from '../../state';
 import {
   filterNotes,
-  flattenNoteRows,
   groupNoteSections,
+  monthBounds,
   noteOrder,
   orderableIn,
-  sectionsOfSorted,
   sortNotes,
   type ListFilter,
   type ListRowItem,
@@ -24,19 +26,115 @@ import {
 /** More changed records than this, and sorting everything again is as quick. */
 const CHANGE_LIMIT = 256;
 
+/** The list's rows, made on demand for the stretch that is shown. */
+export interface RowSource {
+  readonly length: number;
+  /** The rows from `start` up to `end` (not included), as `Array.prototype.slice` with bounds inside the list. */
+  slice(start: number, end: number): ListRowItem[];
+}
+
 export interface ListRows {
-  rows: ListRowItem[];
+  rows: RowSource;
   /** The notes the filter keeps. */
   count: number;
+}
+
+/** A section: its caption row (none for the unlabelled rest) and its notes, a stretch of a list. */
+interface Span {
+  caption: ListRowItem | null;
+  notes: readonly NoteRecord[];
+  from: number;
+  to: number;
+  /** The position of the span's first row in the whole list. */
+  start: number;
+}
+
+const noteRows = new WeakMap<NoteRecord, ListRowItem>();
+
+function rowOf(note: NoteRecord): ListRowItem {
+  let row = noteRows.get(note);
+  if (row === undefined) {
+    row = { kind: 'note', key: note.path, note };
+    noteRows.set(note, row);
+  }
+  return row;
+}
+
+class SpanRows implements RowSource {
+  readonly length: number;
+
+  constructor(private readonly spans: readonly Span[]) {
+    const last = spans.at(-1);
+    this.length = last === undefined ? 0 : last.start + (last.caption === null ? 0 : 1) + last.to - last.from;
+  }
+
+  slice(start: number, end: number): ListRowItem[] {
+    const from = Math.max(0, Math.min(start, this.length));
+    const to = Math.max(from, Math.min(end, this.length));
+    const out: ListRowItem[] = [];
+    for (const span of this.spans) {
+      const head = span.caption === null ? 0 : 1;
+      const spanEnd = span.start + head + span.to - span.from;
+      if (spanEnd <= from) continue;
+      if (span.start >= to) break;
+      for (let at = Math.max(from, span.start); at < Math.min(to, spanEnd); at++) {
+        const offset = at - span.start;
+        out.push(offset < head ? span.caption! : rowOf(span.notes[span.from + offset - head]));
+      }
+    }
+    return out;
+  }
+}
+
+/** Lays the spans out one after another. */
+function placed(spans: Omit<Span, 'start'>[]): Span[] {
+  let start = 0;
+  return spans.map((span) => {
+    const laid = { ...span, start };
+    start += (span.caption === null ? 0 : 1) + span.to - span.from;
+    return laid;
+  });
+}
+
+const caption = (key: string, label: string): ListRowItem => ({ kind: 'section', key: `s:${key}`, label });
+
+/**
+ * The sections of pinned notes and the rest, each sorted by an order that places every key: a month
+ * section runs from a note to the last one whose time lies in the same month, found by a binary search
+ * over the times, which the order keeps falling.
+ */
+function sortedSpans(pinned: readonly NoteRecord[], rest: readonly NoteRecord[], mode: string, texts: SectionTexts, now: number): Span[] {
+  const spans: Omit<Span, 'start'>[] = [];
+  if (pinned.length > 0) spans.push({ caption: caption('pinned', texts.list.pinnedSection), notes: pinned, from: 0, to: pinned.length });
+  if (rest.length > 0 && (mode === 'title' || mode === 'manual')) {
+    spans.push({ caption: null, notes: rest, from: 0, to: rest.length });
+  } else {
+    const timeOf = mode === 'created' ? (note: NoteRecord) => note.createdAt : (note: NoteRecord) => note.updatedAt;
+    for (let at = 0; at < rest.length; ) {
+      const time = timeOf(rest[at]);
+      const [monthStart] = monthBounds(time);
+      let lo = at + 1;
+      let hi = rest.length;
+      while (lo < hi) {
+        const mid = (lo + hi) >>> 1;
+        if (timeOf(rest[mid]) >= monthStart) lo = mid + 1;
+        else hi = mid;
+      }
+      spans.push({ caption: caption(monthKey(time), monthLabel(time, texts, now)), notes: rest, from: at, to: lo });
+      at = lo;
+    }
+  }
+  return placed(spans);
 }
 
 interface Derived {
   notes: readonly NoteRecord[];
   filter: ListFilter;
   mode: string;
-  sorted: NoteRecord[];
-  /** Every note's key is one the order places consistently, so a binary search finds a note's place. */
+  /** Every note's key is one the order places consistently: the lists below are sorted and kept. */
   orderable: boolean;
+  pinned: NoteRecord[];
+  rest: NoteRecord[];
   /** The notes the filter keeps, in their own order, while they are not orderable (else empty). */
   filtered: NoteRecord[];
 }
@@ -45,14 +143,32 @@ function sameFilter(a: ListFilter, b: ListFilter): boolean {
   return a.scope === b.scope && a.folder === b.folder && a.tag === b.tag && a.includeSubfolders === b.includeSubfolders;
 }
 
+function split(sorted: readonly NoteRecord[]): { pinned: NoteRecord[]; rest: NoteRecord[] } {
+  const pinned: NoteRecord[] = [];
+  const rest: NoteRecord[] = [];
+  for (const note of sorted) (note.pinned ? pinned : rest).push(note);
+  return { pinned, rest };
+}
+
 export class NoteListRows {
   private last: Derived | null = null;
 
   rows(notes: readonly NoteRecord[], filter: ListFilter, mode: SortMode | string, texts: SectionTexts, now: number = Date.now()): ListRows {
     const derived = this.derived(notes, filter, mode);
-    // Keys the order cannot place are sorted as the whole derivation sorts them, each part on its own.
-    const sections = derived.orderable ? sectionsOfSorted(derived.sorted, mode, texts, now) : groupNoteSections(derived.filtered, mode, texts, now);
-    return { rows: flattenNoteRows(sections), count: derived.sorted.length };
+    if (!derived.orderable) {
+      // Keys the order cannot place are sorted as the whole derivation sorts them, each part on its own.
+      const sections = groupNoteSections(derived.filtered, mode, texts, now);
+      const spans = placed(
+        sections.map((section) => ({
+          caption: section.label === '' ? null : caption(section.key, section.label),
+          notes: section.notes,
+          from: 0,
+          to: section.notes.length,
+        })),
+      );
+      return { rows: new SpanRows(spans), count: derived.filtered.length };
+    }
+    return { rows: new SpanRows(sortedSpans(derived.pinned, derived.rest, mode, texts, now)), count: derived.pinned.length + derived.rest.length };
   }
 
   private derived(notes: readonly NoteRecord[], filter: ListFilter, mode: SortMode | string): Derived {
@@ -61,30 +177,32 @@ export class NoteListRows {
     if (same && last.notes === notes) return last;
     const stepped = same ? this.step(last, notes) : null;
     if (stepped !== null) {
-      this.last = { ...last!, notes, sorted: stepped, filtered: [] };
-      return this.last;
+      this.last = stepped;
+      return stepped;
     }
     const filtered = filterNotes(notes, filter);
-    const sorted = sortNotes(filtered, mode);
-    const orderable = sorted.every((note) => orderableIn(mode, note));
-    this.last = { notes, filter: { ...filter }, mode, sorted, orderable, filtered: orderable ? [] : filtered };
+    const orderable = filtered.every((note) => orderableIn(mode, note));
+    const { pinned, rest } = orderable ? split(sortNotes(filtered, mode)) : { pinned: [], rest: [] };
+    this.last = { notes, filter: { ...filter }, mode, orderable, pinned, rest, filtered: orderable ? [] : filtered };
     return this.last;
   }
 
-  /** The last sorted list brought up to `notes`, or null when only a whole derivation gives it. */
-  private step(last: Derived, notes: readonly NoteRecord[]): NoteRecord[] | null {
+  /** The last sorted lists brought up to `notes`, or null when only a whole derivation gives them. */
+  private step(last: Derived, notes: readonly NoteRecord[]): Derived | null {
     if (!last.orderable) return null;
     // The notes matched in both lists keep their order, so among equal keys too their old places hold.
     const changes = listChanges(last.notes, notes, CHANGE_LIMIT);
     if (changes === null) return null;
     const incoming = filterNotes(changes.added, last.filter);
     if (!incoming.every((note) => orderableIn(last.mode, note))) return null;
-    let sorted: NoteRecord[];
+    let { pinned, rest } = last;
     if (changes.removed.length > 0) {
       const gone = new Set(changes.removed);
-      sorted = last.sorted.filter((note) => !gone.has(note));
-    } else {
-      sorted = last.sorted.slice();
+      pinned = pinned.filter((note) => !gone.has(note));
+      rest = rest.filter((note) => !gone.has(note));
+    } else if (incoming.length > 0) {
+      pinned = pinned.slice();
+      rest = rest.slice();
     }
     const order = noteOrder(last.mode);
     const positions = new Map<NoteRecord, number>();
@@ -98,17 +216,18 @@ export class NoteListRows {
       return at;
     };
     for (const note of incoming) {
+      const list = note.pinned ? pinned : rest;
       let lo = 0;
-      let hi = sorted.length;
+      let hi = list.length;
       while (lo < hi) {
         const mid = (lo + hi) >>> 1;
-        const other = sorted[mid];
+        const other = list[mid];
         const compared = order(other, note) || positionOf(other) - positionOf(note);
         if (compared < 0) lo = mid + 1;
         else hi = mid;
       }
-      sorted.splice(lo, 0, note);
+      list.splice(lo, 0, note);
     }
-    return sorted;
+    return { ...last, notes, pinned, rest };
   }
 }

@@ -5,7 +5,9 @@ import { stringsFor } from '../../../src/i18n';
 import type { NoteRecord } from '../../../src/model';
 import { monthKey, monthLabel } from '../../../src/format';
 import { filterNotes, flattenNoteRows, groupNoteSections, sortNotes, type ListFilter, type ListRowItem } from '../../../src/screens/list/list-model';
-import { NoteListRows } from '../../../src/screens/list/list-rows';
+import { NoteListRows, type RowSource } from '../../../src/screens/list/list-rows';
+
+const whole = (rows: RowSource) => rows.slice(0, rows.length);
 
 const strings = stringsFor('ru');
 const now = new Date(2026, 11, 16).getTime();
@@ -50,6 +52,9 @@ function makeNote(rnd: Random, serial: number): NoteRecord {
     body: '',
   };
   if (rnd.next() < 0.3) note.pinOrder = rnd.int(4);
+  // Times right at the start of a month and just before it, where a section ends.
+  if (rnd.next() < 0.2) note.updatedAt = new Date(2026, rnd.int(12), 1).getTime() - rnd.int(2);
+  if (rnd.next() < 0.2) note.createdAt = new Date(2026, rnd.int(12), 1).getTime() - rnd.int(2);
   return note;
 }
 
@@ -132,7 +137,11 @@ describe('NoteListRows', () => {
     for (let step = 0; step < 150; step++) {
       const got = rows.rows(notes, filter, mode, strings, now);
       const expected = wholeRows(notes, filter, mode);
-      expect(describeRows(got.rows), `step ${step}`).toEqual(describeRows(expected));
+      expect(describeRows(whole(got.rows)), `step ${step}`).toEqual(describeRows(expected));
+      // The stretch the list shows, wherever it lies.
+      const from = rnd.int(expected.length + 2);
+      const to = from + rnd.int(12);
+      expect(describeRows(got.rows.slice(from, to)), `step ${step}, rows ${from} to ${to}`).toEqual(describeRows(expected.slice(from, to)));
       expect(got.count).toBe(filterNotes(notes, filter).length);
       expect(describeRows(flattenNoteRows(groupNoteSections(filterNotes(notes, filter), mode, strings, now)))).toEqual(describeRows(expected));
       notes = change(rnd, notes, nextSerial);
@@ -148,8 +157,8 @@ describe('NoteListRows', () => {
     const [, second] = FILTERS[1];
     rows.rows(notes, first, 'updated', strings, now);
     const edited = [...notes.slice(1), { ...notes[0], updatedAt: now }];
-    expect(describeRows(rows.rows(edited, second, 'updated', strings, now).rows)).toEqual(describeRows(wholeRows(edited, second, 'updated')));
-    expect(describeRows(rows.rows(edited, second, 'title', strings, now).rows)).toEqual(describeRows(wholeRows(edited, second, 'title')));
+    expect(describeRows(whole(rows.rows(edited, second, 'updated', strings, now).rows))).toEqual(describeRows(wholeRows(edited, second, 'updated')));
+    expect(describeRows(whole(rows.rows(edited, second, 'title', strings, now).rows))).toEqual(describeRows(wholeRows(edited, second, 'title')));
   });
 
   it('derives a list holding notes without a usable time whole, as the sort itself places them', () => {
@@ -160,6 +169,6 @@ describe('NoteListRows', () => {
     const filter = FILTERS[0][1];
     rows.rows(broken, filter, 'updated', strings, now);
     const next = [...broken.slice(1), { ...broken[0], updatedAt: now }];
-    expect(describeRows(rows.rows(next, filter, 'updated', strings, now).rows)).toEqual(describeRows(wholeRows(next, filter, 'updated')));
+    expect(describeRows(whole(rows.rows(next, filter, 'updated', strings, now).rows))).toEqual(describeRows(wholeRows(next, filter, 'updated')));
   });
 });
