@@ -141,6 +141,28 @@ describe('the road of one save', () => {
     expect(queueFile(storage)?.changes.map((change) => [change.path, change.kind])).toEqual([['a.md', 'put']]);
   });
 
+  it('keeps the folders, tags and trash of the state through a save that changes none of them, and follows a change of them', async () => {
+    const { controller } = await vault({ 'Работа/a.md': '# A\n\n#план', 'Работа/b.md': '# B' });
+    await controller.refresh();
+    const before = controller.getState();
+    await controller.save('Работа/a.md', '# A\n\n#план\n\nправка');
+    await controller.writes.settled();
+    await controller.refresh();
+    const after = controller.getState();
+    expect(after.notes).not.toBe(before.notes);
+    expect([after.folders, after.tags, after.trash]).toEqual([before.folders, before.tags, before.trash]);
+    expect(after.folders).toBe(before.folders);
+    expect(after.tags).toBe(before.tags);
+    expect(after.trash).toBe(before.trash);
+    await controller.save('Работа/b.md', '# B\n\n#план');
+    await controller.archive('Работа/a.md');
+    await controller.writes.settled();
+    await controller.refresh();
+    const changed = controller.getState();
+    expect(changed.folders.map((folder) => [folder.path, folder.count])).toEqual([['Работа', 1]]);
+    expect(changed.tags).toEqual([{ tag: 'план', count: 2 }]);
+  });
+
   it('reports an encrypted note without the vault key instead of writing it', async () => {
     const { controller, storage } = await vault({ 'Тайна.md.enc': 'PRNK…' });
     await controller.save('Тайна.md.enc', 'открытый текст');
