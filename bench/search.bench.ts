@@ -129,7 +129,7 @@ for kind, texts in json.load(open(queries, encoding='utf-8')).items():
 print(json.dumps(out))
 `;
 
-it('search index figures', () => {
+it('search index figures', async () => {
   // Single notes first, while the heap is small.
   for (const mb of [1, 5]) {
     const text = generateLargeNote(mb * 1_000_000);
@@ -196,15 +196,23 @@ it('search index figures', () => {
   const buildMs: Record<SearchMode, number> = { speed: 0, memory: 0 };
   const heap: Record<SearchMode, number> = { speed: 0, memory: 0 };
   // Builds are timed twice and the faster run kept: the machine may be shared with other work.
+  // A rebuild takes records, tags and links at once (the list can show) and makes the postings in
+  // background steps; the build figure is both, the postings made at once.
+  const whole = (built: SearchIndex) => {
+    built.rebuild(records);
+    built.terms();
+  };
   const buildOnce = (mode: SearchMode): SearchIndex => {
     const before = heapUsed();
     const built = new SearchIndex(mode);
-    [, buildMs[mode]] = time(() => built.rebuild(records));
+    [, buildMs[mode]] = time(() => whole(built));
     heap[mode] = heapUsed() - before;
     const again = new SearchIndex(mode);
-    const [, second] = time(() => again.rebuild(records));
+    const [, second] = time(() => whole(again));
     buildMs[mode] = Math.min(buildMs[mode], second);
+    const [, listMs] = best(() => new SearchIndex(mode).rebuild(records));
     figure(`build 10k (${mode}), best of 2`, buildMs[mode], 'ms');
+    figure(`  of which records, tags, links (${mode}), best of 3`, listMs, 'ms');
     figure(`heap after build (${mode})`, heap[mode] / 1e6, 'MB');
     return built;
   };
@@ -222,20 +230,47 @@ it('search index figures', () => {
     figure('toJSON size', Buffer.byteLength(snapshot) / 1e6, 'MB');
     const [parsed, parseMs] = time(() => JSON.parse(snapshot) as unknown);
     figure('JSON.parse of the snapshot', parseMs, 'ms');
-    // A load takes the records at once and makes the term postings later: the first search makes the rest.
+    // A load takes the records at once and makes the term postings later; a search before they
+    // exist reads its words from the plain texts.
     let ok = true;
     let loadMs = Number.POSITIVE_INFINITY;
     let firstSearchMs = Number.POSITIVE_INFINITY;
+    let postingsMs = Number.POSITIVE_INFINITY;
+    let builtSearchMs = Number.POSITIVE_INFINITY;
+    // A common word of the vocabulary, as a user types one: found in most notes.
+    const common = parseQuery(vocab.rank(40));
     for (let i = 0; i < 3; i++) {
       const loaded = new SearchIndex('speed');
       const [taken, ms] = time(() => loaded.loadSnapshot(parsed));
-      const [, first] = time(() => loaded.search(parseQuery('проект')));
+      const [, first] = time(() => loaded.search(common));
+      const [, postings] = time(() => loaded.terms());
+      const [, built] = time(() => loaded.search(common));
       ok &&= taken;
-      if (ms + first < loadMs + firstSearchMs) [loadMs, firstSearchMs] = [ms, first];
+      if (ms + postings < loadMs + postingsMs) [loadMs, postingsMs] = [ms, postings];
+      firstSearchMs = Math.min(firstSearchMs, first);
+      builtSearchMs = Math.min(builtSearchMs, built);
     }
     figure('loadSnapshot (records, tags, links), best of 3', loadMs, 'ms', ok ? '' : 'REFUSED');
-    figure('first search after it (makes the postings)', firstSearchMs, 'ms');
-    snapshotLoadMs = loadMs + firstSearchMs;
+    figure('postings of the load made at once, best of 3', postingsMs, 'ms');
+    figure('search of a common word before them, best of 3', firstSearchMs, 'ms');
+    figure('the same search once they are made, best of 3', builtSearchMs, 'ms');
+    ratio('search before the postings / after', firstSearchMs, builtSearchMs);
+    snapshotLoadMs = loadMs + postingsMs;
+    // As the search box does it: the words are read ahead from the moment they are typed, and the
+    // search runs 120 ms later, while the postings are made in background steps.
+    const typed: number[] = [];
+    for (let i = 0; i < 3; i++) {
+      const loaded = new SearchIndex('speed');
+      loaded.loadSnapshot(parsed);
+      await new Promise((resolve) => setTimeout(resolve, 30));
+      const start = performance.now();
+      loaded.prepareSearch(common);
+      await new Promise((resolve) => setTimeout(resolve, 120));
+      loaded.search(common);
+      typed.push(performance.now() - start);
+      loaded.stopBackgroundWork();
+    }
+    figure('first search after a load, typed -> results, best of 3', Math.min(...typed), 'ms', '(target <= 300 ms, the 120 ms wait included)');
   }
   heapUsed();
 
@@ -323,7 +358,7 @@ it('search index figures', () => {
     ratio('build ours(speed)/FTS5', buildMs.speed, fts.build, '<= 1.0');
     ratio('build ours(memory)/FTS5', buildMs.memory, fts.build);
     // FTS5 is handed plain text; loading a snapshot indexes plain text too (no Markdown to read).
-    ratio('index from plain text (load + first search)/FTS5', snapshotLoadMs, fts.build);
+    ratio('index from plain text (load + postings)/FTS5', snapshotLoadMs, fts.build);
     ratio('2-word prefix p95 ours/FTS5', q2.p95, f2.p95);
   }
   ratio('build ours(speed)/MiniSearch', buildMs.speed, miniBuildMs);

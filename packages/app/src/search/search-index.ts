@@ -16,7 +16,7 @@ import { PREFIX_LIMIT, SearchRunner, termWordsOf, type SearchScope } from './sea
 import type { Slot } from './slot';
 import { hasSorted, type Postings, type TermSource } from './term-source';
 import { ScanCache } from './scanned-terms';
-import { classifyTexts, scanPrefixes } from './text-scan';
+import { prepareScanTables, scanPrefixes } from './text-scan';
 import type { IndexInput, IndexedNote, SearchHit, SearchMode, SearchSnapshot, TagCount, TermCandidates } from './types';
 
 export const DEFAULT_SEARCH_LIMIT = 200;
@@ -51,8 +51,8 @@ export class SearchIndex {
   private sliceTimer: ReturnType<typeof setTimeout> | null = null;
   /** While postings are being made: what searches read from the texts, dropped whenever a note changes. */
   private scans: ScanCache | null = null;
-  /** While postings are being made: the first slot whose text a scan has not looked at yet. */
-  private classifiedTo = 0;
+  /** Whether the tables of a scan of the texts are made. */
+  private scanTables = false;
 
   constructor(mode: SearchMode = 'speed') {
     this.mode = mode;
@@ -167,7 +167,6 @@ export class SearchIndex {
   private clear(): void {
     this.cancelSlices();
     this.scans = null;
-    this.classifiedTo = 0;
     this.pendingFrom = null;
     this.filling = null;
     this.notes.clear();
@@ -304,9 +303,10 @@ export class SearchIndex {
       this.scans.step(this.slots, deadline + SCAN_SLICE_MS - SLICE_MS);
       return;
     }
-    // First what makes a scan of the texts quick, for a search that comes before the postings.
-    if (this.mode === 'speed' && this.classifiedTo < this.slots.length) {
-      this.classifiedTo = classifyTexts(this.slots, this.classifiedTo, deadline);
+    // First what a scan of the texts reads through, for a search that comes before the postings.
+    if (this.mode === 'speed' && !this.scanTables) {
+      prepareScanTables();
+      this.scanTables = true;
       return;
     }
     if (this.filling === null && this.pendingFrom! < this.slots.length) {

@@ -8,10 +8,12 @@
  * A text's terms are the maximal runs of word characters of its normalised
  * form; a text with characters outside the Basic Multilingual Plane takes its
  * terms from `wordTokens` instead. The scan finds the runs that start with a
- * prefix without normalising the text: the prefix as written (with
- * `indexOf`), and the spellings that differ from it in letter case or "ё"
- * (with expressions that start with a fixed character, which the engines
- * search fast). A run next to a surrogate sends its note the exact slow way.
+ * prefix without normalising the text (which would cost more than the scan):
+ * with `indexOf` of the prefix's first characters as written and of the rare
+ * characters that spell them otherwise (capitals, "ё"), reading the rest of
+ * each run through the fold table. A run beside a surrogate sends its note
+ * the way of `wordTokens`; a run with "İ" or "Σ" makes the scan find first
+ * whether lower-casing the note whole differs from doing it per character.
  */
 import { wordTokens } from '../model';
 import { bmpWordFoldTable, bmpWordTable } from './normalize';
@@ -28,6 +30,15 @@ const SURROGATE = /[\ud800-\udfff]/;
 /** Titles whose terms may differ from runs of the normalised title. */
 const UNFOLDABLE_TITLE = /[\u0130\u03a3\ud800-\udfff]/;
 const COMBINING_DOT = 0x307;
+const DOTTED_I = 0x130;
+const CAPITAL_SIGMA = 0x3a3;
+const SMALL_SIGMA = 0x3c3;
+const FINAL_SIGMA = 0x3c2;
+
+/** What reading a note gave: its counts, or (nothing counted) a run beside a surrogate, or a run that needs the note's kind. */
+const READ = 0;
+const BESIDE_SURROGATE = 1;
+const UNSURE = 2;
 
 function isSurrogate(code: number): boolean {
   return code >= 0xd800 && code <= 0xdfff;
@@ -159,8 +170,18 @@ export class TextScan {
   private readonly longerOf: number[] = [];
   private readonly whole: Int32Array;
 
+  /**
+   * Whether the kind of each note is found first: a prefix with a Greek sigma
+   * (which may stand for a "Σ" lower-cased by its place in the text), or one
+   * that ends in "i" (which may stand for the "i" that lower-casing "İ" makes).
+   */
+  private readonly kinds: boolean;
+  /** Whether the note being read is of a kind not known yet. */
+  private unsure = false;
+
   /** For prefixes as `scanPrefixes` gives them. */
   constructor(readonly prefixes: readonly string[]) {
+    this.kinds = prefixes.some((prefix) => /[σς]/.test(prefix) || prefix.endsWith('i'));
     this.plans = prefixes.map(cachedPlan);
     this.whole = new Int32Array(prefixes.length);
     this.parts = prefixes.map(() => new Map());
@@ -199,13 +220,20 @@ export class TextScan {
     const entry = slot.entry;
     const plain = entry.plain;
     if (plain === '') return;
-    if (slot.textKind === 0) slot.textKind = kindOf(plain);
-    if (slot.textKind !== TOKENS) {
+    if (slot.textKind === 0 && this.kinds) slot.textKind = kindOf(plain);
+    for (;;) {
+      if (slot.textKind === TOKENS) {
+        this.tokens(plain);
+        break;
+      }
+      // Until the kind is known, a run with "İ" or "Σ" (rare) stops the scan of the note to find it.
+      this.unsure = slot.textKind === 0;
       const normalized = slot.textKind === NORMALIZED ? entry.normalized : entry.normalizedIfMade();
-      const exact = normalized !== null ? this.normalizedText(normalized) : this.foldedText(plain);
-      if (!exact) slot.textKind = TOKENS;
+      const outcome = normalized !== null ? this.normalizedText(normalized) : this.foldedText(plain);
+      if (outcome === READ) break;
+      this.drop();
+      slot.textKind = outcome === BESIDE_SURROGATE ? TOKENS : kindOf(plain);
     }
-    if (slot.textKind === TOKENS) this.tokens(plain);
     this.commit(slotNo);
   }
 
@@ -254,7 +282,7 @@ export class TextScan {
    * The runs of an already normalised text that start with a prefix; false
    * (having counted nothing) when one touches a surrogate.
    */
-  private normalizedText(text: string): boolean {
+  private normalizedText(text: string): number {
     const words = this.words;
     for (let p = 0; p < this.prefixes.length; p++) {
       const prefix = this.prefixes[p];
@@ -263,20 +291,22 @@ export class TextScan {
         if (at > 0) {
           const before = text.charCodeAt(at - 1);
           if (words[before] === 1) continue;
-          if (isSurrogate(before)) return this.fail();
+          if (isSurrogate(before)) return BESIDE_SURROGATE;
         }
         let end = at + length;
-        while (end < text.length && words[text.charCodeAt(end)] === 1) end++;
-        if (end < text.length && isSurrogate(text.charCodeAt(end))) return this.fail();
+        for (let code = text.charCodeAt(end); end < text.length && words[code] === 1; code = text.charCodeAt(++end)) {
+          if (this.unsure && (code === DOTTED_I || code === SMALL_SIGMA || code === FINAL_SIGMA)) return UNSURE;
+        }
+        if (end < text.length && isSurrogate(text.charCodeAt(end))) return BESIDE_SURROGATE;
         if (end === at + length) this.whole[p]++;
         else this.addLonger(text.slice(at, end), p);
       }
     }
-    return true;
+    return READ;
   }
 
   /** The runs of a text read through the fold table that start with a prefix; false as above. */
-  private foldedText(text: string): boolean {
+  private foldedText(text: string): number {
     const fold = this.fold;
     for (let p = 0; p < this.plans.length; p++) {
       const { codes, lead, others } = this.plans[p];
@@ -286,7 +316,9 @@ export class TextScan {
         for (let at = text.indexOf(lead); at >= 0 && at + length <= text.length; at = text.indexOf(lead, at + step)) {
           let k = step;
           while (k < length && fold[text.charCodeAt(at + k)] === codes[k]) k++;
-          if (k === length && !this.foldedRun(text, at, p)) return this.fail();
+          if (k < length) continue;
+          const outcome = this.foldedRun(text, at, p);
+          if (outcome !== READ) return outcome;
         }
       }
       for (const [char, positions] of others) {
@@ -300,21 +332,23 @@ export class TextScan {
             if (j < k) continue;
             j = k + 1;
             while (j < length && fold[text.charCodeAt(at + j)] === codes[j]) j++;
-            if (j === length && !this.foldedRun(text, at, p)) return this.fail();
+            if (j < length) continue;
+            const outcome = this.foldedRun(text, at, p);
+            if (outcome !== READ) return outcome;
           }
         }
       }
     }
-    return true;
+    return READ;
   }
 
   /** Counts the run that starts at a spelling of prefix p, if a run starts there; false when it touches a surrogate. */
-  private foldedRun(text: string, at: number, p: number): boolean {
+  private foldedRun(text: string, at: number, p: number): number {
     const fold = this.fold;
     if (at > 0) {
       const before = text.charCodeAt(at - 1);
-      if (fold[before] !== 0) return true;
-      if (isSurrogate(before)) return false;
+      if (fold[before] !== 0) return READ;
+      if (isSurrogate(before)) return BESIDE_SURROGATE;
     }
     const prefix = this.prefixes[p];
     const start = at + prefix.length;
@@ -325,15 +359,18 @@ export class TextScan {
       const code = text.charCodeAt(end);
       const folded = fold[code];
       if (folded === 0) {
-        if (isSurrogate(code)) return false;
+        if (isSurrogate(code)) return BESIDE_SURROGATE;
         break;
       }
-      if (folded !== code) same = false;
+      if (folded !== code || code === DOTTED_I) {
+        if (this.unsure && (code === DOTTED_I || code === CAPITAL_SIGMA)) return UNSURE;
+        if (folded !== code) same = false;
+      }
       end++;
     }
     if (end === start) this.whole[p]++;
     else this.addLonger(this.termAt(text, at, start, end, prefix, same), p);
-    return true;
+    return READ;
   }
 
   /** The term of a run that starts with a spelling of the prefix and goes on from start to end. */
@@ -344,26 +381,12 @@ export class TextScan {
     return term;
   }
 
-  private fail(): false {
-    this.drop();
-    return false;
-  }
 }
 
-/**
- * Finds how the texts of the slots from `from` on are read (and makes the
- * tables a scan reads through), until the deadline; answers the next slot.
- * Done ahead, in background steps, it spares the first scan that work.
- */
-export function classifyTexts(slots: readonly (Slot | null)[], from: number, deadline: number): number {
+/** Makes the tables a scan reads through (done ahead, it spares the first scan that work). */
+export function prepareScanTables(): void {
   spellingsOf(0);
-  let next = from;
-  while (next < slots.length) {
-    const slot = slots[next++];
-    if (slot !== null && slot.textKind === 0 && slot.entry.meta.encrypted !== true) slot.textKind = kindOf(slot.entry.plain);
-    if ((next & 63) === 0 && performance.now() >= deadline) break;
-  }
-  return next;
+  bmpWordTable();
 }
 
 /**

@@ -183,11 +183,12 @@ describe('a search before the postings are made', () => {
       record('b.md', '# ΟΔΟΣ\n\nΟΔΟΣ. οδοσ ὁδός ΟΔΟΣ\'s'),
       record('c.md', 'İstanbul ISTANBUL istanbul i̇stanbul'),
       record('d.md', 'проект ΟΔΟΣ ΟΔΟΣ istanbul'),
+      record('e.md', 'xİy 🦊 istanbul'),
     ];
     const reference = built(records);
     const index = new SearchIndex();
     index.rebuild(records);
-    for (const text of ['проект', 'про', 'оδ', 'οδο', 'οδος', 'ist', 'stanbul', '"ΟΔΟΣ."']) {
+    for (const text of ['проект', 'про', 'оδ', 'οδο', 'οδος', 'ist', 'stanbul', '"ΟΔΟΣ."', 'xi', 'xy']) {
       expect([text, view(index.search(parseQuery(text, NOW)))]).toEqual([text, view(reference.search(parseQuery(text, NOW)))]);
     }
     expect(index.postingsPending).toBe(true);
