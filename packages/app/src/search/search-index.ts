@@ -300,7 +300,7 @@ export class SearchIndex {
   /** One background step: terms of waiting notes, then (once they all have terms) the lists. */
   private step(deadline: number): void {
     if (this.scans?.pending) {
-      this.scans.step(this.slots, deadline + SCAN_SLICE_MS - SLICE_MS);
+      this.scans.step(this.slots, deadline);
       return;
     }
     // First what a scan of the texts reads through, for a search that comes before the postings.
@@ -324,7 +324,7 @@ export class SearchIndex {
     this.sliceTimer = setTimeout(() => {
       this.sliceTimer = null;
       if (!this.postingsPending) return;
-      this.step(performance.now() + SLICE_MS);
+      this.step(performance.now() + (this.scans?.pending ? SCAN_SLICE_MS : SLICE_MS));
       this.scheduleSlices();
     }, 0);
   }
