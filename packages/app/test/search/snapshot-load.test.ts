@@ -159,10 +159,13 @@ describe.each(['speed', 'memory'] as const)('a snapshot loaded in %s mode', (mod
     expect(observe(stepped)).toEqual(expected);
   });
 
-  it('lists, looks up and links before any posting is made', () => {
+  it.each([
+    ['a snapshot load', (index: SearchIndex) => expect(index.loadSnapshot(snapshotOf(fixture()))).toBe(true)],
+    ['a rebuild', (index: SearchIndex) => index.rebuild(fixture())],
+  ])('lists, looks up and links before any posting is made, after %s', (_name, fill) => {
     vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
     const index = new SearchIndex(mode);
-    expect(index.loadSnapshot(snapshotOf(fixture()))).toBe(true);
+    fill(index);
     const reference = eager(mode, []);
     expect(index.all).toEqual(reference.all);
     expect(index.byPathLookup('Работа/План.md')).toEqual(reference.byPathLookup('Работа/План.md'));
