@@ -195,28 +195,13 @@ export class NoteListRows {
     if (changes === null) return null;
     const incoming = filterNotes(changes.added, last.filter);
     if (!incoming.every((note) => orderableIn(last.mode, note))) return null;
-    let { pinned, rest } = last;
-    if (changes.removed.length > 0) {
-      const gone = new Set(changes.removed);
-      pinned = pinned.filter((note) => !gone.has(note));
-      rest = rest.filter((note) => !gone.has(note));
-    } else if (incoming.length > 0) {
-      pinned = pinned.slice();
-      rest = rest.slice();
-    }
+    const removed = filterNotes(changes.removed, last.filter);
+    if (removed.length === 0 && incoming.length === 0) return { ...last, notes };
+    const pinned = last.pinned.slice();
+    const rest = last.rest.slice();
     const order = noteOrder(last.mode);
-    const positions = new Map<NoteRecord, number>();
-    /** Where the note comes in the notes: what decides between equal keys (rarely asked, so looked up). */
-    const positionOf = (note: NoteRecord): number => {
-      let at = positions.get(note);
-      if (at === undefined) {
-        at = notes.indexOf(note);
-        positions.set(note, at);
-      }
-      return at;
-    };
-    for (const note of incoming) {
-      const list = note.pinned ? pinned : rest;
+    /** The place of a note in a list sorted by the order, notes of equal keys by their positions. */
+    const placeIn = (list: readonly NoteRecord[], note: NoteRecord, positionOf: (note: NoteRecord) => number): number => {
       let lo = 0;
       let hi = list.length;
       while (lo < hi) {
@@ -226,7 +211,31 @@ export class NoteListRows {
         if (compared < 0) lo = mid + 1;
         else hi = mid;
       }
-      list.splice(lo, 0, note);
+      return lo;
+    };
+    // Equal keys are rare: where they meet, the notes' places in the lists are looked up.
+    const positionsIn = (within: readonly NoteRecord[]) => {
+      const known = new Map<NoteRecord, number>();
+      return (note: NoteRecord): number => {
+        let at = known.get(note);
+        if (at === undefined) {
+          at = within.indexOf(note);
+          known.set(note, at);
+        }
+        return at;
+      };
+    };
+    const before = positionsIn(last.notes);
+    for (const note of removed) {
+      const list = note.pinned ? pinned : rest;
+      const at = placeIn(list, note, before);
+      if (list[at] === note) list.splice(at, 1);
+      else return null;
+    }
+    const after = positionsIn(notes);
+    for (const note of incoming) {
+      const list = note.pinned ? pinned : rest;
+      list.splice(placeIn(list, note, after), 0, note);
     }
     return { ...last, notes, pinned, rest };
   }
