@@ -22,8 +22,11 @@ import type { IndexInput, IndexedNote, SearchHit, SearchMode, SearchSnapshot, Ta
 export const DEFAULT_SEARCH_LIMIT = 200;
 /** The longest stretch of term work, in milliseconds, that one background step of a snapshot load takes. */
 const SLICE_MS = 5;
-/** The same for a scan a search waits for: longer, so that the scan is mostly done when the search is due. */
-const SCAN_SLICE_MS = 10;
+/**
+ * The same for a scan a search waits for: longer (still short of a long task), so that the
+ * scan is mostly done when the search is due.
+ */
+const SCAN_SLICE_MS = 20;
 const ruCollator = new Intl.Collator('ru');
 
 export class SearchIndex {
