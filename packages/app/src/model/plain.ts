@@ -219,14 +219,32 @@ function stripTags(line: string): string {
 }
 
 
+/** Characters that can begin something `stripMarkdown` removes, and groups of them. */
+const ANY_MARK = /[[*_~=`<]/;
+const STAR_OR_UNDERSCORE = /[*_]/;
+const DOUBLE_MARK = /\*\*|__/;
+const OTHER_MARKS = /[~=`<]/;
+
 /** Inline Markdown of one line reduced to its text. */
 export function stripMarkdown(line: string): string {
-  let text = stripImages(line);
-  text = stripWikiLinks(text);
-  text = stripLinksAndFootnotes(text);
-  text = stripMarkerPairs(text, '***', '___');
-  text = stripMarkerPairs(text, '**', '__');
-  text = stripMarkerPairs(text, '*', '_');
+  // Each step only removes characters: a group the text lacks now stays absent, so its steps are skipped.
+  // One test per group costs less than each step looking for its own markers.
+  if (!ANY_MARK.test(line)) return line;
+  let text = line;
+  if (text.includes('[')) {
+    text = stripImages(text);
+    text = stripWikiLinks(text);
+    text = stripLinksAndFootnotes(text);
+  }
+  if (STAR_OR_UNDERSCORE.test(text)) {
+    // Without a double there is no triple, and the text stays as it is until the single markers.
+    if (DOUBLE_MARK.test(text)) {
+      text = stripMarkerPairs(text, '***', '___');
+      text = stripMarkerPairs(text, '**', '__');
+    }
+    text = stripMarkerPairs(text, '*', '_');
+  }
+  if (!OTHER_MARKS.test(text)) return text;
   text = stripMarkerPairs(text, '~~');
   text = stripMarkerPairs(text, '==');
   text = stripMarkerPairs(text, '`');

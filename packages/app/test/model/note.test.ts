@@ -105,6 +105,23 @@ describe('plain text', () => {
     expect(stripMarkdown(line)).toBe(expected);
   });
 
+  // Each step works on what the steps before it left, so markers brought together by a removal pair up.
+  it.each([
+    ['*[](y)*a*[](z)*', 'a'],
+    ['*___*x___', '**x'],
+    ['[![](x)[a]]', 'a'],
+    ['~*~x*', '~~x'],
+    ['~[^1]~z~~', 'z'],
+    ['=[](a)=b=', '==b='],
+    ['a <[](b)b> c', 'a  c'],
+    ['**[[Note]]**', 'Note'],
+    ['_[[x|*y*]]_', '*y*'],
+    ['`a` ==b== ~~c~~ <i>d</i>', 'a b c d'],
+    ['Обычная строка без разметки! 100%', 'Обычная строка без разметки! 100%'],
+  ])('stripMarkdown(%j) after earlier steps', (line, expected) => {
+    expect(stripMarkdown(line)).toBe(expected);
+  });
+
   it('renders a body line by line', () => {
     const body = [
       '# Heading',
