@@ -12,11 +12,16 @@ export const attachmentExtensions: readonly string[] = Object.freeze([
   '.mp3', '.m4a', '.aac', '.ogg', '.opus', '.wav', '.mp4', '.mov', '.webm', '.zip',
 ]);
 
+/** A backslash, an empty segment (a leading, trailing or doubled "/"), or a "." or ".." segment. */
+const NOT_NORMAL = /\\|^\/|\/\/|\/$|(?:^|\/)\.\.?(?:\/|$)/;
+
 /**
  * The normal form: backslashes read as "/", empty and "." segments dropped,
  * ".." removes the segment before it (nothing above the root). May be "" (the root).
  */
 export function normalizeVaultPath(path: string): string {
+  // Most paths handed around are in normal form already: they come back as they are.
+  if (!NOT_NORMAL.test(path)) return path;
   const kept: string[] = [];
   for (const segment of path.replace(/\\/g, '/').split('/')) {
     if (segment === '' || segment === '.') continue;

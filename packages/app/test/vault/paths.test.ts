@@ -26,6 +26,16 @@ describe('normal form and helpers', () => {
     ['', ''],
     ['..', ''],
     ['Notes/Идеи.md', 'Notes/Идеи.md'],
+    // Paths in normal form come back as they are; only the segment rules decide that.
+    ['/a', 'a'],
+    ['a/', 'a'],
+    ['.', ''],
+    ['a/.', 'a'],
+    ['a/..', ''],
+    ['a/./b', 'a/b'],
+    ['.pernoka/index.json', '.pernoka/index.json'],
+    ['a/..b/...', 'a/..b/...'],
+    ['a.b/.c', 'a.b/.c'],
   ])('normalizeVaultPath(%j) = %j', (input, expected) => {
     expect(normalizeVaultPath(input)).toBe(expected);
   });
