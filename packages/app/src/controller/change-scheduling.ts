@@ -24,6 +24,30 @@ export function scheduleSync(c: AppController, path: string): void {
   queue(c, path, 'put');
 }
 
+/**
+ * Queues the put of a note ahead of its write, so the queue's file and the note's are written at once;
+ * answers what takes it out again when the write fails before the text is on disk (the queue then
+ * holds what it held before, unless another change of the path came meanwhile).
+ */
+export function queueAhead(c: AppController, path: string): () => void {
+  const changes = c.changes;
+  if (changes === null) return () => undefined;
+  const before = changes.get(path);
+  queue(c, path, 'put');
+  const ours = changes.get(path);
+  return () => {
+    // A put that was queued already stays; only its time moved.
+    if (c.changes !== changes || before?.kind === 'put') return;
+    const now = changes.get(path);
+    if (now === undefined || ours === undefined || now.kind !== ours.kind || now.at !== ours.at) return;
+    const restored = before === undefined ? changes.done(path) : changes.enqueue(path, before.kind);
+    void c.writes
+      .track(() => restored)
+      .catch(() => undefined)
+      .then(() => patchPending(c));
+  };
+}
+
 export function scheduleDelete(c: AppController, path: string): void {
   queue(c, path, 'delete');
 }

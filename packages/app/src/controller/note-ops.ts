@@ -6,6 +6,7 @@ import type { NoteRecord } from '../model';
 import type { NoteStore } from '../notes';
 import { prefKeys } from '../state';
 import { isEncryptedNotePath, normalizeVaultPath } from '../vault';
+import { queueAhead } from './change-scheduling';
 import { MAX_RENAME_STEPS } from './constants';
 import type { AppController } from './controller';
 import { mapWriteError } from './write-errors';
@@ -69,11 +70,22 @@ export async function save(c: AppController, path: string, text: string): Promis
       else c.reportError(c.strings.errors.encryptFailed);
       return;
     }
+    // The change goes into the queue beside the note's write, so both files are written together; a
+    // write that fails before the text is on disk takes it out again.
+    const undo = queueAhead(c, current);
+    let landed = false;
     try {
-      // The change is queued as soon as the text is on disk, so the queue's file is written while the
-      // store learns the note file's time.
-      await store.write(current, text, { written: (path) => c.scheduleSync(path) });
+      await store.write(current, text, {
+        written: (written) => {
+          landed = true;
+          // The store followed a rename the controller had not seen: the change is the new path's.
+          if (written === current) return;
+          undo();
+          c.scheduleSync(written);
+        },
+      });
     } catch (error) {
+      if (!landed) undo();
       c.reportError(mapWriteError(error, c.errorTexts));
     }
   });

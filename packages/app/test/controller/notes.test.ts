@@ -91,31 +91,45 @@ describe('the road of one save', () => {
     expect(controller.getState().syncError).toBe(ru.storage.writeFailed);
   });
 
-  it('queues the change once the text is on disk, while the time of the note file is still being asked for', async () => {
+  it('writes the change queue beside the note: the queue file lands before the note write answers', async () => {
     const { controller, storage } = await vault({ 'a.md': '# A' });
     await controller.writes.settled();
     const rename = storage.rename.bind(storage);
-    const stat = storage.stat.bind(storage);
-    let noteLanded = false;
     let queueLanded: () => void = () => undefined;
     const queued = new Promise<void>((resolve) => (queueLanded = resolve));
-    storage.rename = async (from, to) => {
-      await rename(from, to);
-      if (to === 'a.md') noteLanded = true;
-      if (to === '.pernoka/sync-queue.json') queueLanded();
-    };
     let waited = 'not asked';
-    storage.stat = async (path) => {
-      if (path === 'a.md' && noteLanded) {
-        // Answers only once the queue's file is written (or gives up after a while and says so).
-        waited = await Promise.race([queued.then(() => 'queue first'), new Promise<string>((resolve) => setTimeout(() => resolve('late'), 300))]);
-      }
-      return stat(path);
+    storage.rename = async (from, to) => {
+      // The note's file lands only once the queue's file is written (or gives up after a while and says so).
+      if (to === 'a.md') waited = await Promise.race([queued.then(() => 'queue first'), new Promise<string>((resolve) => setTimeout(() => resolve('late'), 300))]);
+      await rename(from, to);
+      if (to === '.pernoka/sync-queue.json') queueLanded();
     };
     await controller.save('a.md', '# A\n\nправка');
     await controller.writes.settled();
     expect(waited).toBe('queue first');
+    expect(text(storage, 'a.md')).toContain('правка');
     expect(queueFile(storage)?.changes.map((change) => [change.path, change.kind])).toEqual([['a.md', 'put']]);
+  });
+
+  it.each<[string, 'put' | 'delete' | null]>([
+    ['nothing queued', null],
+    ['a delete queued', 'delete'],
+    ['a put queued', 'put'],
+  ])('leaves the queue as it was when the note write fails before the text is on disk: %s', async (_, before) => {
+    const { controller, storage } = await vault({ 'a.md': '# A' });
+    if (before !== null) await controller.changes!.enqueue('a.md', before);
+    await controller.writes.settled();
+    const rename = storage.rename.bind(storage);
+    storage.rename = async (from, to) => {
+      if (to === 'a.md') throw new Error('EIO: сбой записи');
+      return rename(from, to);
+    };
+    await controller.save('a.md', '# A\n\nправка');
+    await controller.writes.settled();
+    expect(text(storage, 'a.md')).toBe('# A');
+    expect(controller.getState().syncError).not.toBeNull();
+    expect(queueFile(storage)?.changes.map((change) => [change.path, change.kind]) ?? []).toEqual(before === null ? [] : [['a.md', before]]);
+    expect(controller.getState().sync.pending).toBe(before === null ? 0 : 1);
   });
 
   it('keeps the change queued and the list showing the text on disk when the time of the file cannot be read after the write', async () => {
