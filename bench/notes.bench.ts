@@ -15,8 +15,9 @@ import { generateVault, seededRandom } from './corpus';
 /* eslint-disable @typescript-eslint/no-explicit-any */
 const appModule = (name: string): Promise<any> =>
   import(/* @vite-ignore */ new URL(`../packages/app/src/${name}/index.ts`, import.meta.url).href);
-const [notesModule, vault] = await Promise.all(['notes', 'vault'].map(appModule));
+const [notesModule, vault, model] = await Promise.all(['notes', 'vault', 'model'].map(appModule));
 const { NoteStore } = notesModule;
+const { summarizeNote } = model;
 const { MemoryVaultStorage, STORE_INDEX_PATH } = vault;
 
 const SAVES = 300;
@@ -87,6 +88,18 @@ it('note store figures', async () => {
   figure('corpus notes', notes.length, 'notes');
   figure('corpus size', bytes / 1e6, 'MB');
 
+  // What a rebuild derives from every note, without the store and the index around it.
+  const texts = notes.map((note) => new TextDecoder().decode(encoder.encode(note.text)));
+  const [, summaryMs] = await timed(async () => {
+    let words = 0;
+    for (const text of texts) {
+      const summary = summarizeNote(text);
+      words += summary.wordCount + summary.plain.length;
+    }
+    return words;
+  });
+  figure('summaries with plain text (10k notes)', summaryMs, 'ms');
+
   const cold = storage.clone();
   const [, coldMs] = await timed(() => NoteStore.open(cold, { now }));
   figure('open cold (rebuild + snapshot write)', coldMs, 'ms');
@@ -127,6 +140,7 @@ it('note store figures', async () => {
   if (fts !== null) {
     figure('FTS5 cold build 10k', fts, 'ms');
     ratio('open cold / FTS5 build', coldMs, fts);
+    ratio('summaries with plain text / FTS5 build', summaryMs, fts);
     ratio('open fresh / FTS5 build', median(fresh), fts);
     ratio('open stale / FTS5 build', staleMs, fts);
     ratio('save + refresh p95 / FTS5 build', save.p95, fts);
