@@ -21,20 +21,24 @@ export function readWikiLinkAt(
   if (nl >= 0 && nl < j) return null;
   // Only a link that matches is read further, and the scan then resumes after it.
   const content = text.slice(at + 2, j);
+  // Codes, not one-character strings: some engines make a string for each character read.
   let targetEnd = 0;
-  while (targetEnd < content.length && content[targetEnd] !== '|' && content[targetEnd] !== '#') targetEnd++;
+  for (; targetEnd < content.length; targetEnd++) {
+    const code = content.charCodeAt(targetEnd);
+    if (code === 0x7c || code === 0x23) break;
+  }
   const result: { target: string; anchor?: string; alias?: string; end: number } = {
     target: content.slice(0, targetEnd).trim(),
     end: j + 2,
   };
   let p = targetEnd;
-  if (content[p] === '#') {
+  if (content.charCodeAt(p) === 0x23) {
     const bar = content.indexOf('|', p + 1);
     const anchorEnd = bar < 0 ? content.length : bar;
     result.anchor = content.slice(p + 1, anchorEnd).trim();
     p = anchorEnd;
   }
-  if (content[p] === '|') result.alias = content.slice(p + 1).trim();
+  if (content.charCodeAt(p) === 0x7c) result.alias = content.slice(p + 1).trim();
   return result;
 }
 

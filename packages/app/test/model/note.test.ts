@@ -178,6 +178,10 @@ describe('tags, links and flags', () => {
       { target: '', start: 33, end: 38 },
     ]);
     expect(extractWikiLinks('[[a\nb]] [[|x]] [[#y]] [[ok]]')).toEqual([{ target: 'ok', start: 22, end: 28 }]);
+    // Only the first "#" and the "|" after it part the link; the alias keeps later ones.
+    expect(extractWikiLinks('[[Заметка 😀#Раздел|Имя #x|y]]')).toEqual([
+      { target: 'Заметка 😀', anchor: 'Раздел', alias: 'Имя #x|y', start: 0, end: 30 },
+    ]);
   });
 
   it('finds links with both destination forms', () => {
