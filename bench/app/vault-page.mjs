@@ -49,12 +49,22 @@ async function bridgeIdle() {
   }
 }
 
+/**
+ * Page time after which the start-up timers have sent their requests: the first update check goes 8 s
+ * after the shell rendered (`FIRST_UPDATE_CHECK_MS`; not imported, as the page's modules here would
+ * install a second bridge over the app's).
+ */
+const STARTUP_REQUESTS_DONE_MS = 10_000;
+
 /** Saves `count` notes one after another; each sample lasts until the save resolved, the list changed and the bridge is idle. */
 export async function saves(paths, count) {
   const c = controller();
   const store = c.vaultRef;
   const ms = [];
   const requests = [];
+  // The page's own start-up requests (the first update check, 8 s after the shell rendered) are no
+  // save's: once warm opens are quick, they would fall into the first samples.
+  while (performance.now() < STARTUP_REQUESTS_DONE_MS) await new Promise((resolve) => setTimeout(resolve, 100));
   await bridgeIdle();
   for (let i = 0; i < count; i++) {
     const path = paths[i % paths.length];
