@@ -7,16 +7,15 @@ import type { ChangeKind } from '../sync';
 import { ERROR_CODE_LIMIT } from './constants';
 import type { AppController } from './controller';
 
-function queue(c: AppController, path: string, kind: ChangeKind): void {
+/** `patch`: the pending count is put into the state once the file is written (a save's refresh carries it instead). */
+function queue(c: AppController, path: string, kind: ChangeKind, patch = true): void {
   const changes = c.changes;
   if (changes === null) return;
   const written = changes.enqueue(path, kind);
   // The queue's file write is the queue's own affair: the controller only counts it as a write in
   // flight and updates the pending count once it is done.
-  void c.writes
-    .track(() => written)
-    .catch(() => undefined)
-    .then(() => patchPending(c));
+  const tracked = c.writes.track(() => written).catch(() => undefined);
+  if (patch) void tracked.then(() => patchPending(c));
   c.seams.sync?.changeQueued();
 }
 
@@ -33,7 +32,9 @@ export function queueAhead(c: AppController, path: string): () => void {
   const changes = c.changes;
   if (changes === null) return () => undefined;
   const before = changes.get(path);
-  queue(c, path, 'put');
+  // The count of pending changes reaches the state with the note: the write's change of the notes
+  // refreshes the lists, pending count included, and one state change draws the list once.
+  queue(c, path, 'put', false);
   const ours = changes.get(path);
   return () => {
     // A put that was queued already stays; only its time moved.

@@ -117,7 +117,8 @@ describe('the road of one save', () => {
     ['a put queued', 'put'],
   ])('leaves the queue as it was when the note write fails before the text is on disk: %s', async (_, before) => {
     const { controller, storage } = await vault({ 'a.md': '# A' });
-    if (before !== null) await controller.changes!.enqueue('a.md', before);
+    if (before === 'put') controller.scheduleSync('a.md');
+    if (before === 'delete') controller.scheduleDelete('a.md');
     await controller.writes.settled();
     const rename = storage.rename.bind(storage);
     storage.rename = async (from, to) => {
