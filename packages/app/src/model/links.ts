@@ -50,7 +50,6 @@ export function codeRanges(text: string): RangeSet {
   return new RangeSet(ranges);
 }
 
-
 /** The brackets of every wiki link ("[[…]]" on one line), also of links to a heading of the same note. */
 export function wikiBracketRanges(text: string): RangeSet {
   const ranges: [number, number][] = [];
@@ -79,7 +78,7 @@ function isTagMark(code: number): boolean {
  * letters, digits, "_" or "-", then any number of "/" and such a run that begins with a letter. The
  * "#" must not follow a letter, a digit, "_", "/", a backslash or "#".
  */
-export function tagEndAt(text: string, at: number): number {
+function tagEndAt(text: string, at: number): number {
   if (at > 0) {
     const before = text.charCodeAt(at - 1);
     if (before === 0x5f || before === 0x2f || before === 0x5c || before === 0x23) return -1;

@@ -13,6 +13,7 @@ export function wordTokens(text: string): WordToken[] {
   const out: WordToken[] = [];
   const n = text.length;
   let at = 0;
+  // "_" is read as a letter: it joins words as letters and digits do.
   while (at < n) {
     let c = text.charCodeAt(at) === 0x5f ? LETTER : classAt(text, at);
     if (!(c & (LETTER | DIGIT))) {
