@@ -94,10 +94,13 @@ Answer vault_write_atomic_command(const Request &r, Host &host) {
 
   auto target = resolve_in_vault(root.value->path, *relative.value);
   if (!target) return refuse(target.error);
-  if (auto failed = write_file_atomically(*root.value, *target.value, r.body)) {
+  std::optional<WrittenFile> written;
+  if (auto failed = write_file_atomically(*root.value, *target.value, r.body, nullptr, &written)) {
     return refuse(target.value->string() + ": " + failed->text);
   }
-  return Answer::null();
+  // The new file's size and time, so the page need not ask for them again.
+  if (!written) return Answer::null();
+  return Answer::of(Json{{"size", written->size}, {"mtime", written->mtime_ms ? Json(*written->mtime_ms) : Json(nullptr)}});
 }
 
 Answer vault_grant_root_command(const Request &r, Host &host) {

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include "checked_folder.h"
+#include "fs_access.h"
 #include "lib/atomic_file.h"
 
 namespace pernoka {
@@ -58,11 +59,22 @@ std::optional<IoError> open_target_folder(const HeldRoot &root, const fs::path &
 }
 
 std::optional<IoError> write_file_atomically(const HeldRoot &root, const fs::path &target,
-                                             std::span<const std::uint8_t> bytes, const WriteSeams *seams) {
+                                             std::span<const std::uint8_t> bytes, const WriteSeams *seams,
+                                             std::optional<WrittenFile> *written) {
   Fd dir;
   std::string name;
   if (auto e = open_target_folder(root, target, dir, name, seams)) return e;
   if (std::error_code ec = write_atomically_at(dir.get(), name, bytes.data(), bytes.size())) return system_io_error(ec.value());
+  if (written) {
+    // Read from the folder the file was renamed into, as a stat of it would report it.
+    struct statx sx {};
+    if (::statx(dir.get(), name.c_str(), AT_SYMLINK_NOFOLLOW, STATX_SIZE | STATX_MTIME, &sx) == 0 && S_ISREG(sx.stx_mode)) {
+      WrittenFile file;
+      file.size = sx.stx_size;
+      if (sx.stx_mask & STATX_MTIME) file.mtime_ms = fs_access::time_ms(sx.stx_mtime);
+      *written = file;
+    }
+  }
   return std::nullopt;
 }
 

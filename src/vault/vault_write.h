@@ -19,14 +19,22 @@ struct WriteSeams {
   std::function<void()> after_folder_open; // after the target's folder has been opened and checked
 };
 
+// The size and modification time (ms) of a file just written, as the file system reports them.
+struct WrittenFile {
+  std::uint64_t size = 0;
+  std::optional<std::int64_t> mtime_ms;
+};
+
 // Writes bytes to target (an absolute path below root.path, as resolve_in_vault made it). The root
 // path must still name the held folder (a root swapped for another folder is refused); from that
 // folder each folder of the target is opened in turn, relative to the one before, created when
 // missing, and its real place checked to lie inside the root; the file is written through a
 // temporary file created relative to the last one. So a link swapped in meanwhile cannot redirect
 // the write. Links inside the vault that stay inside are followed; those that lead out are refused.
+// When written is given, it receives the new file's size and time (left unset where they cannot be read).
 std::optional<IoError> write_file_atomically(const HeldRoot &root, const std::filesystem::path &target,
-                                             std::span<const std::uint8_t> bytes, const WriteSeams *seams = nullptr);
+                                             std::span<const std::uint8_t> bytes, const WriteSeams *seams = nullptr,
+                                             std::optional<WrittenFile> *written = nullptr);
 
 // The checks and the folder walk of that write without the write itself: answers the target's
 // folder, opened and checked (created when missing), and the file's name in it.

@@ -87,8 +87,12 @@ TEST_F(VaultCommandsTest, RawWriteThenReadBackThroughTheFileSystem) {
   // The page encodes the path with encodeURIComponent.
   Answer w = write("Notes%2F%D0%9D%D0%BE%D0%B2%D0%B0%D1%8F%2Fa+b.md", "# Привет\n");
   ASSERT_TRUE(w.ok()) << w.error;
-  EXPECT_TRUE(w.value.is_null());
   const fs::path file = fs::canonical(vault) / "Notes" / "Новая" / "a+b.md";
+  // The write answers the new file's size and time as a stat of it does.
+  Answer s = call(f, fake.main, json_request("plugin:fs|stat", {{"path", file.string()}}));
+  ASSERT_TRUE(s.ok()) << s.error;
+  EXPECT_EQ(w.value, (Json{{"size", s.value["size"]}, {"mtime", s.value["mtime"]}}));
+  EXPECT_EQ(w.value["size"], std::string("# Привет\n").size());
   Answer r = read_file(file);
   ASSERT_TRUE(r.ok()) << r.error;
   EXPECT_EQ(r.kind, Answer::Kind::Raw);

@@ -115,12 +115,16 @@ export class ListingCache {
     if (node !== undefined) node.stat = null;
   }
 
-  /** A file was written: it and its folders exist, its stat is asked of the host. */
-  wrote(path: string): void {
+  /** A file was written: it and its folders exist; its stat is the one the write answered, else asked of the host. */
+  wrote(path: string, stat: VaultStat | null = null): void {
     this.madeFolder(parentOf(path));
     const node = this.nodes.get(path);
-    if (node === undefined) this.put(path, { isDirectory: false, isSymlink: false, stat: null });
-    else node.stat = null;
+    if (node === undefined) this.put(path, { isDirectory: false, isSymlink: false, stat });
+    else {
+      node.isDirectory = false;
+      node.isSymlink = false;
+      node.stat = stat;
+    }
     this.touch(parentOf(path));
   }
 

@@ -42,6 +42,14 @@ async function stillThere(path: string): Promise<boolean> {
 
 const READ_TREE = 'plugin:fs|read_tree';
 
+/** The size and time `vault_write_atomic` answers for the file it wrote; null when it answered none. */
+function writtenStat(answer: unknown): VaultStat | null {
+  if (typeof answer !== 'object' || answer === null) return null;
+  const { size, mtime } = answer as { size?: unknown; mtime?: unknown };
+  if (typeof size !== 'number' || typeof mtime !== 'number' || !Number.isFinite(size) || !Number.isFinite(mtime)) return null;
+  return { size, mtime };
+}
+
 /**
  * Lists, stats and folder checks come from one listing of the whole vault (`plugin:fs|read_tree`),
  * kept until a change this storage makes or sees: its own writes, renames, removals and new folders
@@ -116,7 +124,7 @@ export class DesktopVaultStorage implements VaultStorage {
   }
 
   /** Applies a change to the listing once the host made it; a failed change leaves the disk unknown. */
-  private async change<T>(work: () => Promise<T>, after: (cache: ListingCache) => void): Promise<T> {
+  private async change<T>(work: () => Promise<T>, after: (cache: ListingCache, result: T) => void): Promise<T> {
     const cache = this.cache;
     this.generation++;
     let result: T;
@@ -126,7 +134,7 @@ export class DesktopVaultStorage implements VaultStorage {
       this.forgetListing();
       throw err;
     }
-    if (cache !== null && this.cache === cache) after(cache);
+    if (cache !== null && this.cache === cache) after(cache, result);
     return result;
   }
 
@@ -218,8 +226,8 @@ export class DesktopVaultStorage implements VaultStorage {
     const headers: Record<string, string> = { [VAULT_PATH_HEADER]: path };
     if (this.options.secondRoot) headers[VAULT_ROOT_HEADER] = this.root;
     await this.change(
-      () => invokeRaw('vault_write_atomic', data, headers),
-      (cache) => cache.wrote(key),
+      () => invokeRaw<unknown>('vault_write_atomic', data, headers),
+      (cache, written) => cache.wrote(key, writtenStat(written)),
     );
   }
 

@@ -51,7 +51,9 @@ describe('fake host: vault_write_atomic speaks the host’s rules', () => {
 
   it('"+" stays "+", and %2B decodes to it; missing folders are created', async () => {
     const host = withVault();
-    expect(await answerOf(host, 'vault_write_atomic', raw({ 'x-vault-path': 'new/a+b%2Bc.md' }, enc.encode('плюс')))).toEqual({ value: null });
+    expect(await answerOf(host, 'vault_write_atomic', raw({ 'x-vault-path': 'new/a+b%2Bc.md' }, enc.encode('плюс')))).toEqual({
+      value: { size: 8, mtime: expect.any(Number) },
+    });
     expect(host.fs.textAt('/v/new/a+b+c.md')).toBe('плюс');
   });
 });

@@ -453,13 +453,15 @@ export class FakeHost {
     return decodePathHeader(value);
   }
 
-  private vaultWrite(request: BridgeRequest): null {
+  private vaultWrite(request: BridgeRequest): { size: number; mtime: number | null } {
     const relative = this.headerPath(request, 'x-vault-path');
     if (!isRawBody(request)) throw new HostFailure('тело запроса должно быть бинарным');
     const root = this.writeRoot(request);
     const target = resolveInVault(root, relative);
     this.fs.writeAtomic(target, request.body as Uint8Array);
-    return null;
+    // As the real host: the new file's size and time.
+    const stat = this.fs.stat(target);
+    return { size: stat.size, mtime: stat.mtime };
   }
 
   private writeRoot(request: BridgeRequest): string {

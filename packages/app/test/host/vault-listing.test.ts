@@ -63,7 +63,8 @@ describe('the desktop storage over one listing of the vault', () => {
     mark = host.calls.length;
     await warm.write('Папка 1/Вложенная/заметка 3.md', '# Заметка\n\nновый текст');
     await warm.folders();
-    expect(countsSince(host, mark)).toEqual({ vault_write_atomic: 1, 'plugin:fs|stat': 1 });
+    // The write answers the note's new time: a save costs the write alone.
+    expect(countsSince(host, mark)).toEqual({ vault_write_atomic: 1 });
     await warm.close();
   });
 
@@ -84,10 +85,19 @@ describe('the desktop storage over one listing of the vault', () => {
     // Only the absence of "a.md" was asked of the disk (a failed stat, then whether it is there):
     // free names are chosen by absences.
     expect(countsSince(host, mark)).toEqual({ 'plugin:fs|stat': 1, 'plugin:fs|exists': 1 });
-    // A file it wrote is stat-ed by the host once: its time is the host's to tell.
-    expect(await storage.stat('Новая/глубже/c.md')).toMatchObject({ size: 3 });
-    expect(await storage.stat('Новая/глубже/c.md')).toMatchObject({ size: 3 });
-    expect(countsSince(host, mark)).toEqual({ 'plugin:fs|stat': 2, 'plugin:fs|exists': 1 });
+    // A file it wrote has the size and time the write answered, as the disk holds them.
+    const onDisk = host.fs.stat(`${ROOT}/Новая/глубже/c.md`);
+    expect(await storage.stat('Новая/глубже/c.md')).toEqual({ size: 3, mtime: onDisk.mtime });
+    expect(countsSince(host, mark)).toEqual({ 'plugin:fs|stat': 1, 'plugin:fs|exists': 1 });
+    // A host that answers a write with nothing leaves the time to a stat of its own, asked once.
+    host.override('vault_write_atomic', (_args, request) => {
+      host.fs.writeAtomic(`${ROOT}/${decodeURIComponent(request.headers['x-vault-path'])}`, request.body as Uint8Array);
+      return null;
+    });
+    await storage.write('Новая/d.md', bytes('dddd'));
+    expect(await storage.stat('Новая/d.md')).toMatchObject({ size: 4 });
+    expect(await storage.stat('Новая/d.md')).toMatchObject({ size: 4 });
+    expect(countsSince(host, mark)).toEqual({ 'plugin:fs|stat': 2, 'plugin:fs|exists': 1, vault_write_atomic: 1 });
 
     host.override('plugin:fs|rename', () => {
       throw new HostFailure('сбой');
