@@ -348,7 +348,11 @@ export class SearchIndex {
 
   /** The records in index order. */
   get all(): NoteRecord[] {
-    return [...this.notes.values()].map((entry) => entry.meta);
+    // One pass into an array of the final size: called after every change of a large vault.
+    const out = new Array<NoteRecord>(this.notes.size);
+    let at = 0;
+    for (const entry of this.notes.values()) out[at++] = entry.meta;
+    return out;
   }
 
   get size(): number {
