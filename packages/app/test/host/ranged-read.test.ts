@@ -186,12 +186,11 @@ describe('the desktop storage reading large files', () => {
     expect(reads(host)).toBe(2);
   });
 
-  it('never answers a mix of two files when the file is replaced while its pieces arrive', async () => {
-    const { host } = vaultWithLargeFile();
-    const replacement = patterned(FROM * 3 + 500, 99);
+  /** A storage over the large file that is replaced by `replacement` while its third piece is asked for. */
+  function replacedWhileRead(host: ReturnType<typeof vaultWithLargeFile>['host'], replacement: Uint8Array): DesktopVaultStorage {
     let requests = 0;
     const server = rangeServer(() => host.fs.fileAt(LARGE), 1000, false);
-    const storage = new DesktopVaultStorage(ROOT, {
+    return new DesktopVaultStorage(ROOT, {
       largeReads: {
         fromBytes: FROM,
         fetch: (url, init) => {
@@ -200,6 +199,12 @@ describe('the desktop storage reading large files', () => {
         },
       },
     });
+  }
+
+  it('never answers a mix of two files when the file is replaced while its pieces arrive', async () => {
+    const { host } = vaultWithLargeFile();
+    const replacement = patterned(FROM * 3 + 500, 99);
+    const storage = replacedWhileRead(host, replacement);
     await storage.list('');
     expect(await storage.read('.pernoka/index.json')).toEqual(replacement);
   });
@@ -219,17 +224,7 @@ describe('the desktop storage reading large files', () => {
   it('reads the text again in one request when the file is replaced while its pieces arrive, and null when it is gone', async () => {
     const { host } = vaultWithLargeFile();
     const replacement = utf8Encode('ё'.repeat(FROM * 2));
-    let requests = 0;
-    const server = rangeServer(() => host.fs.fileAt(LARGE), 1000, false);
-    const storage = new DesktopVaultStorage(ROOT, {
-      largeReads: {
-        fromBytes: FROM,
-        fetch: (url, init) => {
-          if (++requests === 3) host.fs.addFile(LARGE, replacement);
-          return server.fetch(url, init);
-        },
-      },
-    });
+    const storage = replacedWhileRead(host, replacement);
     await storage.list('');
     expect(await storage.readText('.pernoka/index.json')).toBe('ё'.repeat(FROM * 2));
     expect(await storage.readText('заметка.md')).toBe('# Заметка\n');
