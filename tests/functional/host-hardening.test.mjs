@@ -213,7 +213,7 @@ test('the vault stays the vault: a swapped root, refused roots, a root never rem
   try {
     const root = realpathSync(vault);
     assertEqual(await app.invoke('vault_open', { path: vault }), { value: root });
-    assertEqual(await write('Notes/a.md', 'a'), { value: null });
+    assertEqual((await write('Notes/a.md', 'a')).value?.size, 1, 'the written size');
 
     // Refused as roots; the vault stays open.
     for (const folder of ['/', '/etc', '/usr', '/bin', '/var', homedir()]) {

@@ -1,7 +1,7 @@
 // The vault service through the real bridge: vault_open, a raw-body vault_write_atomic, reading it
 // back through the file-system facility, refusals outside the vault, the sync copy's second root,
 // and the asset scheme serving a vault image to an <img>.
-import { mkdirSync, mkdtempSync, readFileSync, realpathSync, symlinkSync, writeFileSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readFileSync, realpathSync, statSync, symlinkSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { App, removeDir } from './lib/app.mjs';
@@ -78,8 +78,11 @@ test('vault_open, a raw write and a read back through the bridge; nothing outsid
     assertEqual(await app.invoke('vault_open', { path: vault }), { value: root }, 'the canonical root');
     assertEqual(await app.invoke('vault_root'), { value: root });
 
-    assertEqual(await writeRaw(app, 'Notes/Новая/Привет + мир.md', Buffer.from('# Привет\n')), { value: null });
+    const written = await writeRaw(app, 'Notes/Новая/Привет + мир.md', Buffer.from('# Привет\n'));
     assertEqual(readFileSync(join(root, 'Notes/Новая/Привет + мир.md'), 'utf8'), '# Привет\n', 'on disk');
+    // The write answers the new file's size and time as the disk holds them.
+    const onDisk = statSync(join(root, 'Notes/Новая/Привет + мир.md'), { bigint: true });
+    assertEqual(written, { value: { size: Number(onDisk.size), mtime: Number(onDisk.mtimeNs / 1000000n) } }, 'the written file');
     assertEqual(await readText(app, `${root}/Notes/Новая/Привет + мир.md`), { value: '# Привет\n' }, 'read back');
     const listing = await app.invoke('plugin:fs|read_dir', { path: `${root}/Notes/Новая` });
     assertEqual(listing.value.map((e) => e.name), ['Привет + мир.md']);
@@ -104,12 +107,12 @@ test('vault_open, a raw write and a read back through the bridge; nothing outsid
     // The sync copy's second root: written by naming it; the vault stays.
     const copyRoot = realpathSync(copy);
     assertEqual(await app.invoke('vault_grant_root', { path: copy }), { value: copyRoot });
-    assertEqual(await writeRaw(app, '.pernoka/sync.json', Buffer.from('{}'), copyRoot), { value: null });
+    assertEqual((await writeRaw(app, '.pernoka/sync.json', Buffer.from('{}'), copyRoot)).value?.size, 2, 'the copy written');
     assertEqual(readFileSync(join(copyRoot, '.pernoka/sync.json'), 'utf8'), '{}');
     assertEqual(await app.invoke('vault_root'), { value: root });
 
     // Vault images through the asset scheme, and nothing from outside.
-    assertEqual(await writeRaw(app, 'Images/dot.png', PNG), { value: null });
+    assertEqual((await writeRaw(app, 'Images/dot.png', PNG)).value?.size, PNG.length, 'the image written');
     assertEqual(await imageWidth(app, assetUrl(`${root}/Images/dot.png`)), { value: 1 }, 'a vault image');
     assertEqual(await imageWidth(app, assetUrl(join(outside, 'secret.png'))), { value: 0 }, 'an image outside');
     assertEqual(await imageWidth(app, assetUrl(`${root}/out/secret.png`)), { value: 0 }, 'through a link out');

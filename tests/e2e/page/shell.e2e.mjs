@@ -17,9 +17,11 @@ function seedVault({ root, theme }) {
   const host = globalThis.__fakeHost;
   host.fs.addDir(`${root}/Работа`);
   host.fs.addDir(`${root}/Дом`);
-  host.fs.addFile(`${root}/Работа/План.md`, '# План\n\nсобрать отчёт');
-  host.fs.addFile(`${root}/Дом/Покупки.md`, '# Покупки\n\nхлеб, молоко');
-  host.fs.addFile(`${root}/Идеи.md`, '# Идеи\n\nтихая комната для мыслей');
+  // Six hours before the page's fixed clock, whatever the time of the run.
+  const mtime = new Date(2026, 11, 16, 6, 0, 0).getTime();
+  host.fs.addFile(`${root}/Работа/План.md`, '# План\n\nсобрать отчёт', { mtime });
+  host.fs.addFile(`${root}/Дом/Покупки.md`, '# Покупки\n\nхлеб, молоко', { mtime });
+  host.fs.addFile(`${root}/Идеи.md`, '# Идеи\n\nтихая комната для мыслей', { mtime });
   host.stores.seed('prefs.json', { 'desktop.vaultPath.local': root, onboarded: true });
   if (theme) localStorage.setItem('pernoka.appearance', JSON.stringify({ theme }));
 }

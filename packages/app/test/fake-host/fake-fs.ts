@@ -96,11 +96,11 @@ export class FakeFileSystem {
   }
 
   /** Stores a file (text as UTF-8), creating its folders. */
-  addFile(path: string, content: string | Uint8Array, options: { unreadable?: boolean } = {}): void {
+  addFile(path: string, content: string | Uint8Array, options: { unreadable?: boolean; mtime?: number } = {}): void {
     const normal = normalizeAbsolute(path);
     this.addDir(parentOf(normal));
     const data = typeof content === 'string' ? new TextEncoder().encode(content) : content.slice();
-    this.nodes.set(normal, { kind: 'file', data, mtime: this.now(), unreadable: options.unreadable });
+    this.nodes.set(normal, { kind: 'file', data, mtime: options.mtime ?? this.now(), unreadable: options.unreadable });
   }
 
   /** The file's bytes, or null (no grant rules). */
