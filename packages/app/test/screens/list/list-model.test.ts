@@ -4,26 +4,9 @@ import { stringsFor } from '../../../src/i18n';
 import type { NoteRecord } from '../../../src/model';
 import { filterNotes, flattenNoteRows, folderHintOf, groupNoteSections, sortNotes, type ListFilter } from '../../../src/screens/list/list-model';
 import { rowWindow } from '../../../src/screens/list/useVirtualRows';
+import { record } from '../../search/fixtures';
 
-const base: NoteRecord = {
-  id: '',
-  path: '',
-  title: '',
-  snippet: '',
-  createdAt: 0,
-  updatedAt: 0,
-  pinned: false,
-  archived: false,
-  tags: [],
-  encrypted: false,
-  hasImage: false,
-  hasFile: false,
-  hasTodo: false,
-  hasLink: false,
-  wordCount: 0,
-  body: '',
-};
-const note = (path: string, extra: Partial<NoteRecord> = {}): NoteRecord => ({ ...base, id: path, path, title: path, ...extra });
+const note = (path: string, extra: Partial<NoteRecord> = {}): NoteRecord => record(path, '', { id: path, title: path, ...extra });
 const paths = (notes: readonly NoteRecord[]) => notes.map((n) => n.path);
 const all: ListFilter = { scope: 'all', folder: null, tag: null, includeSubfolders: false };
 

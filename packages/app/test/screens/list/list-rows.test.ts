@@ -6,6 +6,7 @@ import type { NoteRecord } from '../../../src/model';
 import { monthKey, monthLabel } from '../../../src/format';
 import { filterNotes, flattenNoteRows, groupNoteSections, sortNotes, type ListFilter, type ListRowItem } from '../../../src/screens/list/list-model';
 import { NoteListRows, type RowSource } from '../../../src/screens/list/list-rows';
+import { record } from '../../search/fixtures';
 
 const whole = (rows: RowSource) => rows.slice(0, rows.length);
 
@@ -33,24 +34,15 @@ function makeNote(rnd: Random, serial: number): NoteRecord {
   const folder = rnd.pick(FOLDERS);
   const path = `${folder === '' ? '' : `${folder}/`}n${serial}.md`;
   // Few distinct times, titles and pin orders: equal keys are common, so their order counts.
-  const note: NoteRecord = {
+  const note = record(path, '', {
     id: `id${serial}`,
-    path,
     title: rnd.pick(TITLES),
-    snippet: '',
     createdAt: now - rnd.int(6) * 40 * DAY,
     updatedAt: now - rnd.int(8) * 20 * DAY,
     pinned: rnd.next() < 0.2,
     archived: rnd.next() < 0.15,
     tags: rnd.next() < 0.4 ? [rnd.pick(TAGS)] : [],
-    encrypted: false,
-    hasImage: false,
-    hasFile: false,
-    hasTodo: false,
-    hasLink: false,
-    wordCount: 0,
-    body: '',
-  };
+  });
   if (rnd.next() < 0.3) note.pinOrder = rnd.int(4);
   // Times right at the start of a month and just before it, where a section ends.
   if (rnd.next() < 0.2) note.updatedAt = new Date(2026, rnd.int(12), 1).getTime() - rnd.int(2);
