@@ -7,6 +7,7 @@
 // Prints every figure, ratio and request count; exits non-zero only when it could not measure.
 //
 //   node bench/app/vault-open.mjs [BUILD_DIR]     BENCH_VAULT_RUNS=N (default 3) launches of each kind
+//   BENCH_VAULT_SESSION=1: one cold and one warm launch, then only the warm session's figures
 import { execFileSync } from 'node:child_process';
 import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, utimesSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -22,7 +23,8 @@ const here = dirname(fileURLToPath(import.meta.url));
 const root = resolve(here, '../..');
 const buildDir = resolve(root, process.argv[2] ?? 'build');
 const binary = join(buildDir, 'src/pernoka-desktop-test');
-const RUNS = Math.max(1, Number(process.env.BENCH_VAULT_RUNS ?? 3));
+const SESSION_ONLY = process.env.BENCH_VAULT_SESSION === '1';
+const RUNS = SESSION_ONLY ? 1 : Math.max(1, Number(process.env.BENCH_VAULT_RUNS ?? 3));
 const SAVES = 60;
 const READY_TIMEOUT_MS = 240_000;
 
@@ -216,16 +218,18 @@ async function main() {
     const paths = notes.filter((_, at) => at % 97 === 0).map((note) => note.path);
     const saved = await session.call('saves', paths, SAVES);
     const persisted = await session.call('persist');
-    const memory = await session.call('memoryOpens');
+    const memory = SESSION_ONLY ? { cold: NaN, warm: [], stale: NaN } : await session.call('memoryOpens');
     await session.close();
 
-    const changed = join(vault, notes[3].path);
-    writeFileSync(changed, `${readFileSync(changed, 'utf8')}\nещё правка\n`);
-    const s = await launch(vault, notes.length, pageScript);
-    stale.push(s.readyMs);
-    page.stale.push(s.pageMs);
-    staleTraffic = s.traffic;
-    await s.close();
+    if (!SESSION_ONLY) {
+      const changed = join(vault, notes[3].path);
+      writeFileSync(changed, `${readFileSync(changed, 'utf8')}\nещё правка\n`);
+      const s = await launch(vault, notes.length, pageScript);
+      stale.push(s.readyMs);
+      page.stale.push(s.pageMs);
+      staleTraffic = s.traffic;
+      await s.close();
+    }
 
     const ftsMs = median(fts);
     const memWarm = median(memory.warm);
@@ -246,10 +250,12 @@ async function main() {
     const perFolder = 2 * folders;
     row('bridge requests, cold open', coldTraffic.sent, `(goal ≤ ${perFolder} + a constant) ${requests(coldTraffic)}`);
     row('bridge requests, warm open', warmTraffic.sent, requests(warmTraffic));
-    row('bridge requests, stale open', staleTraffic.sent, requests(staleTraffic));
+    if (staleTraffic) row('bridge requests, stale open', staleTraffic.sent, requests(staleTraffic));
     row('bridge requests per save (max)', Math.max(...saved.requests), `(goal ≤ 3) median ${median(saved.requests)}`);
     row(`save settled p50 (${SAVES} saves)`, fmt(quantile(saved.ms, 0.5)));
     row(`save settled p95 (${SAVES} saves)`, fmt(quantile(saved.ms, 0.95)), '(goal ≤ 16 ms)');
+    row('  of which p50: save resolved / list changed', `${fmt(quantile(saved.phases.saved, 0.5))} / ${fmt(quantile(saved.phases.listed, 0.5))}`);
+    row('  of which p50: first request → last answer', fmt(quantile(saved.phases.host, 0.5)));
     row('first search after a warm open, typed → results', fmt(search.ms), `(goal ≤ 300 ms) "${word}": ${search.hits} hits`);
     row('snapshot write', fmt(persisted.ms), `${(persisted.bytes / 1e6).toFixed(1)} MB`);
     row('longest main-thread task during the snapshot write', fmt(persisted.longestTaskMs), '(goal ≤ 50 ms)');

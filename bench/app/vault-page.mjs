@@ -66,22 +66,39 @@ export async function saves(paths, count) {
   // save's: once warm opens are quick, they would fall into the first samples.
   while (performance.now() < STARTUP_REQUESTS_DONE_MS) await new Promise((resolve) => setTimeout(resolve, 100));
   await bridgeIdle();
-  for (let i = 0; i < count; i++) {
-    const path = paths[i % paths.length];
-    const text = `${store.metaOf(path).body}\nправка ${i}`;
-    const list = c.getState().notes;
-    const sent = traffic().sent;
-    const start = performance.now();
-    await c.save(path, text);
-    await c.settleWrites();
-    while (c.getState().notes === list) await nextTask();
-    await bridgeIdle();
-    ms.push(performance.now() - start);
-    requests.push(traffic().sent - sent);
-    // Saves 700 ms apart would let renames and timers run between them; the bench keeps them quiet instead.
-    store.pendingRenames.clear();
+  // Where a save's time goes: until `save` resolved, until the list changed, and the host's share
+  // (from the first request sent until the last answer came, over the bridge's fetches).
+  const phases = { saved: [], listed: [], host: [] };
+  const hostSpans = [];
+  const pageFetch = window.fetch;
+  window.fetch = function timed(...args) {
+    const sentAt = performance.now();
+    return pageFetch.apply(this, args).finally(() => hostSpans.push([sentAt, performance.now()]));
+  };
+  try {
+    for (let i = 0; i < count; i++) {
+      const path = paths[i % paths.length];
+      const text = `${store.metaOf(path).body}\nправка ${i}`;
+      const list = c.getState().notes;
+      const sent = traffic().sent;
+      hostSpans.length = 0;
+      const start = performance.now();
+      await c.save(path, text);
+      phases.saved.push(performance.now() - start);
+      await c.settleWrites();
+      while (c.getState().notes === list) await nextTask();
+      phases.listed.push(performance.now() - start);
+      await bridgeIdle();
+      ms.push(performance.now() - start);
+      requests.push(traffic().sent - sent);
+      phases.host.push(hostSpans.length ? Math.max(...hostSpans.map((s) => s[1])) - Math.min(...hostSpans.map((s) => s[0])) : 0);
+      // Saves 700 ms apart would let renames and timers run between them; the bench keeps them quiet instead.
+      store.pendingRenames.clear();
+    }
+  } finally {
+    window.fetch = pageFetch;
   }
-  return { ms, requests };
+  return { ms, requests, phases };
 }
 
 /** From typing the query until the results are in the state. */
