@@ -121,6 +121,7 @@ async function launch(vault, count, pageScript) {
     return {
       readyMs: ready.value.at - spawnedAt,
       pageMs: ready.value.sincePageStart,
+      drawnMs: ready.value.drawnAfterKnownMs,
       traffic: ready.value.traffic,
       call: async (name, ...args) => {
         const got = await runAsync(name, args);
@@ -181,12 +182,14 @@ async function main() {
     const warm = [];
     const stale = [];
     const page = { cold: [], warm: [], stale: [] };
+    const drawn = { cold: [], warm: [], stale: [] };
     let coldTraffic, warmTraffic, staleTraffic, session;
     for (let i = 0; i < RUNS; i++) {
       rmSync(join(vault, '.pernoka'), { recursive: true, force: true });
       const c = await launch(vault, notes.length, pageScript);
       cold.push(c.readyMs);
       page.cold.push(c.pageMs);
+      drawn.cold.push(c.drawnMs);
       coldTraffic = c.traffic;
       // The snapshot is written after the open: it is on disk once the page flushes.
       await flush(c);
@@ -195,6 +198,7 @@ async function main() {
       const w = await launch(vault, notes.length, pageScript);
       warm.push(w.readyMs);
       page.warm.push(w.pageMs);
+      drawn.warm.push(w.drawnMs);
       warmTraffic = w.traffic;
       if (i === RUNS - 1) session = w;
       else await w.close();
@@ -205,6 +209,7 @@ async function main() {
         const s = await launch(vault, notes.length, pageScript);
         stale.push(s.readyMs);
         page.stale.push(s.pageMs);
+        drawn.stale.push(s.drawnMs);
         staleTraffic = s.traffic;
         await flush(s);
         await s.close();
@@ -227,6 +232,7 @@ async function main() {
       const s = await launch(vault, notes.length, pageScript);
       stale.push(s.readyMs);
       page.stale.push(s.pageMs);
+      drawn.stale.push(s.drawnMs);
       staleTraffic = s.traffic;
       await s.close();
     }
@@ -240,6 +246,7 @@ async function main() {
     row('  of which page start → list: cold', fmt(median(page.cold)));
     row('  of which page start → list: warm', fmt(median(page.warm)));
     row('  of which page start → list: stale', fmt(median(page.stale)));
+    row('  of which notes known → rows painted', `${fmt(median(drawn.cold))} / ${fmt(median(drawn.warm))}`, 'cold / warm');
     row('in memory: open cold', fmt(memory.cold));
     row('in memory: open warm (median of 3)', fmt(memWarm));
     row('in memory: open stale', fmt(memory.stale));

@@ -26,15 +26,35 @@ function nextTask() {
   });
 }
 
-/** Resolves with the page's clock (epoch ms) and the traffic so far once the list shows `count` notes. */
+/** Whether the notes list shows rows (the list screen draws only the rows in view). */
+function rowsDrawn() {
+  return document.querySelector('[role="list"] [role="listitem"]') !== null;
+}
+
+/** The first task after the next frame was drawn: layout and paint of what the page holds now are done. */
+function afterPaint() {
+  return new Promise((resolve) => requestAnimationFrame(() => nextTask().then(resolve)));
+}
+
+/**
+ * Resolves with the page's clock (epoch ms) and the traffic so far once the state holds `count`
+ * notes and the list's rows are painted: what a user sees, not only what the page knows.
+ */
 export function whenListReady(count) {
   return new Promise((resolve) => {
+    let known = null;
     const tick = () => {
       const debug = window.__pernokaDebug;
       const state = debug?.controller.getState();
-      if (debug && state && !state.booting && debug.controller.vaultRef !== null && state.notes.length >= count) {
-        const t = traffic();
-        resolve({ at: performance.timeOrigin + performance.now(), sincePageStart: performance.now(), traffic: { ...t, byCommand: { ...t.byCommand } } });
+      if (known === null && debug && state && !state.booting && debug.controller.vaultRef !== null && state.notes.length >= count) {
+        known = performance.now();
+      }
+      if (known !== null && rowsDrawn()) {
+        void afterPaint().then(() => {
+          const t = traffic();
+          const now = performance.now();
+          resolve({ at: performance.timeOrigin + now, sincePageStart: now, drawnAfterKnownMs: now - known, traffic: { ...t, byCommand: { ...t.byCommand } } });
+        });
       } else setTimeout(tick, 5);
     };
     tick();

@@ -4,7 +4,7 @@
  */
 import type { NoteRecord } from '../model';
 import { normalizeTerm, plainText, splitFrontmatter } from '../model';
-import { normalizeVaultPath } from '../vault';
+import { afterTurn, normalizeVaultPath } from '../vault';
 import { normalizeSearchText } from './normalize';
 import { NoteTermCounter } from './note-terms';
 import type { SearchQuery } from './query';
@@ -51,13 +51,21 @@ export class SearchIndex {
   private pendingFrom: number | null = null;
   /** Then the lists being made in background steps; the notes do not change until they are in. */
   private filling: BulkPostings | null = null;
-  private sliceTimer: ReturnType<typeof setTimeout> | null = null;
+  /** Drops the background step that is due, while one is. */
+  private cancelSlice: (() => void) | null = null;
   /** While postings are being made: what searches read from the texts, dropped whenever a note changes. */
   private scans: ScanCache | null = null;
   /** Whether the tables of a scan of the texts are made. */
   private scanTables = false;
 
-  constructor(mode: SearchMode = 'speed') {
+  /**
+   * `turn` runs a background step in a task of its own (by default a message turn, which timers'
+   * clamping does not slow down) and answers what drops it.
+   */
+  constructor(
+    mode: SearchMode = 'speed',
+    private readonly turn: (step: () => void) => () => void = afterTurn,
+  ) {
     this.mode = mode;
   }
 
@@ -323,19 +331,19 @@ export class SearchIndex {
 
   /** Goes on making postings in short steps between other work. */
   private scheduleSlices(): void {
-    if (this.sliceTimer !== null || !this.postingsPending) return;
-    this.sliceTimer = setTimeout(() => {
-      this.sliceTimer = null;
+    if (this.cancelSlice !== null || !this.postingsPending) return;
+    this.cancelSlice = this.turn(() => {
+      this.cancelSlice = null;
       if (!this.postingsPending) return;
       this.step(performance.now() + (this.scans?.pending ? SCAN_SLICE_MS : SLICE_MS));
       this.scheduleSlices();
-    }, 0);
+    });
   }
 
   private cancelSlices(): void {
-    if (this.sliceTimer === null) return;
-    clearTimeout(this.sliceTimer);
-    this.sliceTimer = null;
+    if (this.cancelSlice === null) return;
+    this.cancelSlice();
+    this.cancelSlice = null;
   }
 
   private addTo(map: Map<string, Set<string>>, key: string, id: string): void {
