@@ -265,7 +265,7 @@ async function main() {
     row('  of which p50: first request → last answer', fmt(quantile(saved.phases.host, 0.5)));
     row('first search after a warm open, typed → results', fmt(search.ms), `(goal ≤ 300 ms) "${word}": ${search.hits} hits`);
     row('snapshot write', fmt(persisted.ms), `${(persisted.bytes / 1e6).toFixed(1)} MB`);
-    row('longest main-thread task during the snapshot write', fmt(persisted.longestTaskMs), '(goal ≤ 50 ms)');
+    row('longest main-thread task during the snapshot write', fmt(persisted.longestTaskMs), `(goal ≤ 50 ms) next: ${persisted.nextLongestMs.map((v) => fmt(v)).join(', ')}`);
     console.log(
       `goals: cold ${(median(cold) / ftsMs).toFixed(2)}× FTS5 (≤ 2.0), warm ${(median(warm) / memWarm).toFixed(2)}× memory (≤ 1.5) and ${Math.round(median(warm))} ms (≤ 2000), ` +
         `stale +${Math.round(median(stale) - median(warm))} ms (≤ 500), save p95 ${quantile(saved.ms, 0.95).toFixed(1)} ms (≤ 16), ` +

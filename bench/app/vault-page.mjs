@@ -134,14 +134,14 @@ export async function firstSearch(text) {
 /** Writes the snapshot now, measuring the longest gap between turns of the thread meanwhile. */
 export async function persist() {
   const store = controller().vaultRef;
-  let longest = 0;
+  const gaps = [];
   let running = true;
   const beat = (async () => {
     let last = performance.now();
     while (running) {
       await nextTask();
       const now = performance.now();
-      longest = Math.max(longest, now - last);
+      gaps.push(now - last);
       last = now;
     }
   })();
@@ -151,7 +151,8 @@ export async function persist() {
   running = false;
   await beat;
   const stat = await store.storage.stat('.pernoka/index.json');
-  return { ms, longestTaskMs: longest, bytes: stat?.size ?? 0 };
+  gaps.sort((a, b) => b - a);
+  return { ms, longestTaskMs: gaps[0] ?? 0, nextLongestMs: gaps.slice(1, 5), bytes: stat?.size ?? 0 };
 }
 
 /** The time of an open alone; the store is closed afterwards (writing a snapshot it owes), not timed. */

@@ -11,6 +11,7 @@ import { SearchIndex, type IndexInput } from '../search';
 import {
   STORE_INDEX_PATH,
   TRASH_INDEX_PATH,
+  eachInSteps,
   isEncryptedNotePath,
   isNotePath,
   isServicePath,
@@ -49,6 +50,7 @@ import type {
   NoteStoreOptions,
   RenameResult,
   ServiceMeta,
+  StoreSnapshot,
   TrashEntry,
   UndoRecord,
   WriteOptions,
@@ -58,6 +60,8 @@ const DEFAULT_RENAME_DELAY_MS = 2000;
 const DEFAULT_PERSIST_DELAY_MS = 1500;
 /** Plain saves change only texts and times; a lost snapshot write then costs one rebuild, nothing else. */
 const WRITE_PERSIST_DELAY_MS = 30_000;
+/** How often a snapshot is taken in steps before it is taken at once, while the store keeps changing. */
+const SNAPSHOT_TRIES = 3;
 /** The most renames a late save follows to the note's current path. */
 const MAX_FOLLOWED_MOVES = 8;
 
@@ -275,14 +279,7 @@ export class NoteStore {
   /** Writes the snapshot and the trash index now. */
   async persist(): Promise<void> {
     this.cancelPersistTimer();
-    this.dirty = false;
-    // Taken at once (the metadata copied, as saves change it in place); written in steps.
-    const snapshot = {
-      version: 1,
-      index: this.index.toJSON(),
-      meta: Object.fromEntries([...this.meta].map(([path, meta]) => [path, { ...meta }])),
-      mtimes: this.mtimes.toObject(),
-    };
+    const snapshot = await this.takeSnapshot();
     try {
       await this.locks.run([pathKey(STORE_INDEX_PATH)], () => writeJsonInSteps(this.storage, STORE_INDEX_PATH, snapshot));
       await this.locks.run([TRASH_KEY], () => writeJson(this.storage, TRASH_INDEX_PATH, this.trashEntries));
@@ -290,6 +287,27 @@ export class NoteStore {
       this.dirty = true;
       throw error;
     }
+  }
+
+  /**
+   * What the snapshot holds, as of one moment: taken in steps (the metadata copied, as saves change
+   * it in place), and taken again when the store changed meanwhile; after a few tries, at once.
+   * The file times go first: were a later part taken after a change, the note it holds is newer
+   * than its time in the snapshot, and the next open reads it again instead of trusting it.
+   */
+  private async takeSnapshot(): Promise<StoreSnapshot> {
+    for (let attempt = 0; attempt < SNAPSHOT_TRIES; attempt++) {
+      this.dirty = false;
+      const mtimes: Record<string, number> = {};
+      await eachInSteps(this.mtimes.keys(), (path) => (mtimes[path] = this.mtimes.get(path)!));
+      const meta: Record<string, ServiceMeta> = {};
+      await eachInSteps(this.meta, ([path, value]) => (meta[path] = { ...value }));
+      const index = await this.index.toJSONInSteps();
+      if (!this.dirty) return { version: 1, index, meta, mtimes };
+    }
+    this.dirty = false;
+    const meta = Object.fromEntries([...this.meta].map(([path, value]) => [path, { ...value }]));
+    return { version: 1, index: this.index.toJSON(), meta, mtimes: this.mtimes.toObject() };
   }
 
   /** Marks the snapshot out of date and writes it after a while (sooner for metadata than for texts). */

@@ -4,7 +4,7 @@
  */
 import type { NoteRecord } from '../model';
 import { normalizeTerm, plainText, splitFrontmatter } from '../model';
-import { afterTurn, normalizeVaultPath } from '../vault';
+import { afterTurn, eachInSteps, normalizeVaultPath, type StepOptions } from '../vault';
 import { normalizeSearchText } from './normalize';
 import { NoteTermCounter } from './note-terms';
 import type { SearchQuery } from './query';
@@ -28,6 +28,11 @@ const SLICE_MS = 5;
  */
 const SCAN_SLICE_MS = 20;
 const ruCollator = new Intl.Collator('ru');
+
+/** One note as a snapshot holds it: its record, its plain text and the keys it links to. */
+function snapshotElement(entry: IndexEntry): SearchSnapshot['notes'][number] {
+  return { meta: entry.meta, plain: entry.plain, refs: entry.outRefs };
+}
 
 export class SearchIndex {
   /** Every indexed note by id, in index order (a note added again moves to the end). */
@@ -522,8 +527,18 @@ export class SearchIndex {
   // ---- snapshot ----
 
   toJSON(): SearchSnapshot {
-    const notes = [];
-    for (const entry of this.notes.values()) notes.push({ meta: entry.meta, plain: entry.plain, refs: entry.outRefs });
+    const notes: SearchSnapshot['notes'] = [];
+    for (const entry of this.notes.values()) notes.push(snapshotElement(entry));
+    return { version: 1, notes };
+  }
+
+  /**
+   * `toJSON`, made in steps between which the page has its thread. A note that changes meanwhile
+   * may be taken before or after its change: the caller tells by its own record of changes.
+   */
+  async toJSONInSteps(options?: StepOptions): Promise<SearchSnapshot> {
+    const notes: SearchSnapshot['notes'] = [];
+    await eachInSteps(this.notes.values(), (entry) => notes.push(snapshotElement(entry)), options);
     return { version: 1, notes };
   }
 

@@ -51,6 +51,24 @@ export function nextTask(): Promise<void> {
   });
 }
 
+/**
+ * Calls `each` for every item in order, giving the thread back whenever the work since the last
+ * pause took `stepMs` or more. The items may change meanwhile, as a live iterator allows.
+ */
+export async function eachInSteps<T>(items: Iterable<T>, each: (item: T) => void, options: StepOptions = {}): Promise<void> {
+  const pause = options.pause ?? nextTask;
+  const stepMs = options.stepMs ?? STEP_MS;
+  let since = performance.now();
+  let count = 0;
+  for (const item of items) {
+    each(item);
+    if ((++count & 63) === 0 && performance.now() - since >= stepMs) {
+      await pause();
+      since = performance.now();
+    }
+  }
+}
+
 function walkable(value: unknown): value is Record<string, unknown> | unknown[] {
   if (typeof value !== 'object' || value === null) return false;
   if (Array.isArray(value)) return true;
