@@ -17,8 +17,21 @@ export function useAppState(): AppState {
   return useSyncExternalStore(controller.subscribe, controller.getState, controller.getState);
 }
 
-/** The texts of the state's locale; the same object while the locale stays. */
+/**
+ * One value derived from the state; the component renders again only when it changes (`Object.is`).
+ * The selector must answer the same value for the same state: a value found in the state, or one
+ * kept by identity.
+ */
+export function useAppSelector<T>(select: (state: AppState) => T): T {
+  const controller = useApp();
+  const read = () => select(controller.getState());
+  return useSyncExternalStore(controller.subscribe, read, read);
+}
+
+const localeOf = (state: AppState) => state.locale;
+
+/** The texts of the state's locale; the same object while the locale stays, and no render for other changes. */
 export function useStrings(): UiStrings {
-  const { locale } = useAppState();
+  const locale = useAppSelector(localeOf);
   return useMemo(() => stringsFor(locale), [locale]);
 }

@@ -1,7 +1,7 @@
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { ToastProvider } from '@pernoka/ui';
-import { AppProvider, keyboardInset, layoutForWidth, showsListAndNote, useApp, useAppState, useStrings } from '../../src/app';
+import { AppProvider, keyboardInset, layoutForWidth, showsListAndNote, useApp, useAppSelector, useAppState, useStrings } from '../../src/app';
 import { fakeAppHost, makeController } from '../controller/fake-app-host';
 
 afterEach(() => {
@@ -78,6 +78,38 @@ describe('application provider', () => {
     expect(screen.getByText('ПЕРНОКА:хлеб:ready')).toBeTruthy();
     act(() => controller.patch({ locale: 'en' }));
     expect(screen.getByText('PERNOKA:хлеб:ready')).toBeTruthy();
+  });
+
+  it('draws a component of the texts or of a selected value again only when that changes', async () => {
+    const { controller } = makeController();
+    const renders = { strings: 0, query: 0 };
+    const Texts = () => {
+      renders.strings++;
+      return <span>{useStrings().app.wordmark}</span>;
+    };
+    const Query = () => {
+      renders.query++;
+      return <span>[{useAppSelector((state) => state.query)}]</span>;
+    };
+    render(
+      <ToastProvider>
+        <AppProvider host={controller.host} controller={controller}>
+          <Texts />
+          <Query />
+        </AppProvider>
+      </ToastProvider>,
+    );
+    await act(async () => {
+      await controller.boot();
+    });
+    const before = { ...renders };
+    act(() => controller.patch({ syncError: 'сбой' }));
+    act(() => controller.patch({ query: 'хлеб' }));
+    expect(renders).toEqual({ strings: before.strings, query: before.query + 1 });
+    expect(screen.getByText('[хлеб]')).toBeTruthy();
+    act(() => controller.patch({ locale: 'en' }));
+    expect(renders.strings).toBe(before.strings + 1);
+    expect(screen.getByText('PERNOKA')).toBeTruthy();
   });
 
   it('shows toasts with their action button, and without one only the message', async () => {

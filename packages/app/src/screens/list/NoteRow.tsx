@@ -1,7 +1,7 @@
 /** One note in the notes list and the archive: title, marks, snippet and meta, swipes and a long press. */
 import { memo, type DragEvent, type PointerEvent } from 'react';
 import { FolderIcon, LockIcon, PaperclipIcon, PinIcon, joinClasses, type HapticKind } from '@pernoka/ui';
-import { useStrings } from '../../app/hooks';
+import { useAppSelector, useStrings } from '../../app/hooks';
 import { relativeTime } from '../../format';
 import type { NoteRecord } from '../../model';
 import { useLongPress, useSwipe } from '../../shell/gestures';
@@ -39,6 +39,9 @@ export const NoteRow = memo(function NoteRow({
   folderHint,
 }: NoteRowProps) {
   const strings = useStrings();
+  // The relative time is read again at every change of the state, as the rest of the screen is drawn;
+  // the row itself is drawn again only when that text (or one of its props) changed.
+  const updated = useAppSelector(() => relativeTime(note.updatedAt, strings));
   const swipe = useSwipe({
     ...(onSwipeRight ? { onRight: onSwipeRight } : {}),
     ...(onSwipeLeft ? { onLeft: onSwipeLeft } : {}),
@@ -128,7 +131,7 @@ export const NoteRow = memo(function NoteRow({
                 {' · '}
               </>
             ) : null}
-            {relativeTime(note.updatedAt, strings)} · {strings.list.words(note.wordCount)}
+            {updated} · {strings.list.words(note.wordCount)}
           </span>
         </span>
       </button>

@@ -1,7 +1,7 @@
 // The notes list on a booted controller: whole lists up to 100 rows, a window with spacers above;
 // an encrypted note's row and menu; an attachment folder's files instead of notes.
 import { act, fireEvent, screen, within } from '@testing-library/react';
-import { describe, expect, it } from 'vitest';
+import { afterEach, describe, expect, it, vi } from 'vitest';
 import { NotesListScreen } from '../../../src/screens/list/NotesListScreen';
 import { bootedWithVault } from '../../controller/fake-app-host';
 import { mountWithApp, resizeWindow } from '../../shell/render';
@@ -20,6 +20,8 @@ async function listOf(count: number) {
 const spacers = (container: HTMLElement) =>
   [...container.querySelectorAll('[role=list] > div[aria-hidden=true]')].map((el) => (el as HTMLElement).style.blockSize);
 
+afterEach(() => vi.useRealTimers());
+
 describe('NotesListScreen', () => {
   it.each([
     [100, 100, []],
@@ -28,6 +30,19 @@ describe('NotesListScreen', () => {
     const { view } = await listOf(count);
     expect(view.container.querySelectorAll('.pa-row').length).toBe(rendered);
     expect(spacers(view.container)).toEqual(expected);
+  });
+
+  it("tells a row's age anew at the next change of the state, though its note stayed the same", async () => {
+    vi.useFakeTimers({ toFake: ['Date'] });
+    const { view, controller } = await listOf(1);
+    const meta = () => view.container.querySelector('.pa-row__meta')?.textContent;
+    const updatedAt = controller.getState().notes[0]!.updatedAt;
+    vi.setSystemTime(updatedAt + 30_000);
+    act(() => controller.patch({ syncError: null }));
+    expect(meta()).toMatch(/^только что · /);
+    vi.setSystemTime(updatedAt + 5 * 60_000);
+    act(() => controller.patch({ syncError: null }));
+    expect(meta()).toMatch(/^5 минут назад · /);
   });
 
   it("shows an encrypted note's row muted and offers removing the encryption, neither duplicate nor export", async () => {
