@@ -16,12 +16,28 @@ export interface ListChanges<T> {
 const LOOK_AHEAD = 8;
 
 /**
+ * The last answer, by the identity of both lists: after a save the folder counts, the notes list and
+ * the library's counts all ask for the changes between the same two lists of the store, one after the
+ * other. Lists handed out are never changed in place, so the same two lists have the same changes.
+ */
+let last: { before: readonly unknown[]; after: readonly unknown[]; limit: number; changes: ListChanges<unknown> | null } | null = null;
+
+/**
  * The changes from `before` to `after`, compared by identity: the two lists are walked side by side,
  * and where they differ the shortest skip on either side that makes them meet again is taken. The
  * elements matched keep their order in both lists; every other element is removed or added. Null when
  * more than `limit` elements changed (a full derivation is then as quick).
  */
 export function listChanges<T>(before: readonly T[], after: readonly T[], limit: number): ListChanges<T> | null {
+  if (last === null || last.before !== before || last.after !== after || last.limit !== limit) {
+    last = { before, after, limit, changes: changesBetween<unknown>(before, after, limit) };
+  }
+  const changes = last.changes as ListChanges<T> | null;
+  // Copies, so that a caller that changes its arrays does not change the next caller's.
+  return changes === null ? null : { removed: changes.removed.slice(), added: changes.added.slice() };
+}
+
+function changesBetween<T>(before: readonly T[], after: readonly T[], limit: number): ListChanges<T> | null {
   const removed: T[] = [];
   const added: T[] = [];
   let i = 0;

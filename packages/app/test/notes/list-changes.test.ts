@@ -59,4 +59,14 @@ describe('listChanges', () => {
     expect(listChanges(list, list.map((x) => ({ ...x })), 10)).toBeNull();
     expect(listChanges(list, [...list].reverse(), 10)).toBeNull();
   });
+
+  it('answers the same two lists again with the same changes, which the caller may change', () => {
+    const list = Array.from({ length: 20 }, (_, n) => ({ n }));
+    const next = [...list.slice(1), { n: -1 }];
+    const first = listChanges(list, next, 10)!;
+    first.removed.length = 0;
+    first.added.push({ n: -2 });
+    expect(listChanges(list, next, 10)).toEqual({ removed: [list[0]], added: [next[19]] });
+    expect(listChanges(list, next.slice(), 0)).toBeNull();
+  });
 });

@@ -13,7 +13,7 @@ import { LinesSkeleton, ScreenSection } from '../../shell/placeholders';
 import { SyncIndicator } from '../../shell/SyncIndicator';
 import { useLongPress } from '../../shell/gestures';
 import { LibraryDialogs, type LibraryDialog } from './LibraryDialogs';
-import { FOLDER_DRAG, NOTE_DRAG, dropKindOf, canDropFolder, isTopSystemFolder, shownFolders, tagTree, type TagTreeItem } from './library-model';
+import { FOLDER_DRAG, NOTE_DRAG, ScopeCounts, dropKindOf, canDropFolder, isTopSystemFolder, shownFolders, tagTree, type TagTreeItem } from './library-model';
 
 const quietly = (work: Promise<unknown>) => void work.catch(() => undefined);
 
@@ -55,17 +55,10 @@ export function LibrarySidebar() {
 
   const folderNodes = useMemo(() => shownFolders(folders, systemShown).map(folderNode), [folders, systemShown]);
   const tagNodes = useMemo(() => tagTree(tags).map(tagNode), [tags]);
-  // Counted in one pass without copying the notes: it runs after every save.
-  const { unarchivedCount, pinnedCount } = useMemo(() => {
-    let unarchivedCount = 0;
-    let pinnedCount = 0;
-    for (const note of notes) {
-      if (note.archived) continue;
-      unarchivedCount++;
-      if (note.pinned) pinnedCount++;
-    }
-    return { unarchivedCount, pinnedCount };
-  }, [notes]);
+  // After a save only the records that came and went are counted again.
+  const scopeCounts = useRef<ScopeCounts | null>(null);
+  scopeCounts.current ??= new ScopeCounts();
+  const { unarchivedCount, pinnedCount } = scopeCounts.current.of(notes);
 
   const folderPress = useLongPress(() => {
     const path = pressedFolder.current;

@@ -1,5 +1,7 @@
 /** The library's trees and drag-and-drop rules, apart from the components that show them. */
+import type { NoteRecord } from '../../model';
 import type { FolderNode } from '../../notes';
+import { listChanges } from '../../notes/list-changes';
 import type { TagCount } from '../../search';
 
 export const NOTE_DRAG = 'application/x-pernoka-note';
@@ -71,4 +73,45 @@ export function notesInside(paths: readonly string[], folder: string): number {
 /** A top-level system folder: no menu, no drops, no drag. Folders inside one are ordinary. */
 export function isTopSystemFolder(folders: readonly FolderNode[], path: string): boolean {
   return folders.some((folder) => folder.system === true && folder.path === path);
+}
+
+export interface ScopeCountValues {
+  /** Notes that are not archived ("all notes"). */
+  unarchivedCount: number;
+  /** Pinned notes that are not archived. */
+  pinnedCount: number;
+}
+
+/** More changed records than this, and counting every note again is as quick. */
+const SCOPE_CHANGE_LIMIT = 256;
+
+/**
+ * The counts of the library's scopes, kept from one list of notes to the next: after a save only the
+ * records that came and went are counted again.
+ */
+export class ScopeCounts {
+  private last: (ScopeCountValues & { notes: readonly NoteRecord[] }) | null = null;
+
+  of(notes: readonly NoteRecord[]): ScopeCountValues {
+    const last = this.last;
+    if (last !== null && last.notes === notes) return last;
+    const changes = last === null ? null : listChanges(last.notes, notes, SCOPE_CHANGE_LIMIT);
+    let unarchivedCount = 0;
+    let pinnedCount = 0;
+    const count = (note: NoteRecord, by: number) => {
+      if (note.archived) return;
+      unarchivedCount += by;
+      if (note.pinned) pinnedCount += by;
+    };
+    if (last !== null && changes !== null) {
+      unarchivedCount = last.unarchivedCount;
+      pinnedCount = last.pinnedCount;
+      for (const note of changes.removed) count(note, -1);
+      for (const note of changes.added) count(note, 1);
+    } else {
+      for (const note of notes) count(note, 1);
+    }
+    this.last = { notes, unarchivedCount, pinnedCount };
+    return this.last;
+  }
 }
