@@ -14,6 +14,7 @@ import { GuardedStorage } from './guarded-storage';
 import { purgeExpiredTrash } from './trash-expiry';
 import { refreshVaultLocation } from './vault-location';
 import { kept, sameFolders, sameRecord, sameTags, sameTrash } from './state-lists';
+import { TagCounts } from './tag-counts';
 
 const LOCAL_OWNER = 'local';
 
@@ -25,10 +26,12 @@ export interface Wiring {
   refreshing: Promise<void> | null;
   refreshAgain: Promise<void> | null;
   renaming: boolean;
+  /** The tag counts of the last lists copied into the state. */
+  tagCounts: TagCounts;
 }
 
 export function emptyWiring(): Wiring {
-  return { storeOff: null, authOff: null, gateOff: null, refreshing: null, refreshAgain: null, renaming: false };
+  return { storeOff: null, authOff: null, gateOff: null, refreshing: null, refreshAgain: null, renaming: false, tagCounts: new TagCounts() };
 }
 
 export function owner(c: AppController): string {
@@ -245,7 +248,7 @@ async function refreshNow(c: AppController): Promise<void> {
   c.patch({
     notes,
     folders: kept(state.folders, folders, sameFolders),
-    tags: kept(state.tags, store.index.tagFrequencies(), sameTags),
+    tags: kept(state.tags, c.wiring.tagCounts.of(notes, () => store.index.tagFrequencies()), sameTags),
     trash: kept(state.trash, store.listTrash(), sameTrash),
     sync: kept(state.sync, { ...base, noteCount: notes.length, pending: c.pendingCount() }, sameRecord),
   });
