@@ -4,7 +4,7 @@
  */
 import type { NoteRecord } from '../model';
 import { normalizeTerm, plainText, splitFrontmatter } from '../model';
-import { afterTurn, eachInSteps, normalizeVaultPath, type StepOptions } from '../vault';
+import { eachInSteps, normalizeVaultPath, type StepOptions } from '../vault';
 import { normalizeSearchText } from './normalize';
 import { NoteTermCounter } from './note-terms';
 import type { SearchQuery } from './query';
@@ -56,21 +56,13 @@ export class SearchIndex {
   private pendingFrom: number | null = null;
   /** Then the lists being made in background steps; the notes do not change until they are in. */
   private filling: BulkPostings | null = null;
-  /** Drops the background step that is due, while one is. */
-  private cancelSlice: (() => void) | null = null;
+  private sliceTimer: ReturnType<typeof setTimeout> | null = null;
   /** While postings are being made: what searches read from the texts, dropped whenever a note changes. */
   private scans: ScanCache | null = null;
   /** Whether the tables of a scan of the texts are made. */
   private scanTables = false;
 
-  /**
-   * `turn` runs a background step in a task of its own (by default a message turn, which timers'
-   * clamping does not slow down) and answers what drops it.
-   */
-  constructor(
-    mode: SearchMode = 'speed',
-    private readonly turn: (step: () => void) => () => void = afterTurn,
-  ) {
+  constructor(mode: SearchMode = 'speed') {
     this.mode = mode;
   }
 
@@ -336,19 +328,21 @@ export class SearchIndex {
 
   /** Goes on making postings in short steps between other work. */
   private scheduleSlices(): void {
-    if (this.cancelSlice !== null || !this.postingsPending) return;
-    this.cancelSlice = this.turn(() => {
-      this.cancelSlice = null;
+    if (this.sliceTimer !== null || !this.postingsPending) return;
+    // A timer, not a message turn: in the desktop web view a message passes through another
+    // process and waits longer than a clamped timer does.
+    this.sliceTimer = setTimeout(() => {
+      this.sliceTimer = null;
       if (!this.postingsPending) return;
       this.step(performance.now() + (this.scans?.pending ? SCAN_SLICE_MS : SLICE_MS));
       this.scheduleSlices();
-    });
+    }, 0);
   }
 
   private cancelSlices(): void {
-    if (this.cancelSlice === null) return;
-    this.cancelSlice();
-    this.cancelSlice = null;
+    if (this.sliceTimer === null) return;
+    clearTimeout(this.sliceTimer);
+    this.sliceTimer = null;
   }
 
   private addTo(map: Map<string, Set<string>>, key: string, id: string): void {

@@ -20,34 +20,16 @@ export interface StepOptions {
   stepMs?: number;
 }
 
-/**
- * Runs the work in a task of its own, soon: a message turn where there is one (timers nested
- * deeper than a few levels wait at least 4 ms each, a message does not), else a timer. Answers
- * what drops the work while it has not run.
- */
-export function afterTurn(work: () => void): () => void {
-  if (typeof MessageChannel === 'undefined') {
-    const timer = setTimeout(work, 0);
-    return () => clearTimeout(timer);
-  }
-  const channel = new MessageChannel();
-  let due = true;
-  channel.port1.onmessage = () => {
-    channel.port1.close();
-    if (due) work();
-  };
-  channel.port2.postMessage(null);
-  return () => {
-    due = false;
-    // A closed port lets the page (or a test's process) go without waiting for the message.
-    channel.port1.close();
-  };
-}
-
 /** Waits for the next task: a message turn where there is one (no timer clamping), else a timer. */
 export function nextTask(): Promise<void> {
+  if (typeof MessageChannel === 'undefined') return new Promise((resolve) => setTimeout(resolve, 0));
   return new Promise((resolve) => {
-    afterTurn(resolve);
+    const channel = new MessageChannel();
+    channel.port1.onmessage = () => {
+      channel.port1.close();
+      resolve();
+    };
+    channel.port2.postMessage(null);
   });
 }
 

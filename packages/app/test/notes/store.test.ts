@@ -1,7 +1,7 @@
 // @vitest-environment node
-import { describe, expect, it } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import { NoteStore } from '../../src/notes';
-import { MemoryVaultStorage, STORE_INDEX_PATH, nextTask, readJson, type VaultStorage } from '../../src/vault';
+import { MemoryVaultStorage, STORE_INDEX_PATH, readJson, type VaultStorage } from '../../src/vault';
 import { Clock, T0, noteFiles, openVault, reopen } from './helpers';
 
 /** Records the paths read from a storage. */
@@ -116,13 +116,17 @@ describe('opening a vault', () => {
 
   it('stops the background indexing of a snapshot open when closed, and still searches afterwards', async () => {
     const { storage, clock } = await openVault({ 'a.md': '# A\nкоробка', 'b.md': '# B\nzygomorphic' });
-    const store = await reopen(storage, clock);
-    expect(store.index.postingsPending).toBe(true);
-    await store.close();
-    // No background step runs after the close: the postings are still to be made, by the search.
-    for (let turn = 0; turn < 3; turn++) await nextTask();
-    expect(store.index.postingsPending).toBe(true);
-    expect(store.index.search({ text: 'zygomorphic', filters: {} }).map((hit) => hit.note.title)).toEqual(['B']);
+    vi.useFakeTimers();
+    try {
+      const store = await reopen(storage, clock);
+      expect(store.index.postingsPending).toBe(true);
+      expect(vi.getTimerCount()).toBeGreaterThan(0);
+      await store.close();
+      expect(vi.getTimerCount()).toBe(0);
+      expect(store.index.search({ text: 'zygomorphic', filters: {} }).map((hit) => hit.note.title)).toEqual(['B']);
+    } finally {
+      vi.useRealTimers();
+    }
   });
 
   it('keeps pins, archive flags and creation times of notes without front matter across a stale snapshot', async () => {

@@ -30,9 +30,3 @@ export function record(path: string, body: string, extra: Partial<NoteRecord> = 
 export function encryptedRecord(path: string, extra: Partial<NoteRecord> = {}): NoteRecord {
   return record(path, '', { title: noteStemOf(path), encrypted: true, snippet: '', ...extra });
 }
-
-/** Background steps on timers, so that a test's fake timers run them one by one. */
-export const timerTurn = (step: () => void): (() => void) => {
-  const timer = setTimeout(step, 0);
-  return () => clearTimeout(timer);
-};

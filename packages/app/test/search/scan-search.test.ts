@@ -4,7 +4,7 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { NoteRecord } from '../../src/model';
 import { SearchIndex, parseQuery, type SearchHit, type SearchSnapshot } from '../../src/search';
-import { encryptedRecord, record, timerTurn } from './fixtures';
+import { encryptedRecord, record } from './fixtures';
 
 const NOW = Date.UTC(2025, 4, 15, 12);
 const DAY = 86_400_000;
@@ -160,7 +160,7 @@ describe('a search before the postings are made', () => {
     vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
     const records = corpus(5, 200);
     const reference = built(records);
-    const index = new SearchIndex('speed', timerTurn);
+    const index = new SearchIndex();
     expect(index.loadSnapshot(snapshotOf(records))).toBe(true);
     for (const text of ['пр', 'проек', 'el', 'elk']) {
       const query = parseQuery(text, NOW);

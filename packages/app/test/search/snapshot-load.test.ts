@@ -2,7 +2,7 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { NoteRecord } from '../../src/model';
 import { SearchIndex, parseQuery, type SearchSnapshot } from '../../src/search';
-import { encryptedRecord, record, timerTurn } from './fixtures';
+import { encryptedRecord, record } from './fixtures';
 
 const NOW = Date.UTC(2025, 4, 15, 12);
 const DAY = 86_400_000;
@@ -145,7 +145,7 @@ describe.each(['speed', 'memory'] as const)('a snapshot loaded in %s mode', (mod
 
     // Changed between background steps, then finished by the steps themselves.
     vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
-    const stepped = new SearchIndex(mode, timerTurn);
+    const stepped = new SearchIndex(mode);
     expect(stepped.loadSnapshot(snapshotOf(fixture()))).toBe(true);
     oneStep();
     expect(stepped.postingsPending).toBe(true);
@@ -164,7 +164,7 @@ describe.each(['speed', 'memory'] as const)('a snapshot loaded in %s mode', (mod
     ['a rebuild', (index: SearchIndex) => index.rebuild(fixture())],
   ])('lists, looks up and links before any posting is made, after %s', (_name, fill) => {
     vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
-    const index = new SearchIndex(mode, timerTurn);
+    const index = new SearchIndex(mode);
     fill(index);
     const reference = eager(mode, []);
     expect(index.all).toEqual(reference.all);
@@ -178,7 +178,7 @@ describe.each(['speed', 'memory'] as const)('a snapshot loaded in %s mode', (mod
 
   it('stops making postings of a load that a rebuild replaced', () => {
     vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
-    const index = new SearchIndex(mode, timerTurn);
+    const index = new SearchIndex(mode);
     index.loadSnapshot(snapshotOf(fixture()));
     index.rebuild([record('only.md', 'lonely words')]);
     vi.runAllTimers();
