@@ -4,9 +4,9 @@
  */
 import { useEffect, useState, type CSSProperties, type ReactNode } from 'react';
 import { paneBounds, useTheme } from '@pernoka/ui';
-import { useApp, useAppState, useStrings } from '../app/hooks';
+import { useApp, useAppSelector, useStrings } from '../app/hooks';
 import { showsListAndNote, useLayout, useOrientation } from '../app/layout';
-import type { Route } from '../state';
+import type { AppState, Route } from '../state';
 import { useIntents, useQuickNoteHotkey, useSystemBack } from './host-effects';
 import { Overlays } from './Overlays';
 import { FullScreenContent, LibraryContent, ListPaneContent, NotePaneContent, isFullScreen } from './panes';
@@ -20,6 +20,9 @@ import { useEditorKey } from './useEditorKey';
 
 type Preview = { pane: 'library' | 'list'; width: number } | null;
 
+const routeOf = (state: AppState) => state.route;
+const focusModeOf = (state: AppState) => state.focusMode;
+
 /** The route's name, a colon, and its `id` when it has one. */
 export function boundaryKey(route: Route): string {
   return `${route.name}:${route.name === 'note' ? route.id : ''}`;
@@ -32,14 +35,16 @@ export interface AppShellProps {
 
 export function AppShell({ parts = shellParts }: AppShellProps) {
   const controller = useApp();
-  const state = useAppState();
+  // The frame follows only the route and the focus mode: every screen and pane reads the state it
+  // shows itself, so a save (a new list of notes) does not draw the frame and its panes again.
+  const route = useAppSelector(routeOf);
+  const focusMode = useAppSelector(focusModeOf);
   const strings = useStrings();
   const theme = useTheme();
   const layout = useLayout();
   const { landscape, shortestSide } = useOrientation();
   const [preview, setPreview] = useState<Preview>(null);
   const [lastNote, setLastNote] = useState<string | null>(null);
-  const { route } = state;
 
   useEffect(() => {
     if (route.name === 'note') setLastNote(route.id);
@@ -66,7 +71,7 @@ export function AppShell({ parts = shellParts }: AppShellProps) {
   let frame: ReactNode;
   if (isFullScreen(route)) {
     frame = bounded(<FullScreenContent route={route} parts={parts} />);
-  } else if (state.focusMode && notePath !== null) {
+  } else if (focusMode && notePath !== null) {
     frame = (
       <div className="pa-frame pa-frame--focus">
         <div className="pa-pane">{notePane}</div>

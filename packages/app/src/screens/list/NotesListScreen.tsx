@@ -1,5 +1,5 @@
 /** The notes of the chosen scope, folder or tag: header, search field, windowed rows and row actions. */
-import { useMemo, useRef, useState, type KeyboardEvent } from 'react';
+import { memo, useMemo, useRef, useState, type KeyboardEvent } from 'react';
 import { Button, Fab, IconButton, PlusIcon, SearchIcon, joinClasses } from '@pernoka/ui';
 import { useApp, useAppState, useStrings } from '../../app/hooks';
 import { useLayout } from '../../app/layout';
@@ -27,6 +27,53 @@ interface RowActions {
 export const ROW_HEIGHT_COMPACT = 58;
 
 const quietly = (work: Promise<unknown>) => void work.catch(() => undefined);
+
+/**
+ * The search field above the list, drawn again only when the query or the texts change: a save
+ * redraws the list, and the field (whose every update the browser handles as a change of the input)
+ * stays as it is.
+ */
+const ListSearchField = memo(function ListSearchField({
+  query,
+  placeholder,
+  label,
+  hotkey,
+}: {
+  query: string;
+  placeholder: string;
+  label: string;
+  hotkey: string;
+}) {
+  const controller = useApp();
+  const onKeyDown = (event: KeyboardEvent<HTMLInputElement>) => {
+    if (event.key !== 'Escape') return;
+    event.preventDefault();
+    controller.setQuery('');
+    controller.navigate({ name: 'list' });
+    event.currentTarget.blur();
+  };
+  return (
+    <label className="pa-listsearch">
+      <SearchIcon size={15} />
+      <input
+        type="search"
+        className="pa-listsearch__input"
+        value={query}
+        placeholder={placeholder}
+        aria-label={label}
+        onChange={(event) => {
+          controller.setQuery(event.target.value);
+          if (event.target.value.trim() !== '') controller.navigate({ name: 'search' });
+        }}
+        onFocus={() => {
+          if (query.trim() !== '') controller.navigate({ name: 'search' });
+        }}
+        onKeyDown={onKeyDown}
+      />
+      <kbd className="pa-listsearch__key">{hotkey}</kbd>
+    </label>
+  );
+});
 
 export interface NotesListScreenProps {
   embedded?: boolean;
@@ -81,14 +128,6 @@ export function NotesListScreen({ embedded = false, compactRows = false }: Notes
   const title = tag !== null ? `#${tag}` : folder ? folder.slice(folder.lastIndexOf('/') + 1) : list.title;
   const selectedPath = state.route.name === 'note' ? state.route.id : null;
   const newNote = () => quietly(controller.createNote(folder ?? undefined));
-
-  const onSearchKey = (event: KeyboardEvent<HTMLInputElement>) => {
-    if (event.key !== 'Escape') return;
-    event.preventDefault();
-    controller.setQuery('');
-    controller.navigate({ name: 'list' });
-    event.currentTarget.blur();
-  };
 
   let content;
   if (attachmentFolder && screen !== 'loading') {
@@ -164,25 +203,7 @@ export function NotesListScreen({ embedded = false, compactRows = false }: Notes
         </div>
       </div>
       {!narrow && (
-        <label className="pa-listsearch">
-          <SearchIcon size={15} />
-          <input
-            type="search"
-            className="pa-listsearch__input"
-            value={state.query}
-            placeholder={list.searchPlaceholder}
-            aria-label={strings.search.title}
-            onChange={(event) => {
-              controller.setQuery(event.target.value);
-              if (event.target.value.trim() !== '') controller.navigate({ name: 'search' });
-            }}
-            onFocus={() => {
-              if (state.query.trim() !== '') controller.navigate({ name: 'search' });
-            }}
-            onKeyDown={onSearchKey}
-          />
-          <kbd className="pa-listsearch__key">{list.searchHotkey}</kbd>
-        </label>
+        <ListSearchField query={state.query} placeholder={list.searchPlaceholder} label={strings.search.title} hotkey={list.searchHotkey} />
       )}
       <div
         className={joinClasses('pa-scroll', narrow && !embedded && 'pa-scroll--bottom-bar')}
