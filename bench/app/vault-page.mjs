@@ -85,6 +85,11 @@ export async function saves(paths, count) {
   // The page's own start-up requests (the first update check, 8 s after the shell rendered) are no
   // save's: once warm opens are quick, they would fall into the first samples.
   while (performance.now() < STARTUP_REQUESTS_DONE_MS) await new Promise((resolve) => setTimeout(resolve, 100));
+  // The saves of a vault that is open: the search postings a warm open makes in background steps
+  // are in (a save meanwhile waits for a step, at most a few milliseconds).
+  for (const end = performance.now() + 120_000; store.index.postingsPending && performance.now() < end; ) {
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
   await bridgeIdle();
   // Where a save's time goes: until `save` resolved, until the list changed, and the host's share
   // (from the first request sent until the last answer came, over the bridge's fetches).

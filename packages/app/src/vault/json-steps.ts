@@ -8,8 +8,11 @@ import type { VaultStorage } from './storage';
 
 /** Longest stretch of work between two yields, in milliseconds. */
 const STEP_MS = 8;
-/** Size of the blocks the text is encoded into. */
-const BLOCK_BYTES = 1 << 22;
+/**
+ * Size of the blocks the text is encoded into: each is one request of a write in parts, whose
+ * hand-over holds the page about 3 ms per MiB in the desktop web view.
+ */
+const BLOCK_BYTES = 1 << 20;
 /** How deep containers are walked piece by piece; deeper ones are stringified whole. */
 const WALK_DEPTH = 3;
 

@@ -31,8 +31,11 @@ describe('JSON written in steps to a storage that writes in parts', () => {
     await writeJsonInSteps(storage, '.pernoka/index.json', value, { stepMs: 0, pause: async () => void pauses++ });
     expect(storage.wholeWrites).toBe(0);
     expect(storage.parts.length).toBeGreaterThan(2);
-    const sizes = new Set(storage.parts.slice(0, -1).map((part) => part.length));
-    expect(sizes.size).toBe(1); // full blocks of one size, the last one shorter
+    // Full blocks of one size, the last one shorter; a block ends short by the bytes of a
+    // character that did not fit whole (at most three: a fourth would make a character of four).
+    const sizes = storage.parts.slice(0, -1).map((part) => part.length);
+    const largest = Math.max(...sizes);
+    expect(sizes.every((size) => size > largest - 4)).toBe(true);
     expect(Math.max(...storage.parts.map((part) => part.length))).toBeLessThanOrEqual(4 << 20);
     expect(pauses).toBeGreaterThan(1000);
     expect(utf8Decode((await storage.read('.pernoka/index.json'))!)).toBe(JSON.stringify(value));
