@@ -76,7 +76,12 @@ async function bridgeIdle() {
  */
 const STARTUP_REQUESTS_DONE_MS = 10_000;
 
-/** Saves `count` notes one after another; each sample lasts until the save resolved, the list changed and the bridge is idle. */
+/**
+ * Saves `count` notes one after another. Each sample lasts until the last of: the save resolved,
+ * its writes settled, the list changed (the state's notes, drawn at once), and the last answer of
+ * a host request came; two quiet turns of the thread afterwards confirm that no request followed
+ * (one that did extends the sample), and are not counted themselves.
+ */
 export async function saves(paths, count) {
   const c = controller();
   const store = c.vaultRef;
@@ -100,27 +105,37 @@ export async function saves(paths, count) {
     const sentAt = performance.now();
     return pageFetch.apply(this, args).finally(() => hostSpans.push([sentAt, performance.now()]));
   };
+  let list = null;
+  let listedAt = 0;
+  const unsubscribe = c.subscribe(() => {
+    if (listedAt === 0 && c.getState().notes !== list) listedAt = performance.now();
+  });
   try {
     for (let i = 0; i < count; i++) {
       const path = paths[i % paths.length];
       const text = `${store.metaOf(path).body}\nправка ${i}`;
-      const list = c.getState().notes;
+      list = c.getState().notes;
+      listedAt = 0;
       const sent = traffic().sent;
       hostSpans.length = 0;
       const start = performance.now();
       await c.save(path, text);
-      phases.saved.push(performance.now() - start);
+      const savedAt = performance.now();
+      phases.saved.push(savedAt - start);
       await c.settleWrites();
-      while (c.getState().notes === list) await nextTask();
-      phases.listed.push(performance.now() - start);
+      const settledAt = performance.now();
+      while (listedAt === 0) await nextTask();
+      phases.listed.push(listedAt - start);
       await bridgeIdle();
-      ms.push(performance.now() - start);
+      const answeredAt = hostSpans.length ? Math.max(...hostSpans.map((span) => span[1])) : start;
+      ms.push(Math.max(savedAt, settledAt, listedAt, answeredAt) - start);
       requests.push(traffic().sent - sent);
       phases.host.push(hostSpans.length ? Math.max(...hostSpans.map((s) => s[1])) - Math.min(...hostSpans.map((s) => s[0])) : 0);
       // Saves 700 ms apart would let renames and timers run between them; the bench keeps them quiet instead.
       store.pendingRenames.clear();
     }
   } finally {
+    unsubscribe();
     window.fetch = pageFetch;
   }
   return { ms, requests, phases };
