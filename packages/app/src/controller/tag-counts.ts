@@ -5,11 +5,8 @@
  * not asked to count and sort every tag again.
  */
 import type { NoteRecord } from '../model';
-import { listChanges } from '../notes/list-changes';
+import { LIST_CHANGE_LIMIT, listChanges } from '../notes/list-changes';
 import type { TagCount } from '../search';
-
-/** More changed records than this, and the index counts again (the limit of the list's other readers, who share the answer). */
-const TAG_CHANGE_LIMIT = 256;
 
 /** The order the index sorts tags of equal count by. */
 const tagCollator = new Intl.Collator('ru');
@@ -57,7 +54,7 @@ export class TagCounts {
     const last = this.last;
     let tags: TagCount[] | null = null;
     if (last !== null && !hasTies(last.tags)) {
-      const changes = last.notes === notes ? { removed: [], added: [] } : listChanges(last.notes, notes, TAG_CHANGE_LIMIT);
+      const changes = last.notes === notes ? { removed: [], added: [] } : listChanges(last.notes, notes, LIST_CHANGE_LIMIT);
       if (changes !== null && sameTagHolders(changes.removed, changes.added)) tags = last.tags;
     }
     tags ??= count();

@@ -6,10 +6,7 @@
  */
 import type { NoteRecord } from '../model';
 import { ancestorPaths, isNotePath, isServicePath, normalizeVaultPath, parentPathOf } from '../vault';
-import { listChanges } from './list-changes';
-
-/** More changed notes than this, and counting every note again is as quick. */
-const COUNT_CHANGE_LIMIT = 256;
+import { LIST_CHANGE_LIMIT, listChanges } from './list-changes';
 
 /** What `normalizeVaultPath` would change: a backslash, an empty, "." or ".." segment. */
 const NOT_NORMAL = /\\|\/\/|^\/|\/$|(^|\/)\.\.?(\/|$)/;
@@ -45,7 +42,7 @@ export class FolderList {
   directCounts(notes: readonly NoteRecord[]): ReadonlyMap<string, number> {
     const last = this.counted;
     if (last !== null && last.notes === notes) return last.direct;
-    const changes = last === null ? null : listChanges(last.notes, notes, COUNT_CHANGE_LIMIT);
+    const changes = last === null ? null : listChanges(last.notes, notes, LIST_CHANGE_LIMIT);
     let direct: Map<string, number>;
     if (last !== null && changes !== null) {
       direct = new Map(last.direct);

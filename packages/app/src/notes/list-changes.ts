@@ -12,6 +12,13 @@ export interface ListChanges<T> {
   added: T[];
 }
 
+/**
+ * More changed elements than this, and a reader of the changes derives its answer from the whole list
+ * again (as quick then). One limit for every reader of the store's lists, so that they share the answer
+ * kept below.
+ */
+export const LIST_CHANGE_LIMIT = 256;
+
 /** How far ahead a mismatch looks for the two lists to meet again. */
 const LOOK_AHEAD = 8;
 

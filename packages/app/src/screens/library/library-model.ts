@@ -1,7 +1,7 @@
 /** The library's trees and drag-and-drop rules, apart from the components that show them. */
 import type { NoteRecord } from '../../model';
 import type { FolderNode } from '../../notes';
-import { listChanges } from '../../notes/list-changes';
+import { LIST_CHANGE_LIMIT, listChanges } from '../../notes/list-changes';
 import type { TagCount } from '../../search';
 
 export const NOTE_DRAG = 'application/x-pernoka-note';
@@ -82,9 +82,6 @@ export interface ScopeCountValues {
   pinnedCount: number;
 }
 
-/** More changed records than this, and counting every note again is as quick. */
-const SCOPE_CHANGE_LIMIT = 256;
-
 /**
  * The counts of the library's scopes, kept from one list of notes to the next: after a save only the
  * records that came and went are counted again.
@@ -95,7 +92,7 @@ export class ScopeCounts {
   of(notes: readonly NoteRecord[]): ScopeCountValues {
     const last = this.last;
     if (last !== null && last.notes === notes) return last;
-    const changes = last === null ? null : listChanges(last.notes, notes, SCOPE_CHANGE_LIMIT);
+    const changes = last === null ? null : listChanges(last.notes, notes, LIST_CHANGE_LIMIT);
     let unarchivedCount = 0;
     let pinnedCount = 0;
     const count = (note: NoteRecord, by: number) => {

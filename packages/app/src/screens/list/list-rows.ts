@@ -9,7 +9,7 @@
  */
 import { monthKey, monthLabel } from '../../format';
 import type { NoteRecord } from '../../model';
-import { listChanges } from '../../notes/list-changes';
+import { LIST_CHANGE_LIMIT, listChanges } from '../../notes/list-changes';
 import type { SortMode } from '../../state';
 import {
   filterNotes,
@@ -22,9 +22,6 @@ import {
   type ListRowItem,
   type SectionTexts,
 } from './list-model';
-
-/** More changed records than this, and sorting everything again is as quick. */
-const CHANGE_LIMIT = 256;
 
 /** The list's rows, made on demand for the stretch that is shown. */
 export interface RowSource {
@@ -191,7 +188,7 @@ export class NoteListRows {
   private step(last: Derived, notes: readonly NoteRecord[]): Derived | null {
     if (!last.orderable) return null;
     // The notes matched in both lists keep their order, so among equal keys too their old places hold.
-    const changes = listChanges(last.notes, notes, CHANGE_LIMIT);
+    const changes = listChanges(last.notes, notes, LIST_CHANGE_LIMIT);
     if (changes === null) return null;
     const incoming = filterNotes(changes.added, last.filter);
     if (!incoming.every((note) => orderableIn(last.mode, note))) return null;
