@@ -5,7 +5,7 @@ import { mkdirSync, mkdtempSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { bundleScript } from '../lib/bundle.mjs';
-import { App, removeDir } from './lib/app.mjs';
+import { App, freshHome, removeDir } from './lib/app.mjs';
 import { assertEqual, test } from './lib/harness.mjs';
 
 const SNAPSHOT = '.pernoka/index.json';
@@ -54,6 +54,57 @@ async function readInPage(prefix, content, asText) {
   }
 }
 
+/**
+ * The same read as text by the app's own page, over the vault it opened: its storage decodes the
+ * pieces in workers beside the page. A worker that failed would send the read to `read_file`.
+ */
+async function readInAppPage(content) {
+  const home = freshHome();
+  const vault = join(home.dir, 'Заметки');
+  mkdirSync(join(vault, '.pernoka'), { recursive: true });
+  writeFileSync(join(vault, '.pernoka', 'large.txt'), content);
+  writeFileSync(join(vault, 'заметка.md'), '# Заметка\n');
+  const data = join(home.env.XDG_DATA_HOME, 'ru.tovlo.pernoka');
+  mkdirSync(data, { recursive: true });
+  writeFileSync(join(data, 'prefs.json'), JSON.stringify({ 'desktop.vaultPath.local': vault, onboarded: true }));
+  const app = await App.launch({ home });
+  try {
+    await app.waitFor(() => {
+      const debug = window.__pernokaDebug;
+      return !!debug && !debug.controller.getState().booting && debug.controller.vaultRef !== null;
+    }, 20_000);
+    const answer = await app.runAsync(async () => {
+      const storage = window.__pernokaDebug.controller.vaultRef.storage;
+      // The listing that vouches for the file's size (the open's may have been let go since).
+      await storage.list('');
+      // The page's own work goes on meanwhile: only a `read_file` of this file counts.
+      const pageFetch = window.fetch;
+      let reads = 0;
+      window.fetch = function counted(url, init) {
+        if (String(url).includes('read_file') && String(init?.body ?? '').includes('large.txt')) reads++;
+        return pageFetch.call(this, url, init);
+      };
+      try {
+        const read = await storage.readText('.pernoka/large.txt');
+        const digest = new Uint8Array(await crypto.subtle.digest('SHA-256', new TextEncoder().encode(read)));
+        return {
+          length: read.length,
+          digest: Array.from(digest, (b) => b.toString(16).padStart(2, '0')).join(''),
+          reads,
+          start: read.slice(0, 12),
+        };
+      } finally {
+        window.fetch = pageFetch;
+      }
+    });
+    assertEqual(answer.error, undefined, 'the read ran');
+    return answer.value;
+  } finally {
+    await app.close();
+    removeDir(home.dir);
+  }
+}
+
 test('a large file reads in asset ranges byte for byte, and a small one in one request', async () => {
   // 40 MB of bytes that differ from piece to piece, ending inside a piece.
   const big = Buffer.alloc(40 * 1024 * 1024 + 4321);
@@ -74,10 +125,15 @@ test('a large text file reads in asset ranges as the text of the whole file deco
   body[8 * 1024 * 1024 - 1] = 0xd0;
   body[8 * 1024 * 1024] = 0xff;
   const text = Buffer.concat([Buffer.from([0xef, 0xbb, 0xbf]), body]);
-  const got = await readInPage('pernoka-large-text-', text, true);
   const expected = new TextDecoder().decode(text);
-  assertEqual(got.start, expected.slice(0, 12), 'the start, without the byte-order mark');
-  assertEqual(got.length, expected.length, 'length');
-  assertEqual(got.digest, createHash('sha256').update(Buffer.from(expected)).digest('hex'), 'the text');
-  assertEqual(got.reads, 0, 'no read_file for the large file');
+  const digest = createHash('sha256').update(Buffer.from(expected)).digest('hex');
+  for (const [road, got] of [
+    ['decoded on the page', await readInPage('pernoka-large-text-', text, true)],
+    ['decoded in workers', await readInAppPage(text)],
+  ]) {
+    assertEqual(got.start, expected.slice(0, 12), `${road}: the start, without the byte-order mark`);
+    assertEqual(got.length, expected.length, `${road}: length`);
+    assertEqual(got.digest, digest, `${road}: the text`);
+    assertEqual(got.reads, 0, `${road}: no read_file for the large file`);
+  }
 });

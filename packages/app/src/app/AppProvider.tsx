@@ -3,7 +3,7 @@
  * it, and feeds it the browser's events: network, visibility (a hidden page saves, then locks) and
  * focus.
  */
-import { useEffect, useMemo, type ReactNode } from 'react';
+import { useEffect, useLayoutEffect, useMemo, type ReactNode } from 'react';
 import { useToast } from '@pernoka/ui';
 import type { AppHost } from '../boot/host-types';
 import { installPageHandles } from '../boot/page-handles';
@@ -40,7 +40,9 @@ export function AppProvider({ host, locale, children, controller: given }: AppPr
     });
   }, [controller, show]);
 
-  useEffect(() => {
+  // Booted once the tree is committed, before its first paint: the first host requests then travel
+  // while the page paints instead of after it.
+  useLayoutEffect(() => {
     controller.boot().catch((error: unknown) => console.error('[pernoka] boot failed', error));
     return () => controller.dispose();
   }, [controller]);

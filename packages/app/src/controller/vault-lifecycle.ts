@@ -134,6 +134,11 @@ export async function openVaultWith(
   c.patch({ booting: true });
   const guarded = storage instanceof GuardedStorage ? storage : new GuardedStorage(storage, c.gate);
   let store: NoteStore;
+  // The change queue is its own file: it is read while the store opens, not after.
+  const changes = new ChangeQueue(guarded, c.now);
+  const changesLoaded = changes.load().catch(() => {
+    // An unreadable queue file starts empty; the next change replaces it.
+  });
   try {
     store = await NoteStore.open(guarded, { locale: c.getState().locale, now: c.now, snapshotInBackground: true, ...c.options.store });
     store.index.setMode(c.searchMode);
@@ -147,12 +152,7 @@ export async function openVaultWith(
   const previous = c.vault;
   c.vault = store;
   c.versions = new VersionStore(guarded, c.now);
-  const changes = new ChangeQueue(guarded, c.now);
-  try {
-    await changes.load();
-  } catch {
-    // An unreadable queue file starts empty; the next change replaces it.
-  }
+  await changesLoaded;
   c.changes = changes;
   c.seams.sync?.rebindEngine();
   c.wiring.storeOff?.();

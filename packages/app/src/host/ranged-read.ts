@@ -12,7 +12,9 @@
  * The caller knows the file's size (from the listing) and checks afterwards that the file is still the
  * one it knew; otherwise it reads it whole, and never returns a mix of two files.
  */
+import { decodeWorkers } from './decode-workers';
 import { assetUrlOf } from './media';
+import { Utf8Segments, type SegmentDecoder } from './utf8-segments';
 
 /** The most asked for in one range (the host answers at most 8 MiB per range). */
 export const RANGE_PIECE_BYTES = 4 * 1024 * 1024;
@@ -123,8 +125,10 @@ export async function readInRanges(
 /**
  * The UTF-8 text of the `size` bytes of the file, read in ranges: exactly the text that decoding the
  * whole file at once gives (malformed bytes become U+FFFD, a leading byte-order mark is dropped),
- * also where a character's bytes are split between two pieces. Each piece is decoded as soon as it
- * and all before it are in, and dropped then. Fails like `readInRanges`.
+ * also where a character's bytes are split between two pieces. The pieces are decoded in their order
+ * as soon as they and all before them are in, in workers beside the page where it can have them
+ * (`decodeWorkers`), and dropped then. Fails like `readInRanges`, and when a segment could not be
+ * decoded.
  */
 export async function readTextInRanges(
   absolutePath: string,
@@ -132,19 +136,23 @@ export async function readTextInRanges(
   fetcher: RangeFetch,
   pieceBytes = RANGE_PIECE_BYTES,
   inFlight = RANGES_IN_FLIGHT,
+  decoder?: SegmentDecoder,
 ): Promise<string> {
-  const decoder = new TextDecoder('utf-8');
+  const workers = decoder === undefined ? decodeWorkers() : null;
+  const segments = new Utf8Segments(decoder ?? workers!.decode);
   const waiting = new Map<number, Uint8Array>();
-  const texts: string[] = [];
-  let decoded = 0;
-  await fetchPieces(absolutePath, size, fetcher, pieceBytes, inFlight, (index, bytes) => {
-    waiting.set(index, bytes);
-    for (let ready = waiting.get(decoded); ready !== undefined; ready = waiting.get(decoded)) {
-      waiting.delete(decoded);
-      texts.push(decoder.decode(ready, { stream: true }));
-      decoded++;
-    }
-  });
-  texts.push(decoder.decode());
-  return texts.join('');
+  let next = 0;
+  try {
+    await fetchPieces(absolutePath, size, fetcher, pieceBytes, inFlight, (index, bytes) => {
+      waiting.set(index, bytes);
+      for (let ready = waiting.get(next); ready !== undefined; ready = waiting.get(next)) {
+        waiting.delete(next);
+        segments.push(ready);
+        next++;
+      }
+    });
+    return await segments.finish();
+  } finally {
+    workers?.close();
+  }
 }

@@ -147,11 +147,13 @@ export class NoteStore {
     }
     await removeStaleTemporaries(this.storage, this.now());
     this.trashEntries = await loadTrash(this.storage, this.now());
-    const snapshot = await this.readSnapshot();
+    // Every note's time is found from the listing while the snapshot is read, when there is one.
+    const snapshotListed = (await this.storage.stat(STORE_INDEX_PATH).catch(() => null)) !== null;
+    const [snapshot, listedTimes] = await Promise.all([this.readSnapshot(), snapshotListed ? diskTimes(this) : null]);
     if (snapshot !== null) {
       // One listing gives every note's time: a fresh snapshot is taken whole, a stale one as far as it
       // still holds, reading only the notes whose time changed (the same outcome as a rebuild).
-      const disk = await diskTimes(this);
+      const disk = snapshotListed ? listedTimes : await diskTimes(this);
       if (disk !== null && timesMatch(disk, snapshot.mtimes) && this.adoptSnapshot(snapshot)) return;
       if (disk !== null && this.adoptSnapshot(snapshot)) {
         await catchUp(this, disk);

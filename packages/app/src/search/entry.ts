@@ -2,6 +2,7 @@
 import type { NoteRecord } from '../model';
 import { plainText, splitFrontmatter } from '../model';
 import { normalizeSearchText } from './normalize';
+import { refKeysOf } from './refs';
 import type { IndexedNote } from './types';
 
 /** Plain text of a record's body (the text after its front matter); empty for an encrypted note. */
@@ -13,17 +14,22 @@ export class IndexEntry implements IndexedNote {
   private stored: string | null;
   /** The normalised copy of the kept plain text, made when first read. */
   private lowered: string | null;
+  private keys: string[] | null = null;
 
   constructor(
     readonly meta: NoteRecord,
     plain: string | null,
     normalized: string | null,
     readonly normalizedTitle: string,
-    readonly refKeys: string[],
     readonly outRefs: string[],
   ) {
     this.stored = plain;
     this.lowered = plain === null ? null : normalized;
+  }
+
+  /** The keys other notes link to this one by (title, name, path), made when first asked for. */
+  get refKeys(): string[] {
+    return (this.keys ??= refKeysOf(this.meta));
   }
 
   /** The plain text: kept in "speed" mode, derived again from the record's body in "memory" mode. */

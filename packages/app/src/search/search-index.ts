@@ -8,7 +8,7 @@ import { eachInSteps, normalizeVaultPath, type StepOptions } from '../vault';
 import { normalizeSearchText } from './normalize';
 import { NoteTermCounter } from './note-terms';
 import type { SearchQuery } from './query';
-import { outRefsOfBody, refKeysOf } from './refs';
+import { outRefsOfBody } from './refs';
 import { IndexEntry } from './entry';
 import { BulkPostings } from './bulk-postings';
 import { TermTable } from './terms';
@@ -44,6 +44,12 @@ export class SearchIndex {
   private readonly tagPostings = new Map<string, Set<string>>();
   /** Which notes link to a key: most keys are linked from one or two notes, so plain lists. */
   private readonly refIndex = new Map<string, string[]>();
+  /**
+   * A snapshot load leaves `refIndex` to be made from the entries' links when backlinks are first
+   * asked for: an open shows the list without that work. Meanwhile changes leave it alone; made
+   * later in index order, its lists are those that inserting each note would have made.
+   */
+  private refsPending = false;
   private encryptedCount = 0;
   private mode: SearchMode = 'speed';
   private readonly isLive = (slot: number) => this.slots[slot] !== null;
@@ -184,6 +190,7 @@ export class SearchIndex {
     this.terms_.clear();
     this.tagPostings.clear();
     this.refIndex.clear();
+    this.refsPending = false;
     this.encryptedCount = 0;
   }
 
@@ -215,7 +222,7 @@ export class SearchIndex {
     const encrypted = meta.encrypted === true;
     const normalizedTitle = encrypted ? '' : normalizeSearchText(meta.title);
     const speed = this.mode === 'speed' && !encrypted;
-    const entry = new IndexEntry(meta, speed ? plain : null, null, normalizedTitle, refKeysOf(meta), encrypted ? [] : outRefs);
+    const entry = new IndexEntry(meta, speed ? plain : null, null, normalizedTitle, encrypted ? [] : outRefs);
     const slotNo = this.slots.length;
     this.scans = null;
     const slot: Slot = {
@@ -243,11 +250,22 @@ export class SearchIndex {
     for (const tag of meta.tags ?? []) tags.add(normalizeTerm(tag));
     slot.tags = [...tags];
     for (const tag of slot.tags) this.addTo(this.tagPostings, tag, meta.id);
+    if (!this.refsPending) this.addRefs(entry);
+  }
+
+  private addRefs(entry: IndexEntry): void {
     for (const key of entry.outRefs) {
       const list = this.refIndex.get(key);
-      if (list === undefined) this.refIndex.set(key, [meta.id]);
-      else list.push(meta.id);
+      if (list === undefined) this.refIndex.set(key, [entry.meta.id]);
+      else list.push(entry.meta.id);
     }
+  }
+
+  /** Makes the links left by a snapshot load, in index order. */
+  private ensureRefs(): void {
+    if (!this.refsPending) return;
+    this.refsPending = false;
+    for (const entry of this.notes.values()) this.addRefs(entry);
   }
 
   /** The note's title and body terms, into the postings (or kept for the end of a bulk load). */
@@ -397,6 +415,7 @@ export class SearchIndex {
   backlinks(id: string): NoteRecord[] {
     const entry = this.notes.get(id);
     if (entry === undefined) return [];
+    this.ensureRefs();
     const ids = new Set<string>();
     for (const key of entry.refKeys) for (const other of this.refIndex.get(key) ?? []) if (other !== id) ids.add(other);
     const records: NoteRecord[] = [];
@@ -550,6 +569,7 @@ export class SearchIndex {
       this.clear();
       this.terms_.beginBulk();
       this.pendingFrom = 0;
+      this.refsPending = true;
       for (const element of snapshot.notes as unknown[]) {
         if (typeof element !== 'object' || element === null) return false;
         const { meta, plain, refs } = element as { meta?: unknown; plain?: unknown; refs?: unknown };

@@ -22,7 +22,9 @@ function fixture(): NoteRecord[] {
   for (let n = 0; n < 40; n++) {
     const words = Array.from({ length: 6 }, (_, i) => WORDS[(n * 7 + i * 3) % WORDS.length]).join(' ');
     // Equal times on purpose: ties are ordered by the index itself, which must not change either.
-    notes.push(record(`Gen/n${n}.md`, `# Note ${n % 5}\n\n${words} #g${n % 3}`, { updatedAt: NOW - (n % 4) * DAY }));
+    // Links of notes with equal times, so that the order of backlinks among ties is seen too.
+    const link = n % 4 === 0 ? ` [[Note ${n % 5}]] [[План]]` : '';
+    notes.push(record(`Gen/n${n}.md`, `# Note ${n % 5}\n\n${words} #g${n % 3}${link}`, { updatedAt: NOW - (n % 4) * DAY }));
   }
   return notes;
 }
@@ -62,7 +64,7 @@ function observe(index: SearchIndex) {
     candidates: ['проект', 'fox', 'shared'].map((term) => index.candidatesForTerm(term)),
     all: index.all.map((note) => note.id),
     tags: index.tagFrequencies(),
-    backlinks: index.backlinks('id:Работа/План.md').map((note) => note.id),
+    backlinks: index.all.map((note) => [note.id, index.backlinks(note.id).map((other) => other.id)]),
     snapshot: JSON.stringify(index.toJSON()),
   };
 }
