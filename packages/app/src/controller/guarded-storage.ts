@@ -4,7 +4,7 @@
  * storage was opened for, so it is held during a switch and refused once that vault is left.
  */
 import type { VaultGate } from '../boot/vault-gate';
-import { readFiles, readText, type VaultEntry, type VaultStat, type VaultStorage } from '../vault';
+import { readFiles, readText, type ReadHint, type VaultEntry, type VaultStat, type VaultStorage } from '../vault';
 
 export class GuardedStorage implements VaultStorage {
   readonly epoch: number;
@@ -40,8 +40,8 @@ export class GuardedStorage implements VaultStorage {
     return readFiles(this.inner, paths);
   }
 
-  readText(path: string): Promise<string | null> {
-    return readText(this.inner, path);
+  readText(path: string, hint?: ReadHint): Promise<string | null> {
+    return readText(this.inner, path, hint);
   }
 
   forgetListing(): void {

@@ -15,7 +15,7 @@ import { RANGED_READ_FROM, readInRanges, readTextInRanges, type RangeFetch } fro
 import { utf8Decode } from '../vault/bytes';
 import { mapBounded } from '../vault/concurrency';
 import { checkVaultPath } from '../vault/paths';
-import type { VaultEntry, VaultStat, VaultStorage } from '../vault/storage';
+import type { ReadHint, VaultEntry, VaultStat, VaultStorage } from '../vault/storage';
 
 export const VAULT_PATH_HEADER = 'x-vault-path';
 /** Names the root of a write when it is not the vault's own (the sync copy's second root). */
@@ -149,9 +149,9 @@ export class DesktopVaultStorage implements VaultStorage {
    * The file's text, as `utf8Decode` of what `read` answers would give; null when it is missing. A
    * large file is decoded piece by piece while the later pieces still travel.
    */
-  async readText(path: string): Promise<string | null> {
+  async readText(path: string, hint?: ReadHint): Promise<string | null> {
     const full = this.absolute(path);
-    const large = await this.readLarge(path, full, readTextInRanges);
+    const large = await this.readLarge(path, full, readTextInRanges, hint?.large === true);
     if (large !== null) return large;
     const bytes = await this.readWhole(path, full);
     return bytes === null ? null : utf8Decode(bytes);
@@ -173,17 +173,25 @@ export class DesktopVaultStorage implements VaultStorage {
   /**
    * A file the listing knows to be large, read in ranges by `reader`; null when it is not such a file
    * or the ranges could not be had (the caller then reads it in one request, which also tells a
-   * missing file).
+   * missing file). Where no listing is held yet, a file the caller expects to be large (`askSize`)
+   * has its size asked for in one request, so that its read need not wait for the listing.
    */
-  private async readLarge<T>(path: string, full: string, reader: (full: string, size: number, fetch: RangeFetch) => Promise<T>): Promise<T | null> {
+  private async readLarge<T>(
+    path: string,
+    full: string,
+    reader: (full: string, size: number, fetch: RangeFetch) => Promise<T>,
+    askSize = false,
+  ): Promise<T | null> {
     const large: DesktopVaultStorageOptions['largeReads'] = this.options.largeReads === undefined ? (insideHost() ? { fetch: (url: string, init: RequestInit) => fetch(url, init) } : null) : this.options.largeReads;
     if (large === null || large === undefined) return null;
-    const found = this.cache?.lookup(this.keyOf(path));
-    if (found?.kind !== 'present' || found.isDirectory || found.stat === null || found.stat.size < (large.fromBytes ?? RANGED_READ_FROM)) return null;
-    const known = found.stat;
+    const found = this.cache?.lookup(this.keyOf(path)) ?? { kind: 'unknown' };
+    let known: VaultStat | null = null;
+    if (found.kind === 'present') known = found.isDirectory ? null : found.stat;
+    else if (found.kind === 'unknown' && askSize) known = await this.sizeOf(full);
+    if (known === null || known.size < (large.fromBytes ?? RANGED_READ_FROM)) return null;
     try {
       const got = await reader(full, known.size, large.fetch);
-      // The file must still be the one the listing knew: a file replaced before or while its pieces
+      // The file must still be the one the listing (or its own stat) knew: a file replaced before or while its pieces
       // came is read again in one request, never returned as a mix of two.
       const now = await fs.stat(full);
       if (now.isDirectory || now.size !== known.size || now.mtime !== known.mtime) {
@@ -191,6 +199,17 @@ export class DesktopVaultStorage implements VaultStorage {
         return null;
       }
       return got;
+    } catch {
+      return null;
+    }
+  }
+
+  /** The size and time of a file, asked for alone; null for a folder, a missing file or a failure. */
+  private async sizeOf(full: string): Promise<VaultStat | null> {
+    try {
+      const stat = await fs.stat(full);
+      // Without a time the file could not be checked after its pieces came.
+      return stat.isDirectory || stat.mtime === null ? null : { size: stat.size, mtime: stat.mtime };
     } catch {
       return null;
     }

@@ -134,9 +134,11 @@ export class NoteStore {
     this.storage.forgetListing?.();
     this.folderList.forget();
     this.accessFailed = false;
+    // The snapshot travels while the vault is listed and the other service files are read.
+    const snapshotRead = this.readSnapshot();
     if (!(await this.rootReadable())) {
       this.accessFailed = true;
-      const snapshot = await this.readSnapshot();
+      const snapshot = await snapshotRead;
       if (snapshot !== null) this.adoptSnapshot(snapshot);
       return;
     }
@@ -149,7 +151,7 @@ export class NoteStore {
     this.trashEntries = await loadTrash(this.storage, this.now());
     // Every note's time is found from the listing while the snapshot is read, when there is one.
     const snapshotListed = (await this.storage.stat(STORE_INDEX_PATH).catch(() => null)) !== null;
-    const [snapshot, listedTimes] = await Promise.all([this.readSnapshot(), snapshotListed ? diskTimes(this) : null]);
+    const [snapshot, listedTimes] = await Promise.all([snapshotRead, snapshotListed ? diskTimes(this) : null]);
     if (snapshot !== null) {
       // One listing gives every note's time: a fresh snapshot is taken whole, a stale one as far as it
       // still holds, reading only the notes whose time changed (the same outcome as a rebuild).
@@ -201,7 +203,7 @@ export class NoteStore {
 
   private async readSnapshot(): Promise<LoadedSnapshot | null> {
     try {
-      return validSnapshot(await readJson(this.storage, STORE_INDEX_PATH));
+      return validSnapshot(await readJson(this.storage, STORE_INDEX_PATH, { large: true }));
     } catch {
       return null;
     }

@@ -2,7 +2,7 @@
 import { fnv1a32, utf8Decode, utf8Encode } from './bytes';
 import { TMP_FOLDER } from './layout';
 import { ancestorPaths, parentPathOf } from './paths';
-import type { VaultStorage } from './storage';
+import type { ReadHint, VaultStorage } from './storage';
 
 let tempCounter = 0;
 
@@ -49,15 +49,15 @@ export async function writeText(storage: VaultStorage, path: string, text: strin
 }
 
 /** The file as text (BOM dropped, malformed bytes as U+FFFD), or null when it is missing. */
-export async function readText(storage: VaultStorage, path: string): Promise<string | null> {
-  if (typeof storage.readText === 'function') return storage.readText(path);
+export async function readText(storage: VaultStorage, path: string, hint?: ReadHint): Promise<string | null> {
+  if (typeof storage.readText === 'function') return storage.readText(path, hint);
   const bytes = await storage.read(path);
   return bytes === null ? null : utf8Decode(bytes);
 }
 
 /** The parsed JSON of a file; null when it is missing or does not parse. A failing read rejects. */
-export async function readJson(storage: VaultStorage, path: string): Promise<unknown> {
-  const text = await readText(storage, path);
+export async function readJson(storage: VaultStorage, path: string, hint?: ReadHint): Promise<unknown> {
+  const text = await readText(storage, path, hint);
   if (text === null) return null;
   try {
     return JSON.parse(text) as unknown;

@@ -20,6 +20,12 @@ export interface VaultStat {
   mtime: number;
 }
 
+/** What the caller knows of a file it reads. */
+export interface ReadHint {
+  /** The file is likely large: its size may be asked for where no listing vouches for it yet. */
+  large?: boolean;
+}
+
 export interface VaultStorage {
   /** The file's bytes; null when the file does not exist. Any other failure rejects. */
   read(path: string): Promise<Uint8Array | null>;
@@ -52,7 +58,7 @@ export interface VaultStorage {
    * The file's text, exactly `utf8Decode` of what `read` answers (null for a missing file), where
    * the storage has a faster road to it than the bytes (a large file decoded as it arrives).
    */
-  readText?(path: string): Promise<string | null>;
+  readText?(path: string, hint?: ReadHint): Promise<string | null>;
   /**
    * Writes the file from parts that come one after another (a large file made in steps), without
    * ever holding it whole; like `write`, the file is replaced in one step once every part is written

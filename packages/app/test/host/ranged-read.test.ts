@@ -186,6 +186,24 @@ describe('the desktop storage reading large files', () => {
     expect(reads(host)).toBe(2);
   });
 
+  it('reads a file expected to be large in ranges before any listing, asking for its size alone', async () => {
+    const { host, file } = vaultWithLargeFile();
+    const server = rangeServer(() => host.fs.fileAt(LARGE), 1000);
+    const storage = new DesktopVaultStorage(ROOT, { largeReads: { fetch: server.fetch, fromBytes: FROM } });
+    const stats = () => host.calls.filter((call) => call.command === 'plugin:fs|stat').length;
+    expect(await storage.readText('.pernoka/index.json', { large: true })).toBe(new TextDecoder().decode(file));
+    expect({ reads: reads(host), ranged: server.asked.length > 1, listed: host.calls.some((call) => call.command === 'plugin:fs|read_tree') }).toEqual({
+      reads: 0,
+      ranged: true,
+      listed: false,
+    });
+    // Its size and then its check afterwards; a small or missing file takes the one-request road.
+    expect(stats()).toBe(2);
+    expect(await storage.readText('заметка.md', { large: true })).toBe('# Заметка\n');
+    expect(await storage.readText('нет.json', { large: true })).toBeNull();
+    expect(reads(host)).toBe(2);
+  });
+
   /** A storage over the large file that is replaced by `replacement` while its third piece is asked for. */
   function replacedWhileRead(host: ReturnType<typeof vaultWithLargeFile>['host'], replacement: Uint8Array): DesktopVaultStorage {
     let requests = 0;
