@@ -15,6 +15,8 @@ import type { VaultGate } from './vault-gate';
 export interface PrefStore {
   /** The stored value (null included), or `fallback` when the key is missing. */
   get(key: string, fallback?: unknown): Promise<unknown>;
+  /** The stored values of those of the keys that exist, read at once (where the store can). */
+  getMany?(keys: readonly string[]): Promise<Map<string, unknown>>;
   set(key: string, value: unknown): Promise<void>;
   remove(key: string): Promise<void>;
   subscribe(key: string, callback: (value?: unknown) => void): () => void;

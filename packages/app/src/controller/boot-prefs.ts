@@ -60,23 +60,32 @@ function autoLock(value: unknown): number | null {
   return typeof value === 'number' && Number.isFinite(value) && value >= 0 ? value : settingDefaults.autoLockMinutes;
 }
 
+/** Each boot preference in a request of its own; a read that fails gives its default. */
+function readOneByOne(prefs: PrefStore, fail: () => void): Promise<(readonly [BootPrefProperty, unknown])[]> {
+  return Promise.all(
+    bootPrefReads.map(async ([property, fallback]) => {
+      try {
+        return [property, await prefs.get(prefKeys[property], fallback)] as const;
+      } catch {
+        fail();
+        return [property, fallback] as const;
+      }
+    }),
+  );
+}
+
 /**
  * Reads the boot preferences at once. A read that fails gives its default, and `failed` tells the
  * caller to say that the application runs with default settings.
  */
 export async function readBootPrefs(prefs: PrefStore): Promise<{ values: BootPrefs; failed: boolean }> {
   let failed = false;
+  // In one request where the store can: the page's start waits for these.
+  const stored = prefs.getMany ? await prefs.getMany(bootPrefReads.map(([property]) => prefKeys[property])).catch(() => null) : null;
   const raw = Object.fromEntries(
-    await Promise.all(
-      bootPrefReads.map(async ([property, fallback]) => {
-        try {
-          return [property, await prefs.get(prefKeys[property], fallback)] as const;
-        } catch {
-          failed = true;
-          return [property, fallback] as const;
-        }
-      }),
-    ),
+    stored !== null
+      ? bootPrefReads.map(([property, fallback]) => [property, stored.has(prefKeys[property]) ? stored.get(prefKeys[property]) : fallback] as const)
+      : await readOneByOne(prefs, () => (failed = true)),
   ) as Record<BootPrefProperty, unknown>;
   const values: BootPrefs = {
     sort: sortMap(raw.sort),

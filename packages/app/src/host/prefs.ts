@@ -2,7 +2,7 @@
  * Preferences of the desktop host: the key-value file "prefs.json" of the host's store facility.
  * The host writes the file 300 ms after the last change; the page never saves it itself.
  */
-import { loadStore, onStoreChange, storeDelete, storeGet, storeSet } from './facilities/store';
+import { loadStore, onStoreChange, storeDelete, storeEntries, storeGet, storeSet } from './facilities/store';
 
 export const PREFS_FILE = 'prefs.json';
 
@@ -46,6 +46,13 @@ export class DesktopPrefs {
     const rid = await this.open();
     const { value, exists } = await storeGet(rid, key);
     return exists ? value : fallback;
+  }
+
+  /** The stored values of those of the keys that exist, in one request. */
+  async getMany(keys: readonly string[]): Promise<Map<string, unknown>> {
+    const rid = await this.open();
+    const wanted = new Set(keys);
+    return new Map((await storeEntries(rid)).filter(([key]) => wanted.has(key)));
   }
 
   /** Done once the store holds the value. Credential keys are refused. */

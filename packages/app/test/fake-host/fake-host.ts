@@ -340,6 +340,7 @@ export class FakeHost {
       'plugin:store|delete': (args) => this.stores.delete(rid(args, 'plugin:store|delete'), key(args, 'plugin:store|delete')),
       'plugin:store|has': (args) => this.stores.has(rid(args, 'plugin:store|has'), key(args, 'plugin:store|has')),
       'plugin:store|keys': (args) => this.stores.keys(rid(args, 'plugin:store|keys')),
+      'plugin:store|entries': (args) => this.stores.entries(rid(args, 'plugin:store|entries')),
       'plugin:store|save': () => null,
       'plugin:fs|exists': (args) => fs.exists(path(args, 'plugin:fs|exists')),
       'plugin:fs|mkdir': (args) => {

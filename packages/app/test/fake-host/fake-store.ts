@@ -70,6 +70,10 @@ export class FakeStores {
     return this.byRid(rid)[1].has(key);
   }
 
+  entries(rid: number): [string, unknown][] {
+    return [...this.byRid(rid)[1]].map(([key, json]) => [key, JSON.parse(json)]);
+  }
+
   keys(rid: number): string[] {
     return [...this.byRid(rid)[1].keys()];
   }

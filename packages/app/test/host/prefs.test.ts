@@ -4,6 +4,8 @@ import { DesktopPrefs, desktopPrefKeys, rememberVaultPath, restoreVaultPath, vau
 import type { FakeHost } from '../fake-host/fake-host';
 import { startFakeHost } from '../fake-host/use-fake-host';
 import { HostFailure } from '../fake-host/wire';
+import { readBootPrefs } from '../../src/controller/boot-prefs';
+import type { PrefStore } from '../../src/boot/host-types';
 
 const settle = () => new Promise((resolve) => setTimeout(resolve, 0));
 
@@ -23,6 +25,38 @@ describe('DesktopPrefs', () => {
     expect(host.stores.contents('prefs.json').panes).toEqual({ library: 240, list: 320 });
     await prefs.remove('panes');
     expect(await prefs.get('panes', 'gone')).toBe('gone');
+  });
+
+  it('reads the boot preferences in one request, as reading them one by one gives them', async () => {
+    const host = startFakeHost();
+    const stored = {
+      locale: null,
+      'list.sort': { Работа: 'title' },
+      'search.recent': ['план', 7],
+      'security.autoLockMinutes': 15,
+      'attachments.placement': 'nonsense',
+      onboarded: true,
+      'editor.width': 640,
+    };
+    host.stores.seed('prefs.json', stored);
+    const prefs = new DesktopPrefs();
+    const many = await prefs.getMany(['locale', 'onboarded', 'missing']);
+    expect([...many]).toEqual([
+      ['locale', null],
+      ['onboarded', true],
+    ]);
+    const before = host.calls.length;
+    const atOnce = await readBootPrefs(prefs);
+    expect(host.commandNames().slice(before)).toEqual(['plugin:store|entries']);
+    const oneByOne: PrefStore = { get: (key, fallback) => prefs.get(key, fallback), set: prefs.set.bind(prefs), remove: prefs.remove.bind(prefs), subscribe: prefs.subscribe.bind(prefs) };
+    expect(atOnce).toEqual(await readBootPrefs(oneByOne));
+    expect(atOnce.values).toMatchObject({ locale: null, onboarded: true, autoLock: 15, recent: ['план'] });
+
+    // A store that cannot list its entries is read key by key.
+    host.override('plugin:store|entries', () => {
+      throw new HostFailure('no entries');
+    });
+    expect(await readBootPrefs(prefs)).toEqual(atOnce);
   });
 
   it('opens the store once for concurrent first calls, and a failed opening stays failed', async () => {

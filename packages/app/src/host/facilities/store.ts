@@ -22,6 +22,13 @@ export async function storeGet(rid: number, key: string): Promise<{ value: unkno
   return { value: exists ? answer[0] : undefined, exists };
 }
 
+/** Every key of the store with its value, in one request. */
+export async function storeEntries(rid: number): Promise<[string, unknown][]> {
+  const answer = await invoke<unknown>('plugin:store|entries', { rid });
+  if (!Array.isArray(answer)) return [];
+  return answer.filter((entry): entry is [string, unknown] => Array.isArray(entry) && typeof entry[0] === 'string');
+}
+
 export async function storeSet(rid: number, key: string, value: unknown): Promise<void> {
   await invoke('plugin:store|set', { rid, key, value });
 }
