@@ -103,6 +103,8 @@ export class NoteStore {
   private persistTimer: ReturnType<typeof setTimeout> | null = null;
   private persistDue = 0;
   private dirty = false;
+  /** The snapshot write under way, if one is. */
+  private persisting: Promise<void> | null = null;
 
   constructor(storage: VaultStorage, options: NoteStoreOptions = {}) {
     this.storage = storage;
@@ -281,7 +283,15 @@ export class NoteStore {
   // ---- snapshot ----
 
   /** Writes the snapshot and the trash index now. */
-  async persist(): Promise<void> {
+  persist(): Promise<void> {
+    const run = this.persistNow().finally(() => {
+      if (this.persisting === run) this.persisting = null;
+    });
+    this.persisting = run;
+    return run;
+  }
+
+  private async persistNow(): Promise<void> {
     this.cancelPersistTimer();
     const snapshot = await this.takeSnapshot();
     try {
@@ -340,6 +350,8 @@ export class NoteStore {
   async close(): Promise<void> {
     this.cancelPersistTimer();
     this.index.stopBackgroundWork();
+    // A write under way (from the timer) is waited for: the program may end right after the close.
+    await this.persisting?.catch(() => undefined);
     if (this.dirty && !this.accessFailed) await this.persist();
   }
 

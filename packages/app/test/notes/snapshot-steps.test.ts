@@ -50,3 +50,23 @@ describe('the snapshot taken in steps', () => {
     );
   });
 });
+
+describe('closing the store', () => {
+  it('waits for a snapshot write under way, so that the program may end right after', async () => {
+    const { store, storage } = await openVault(files(), { persistDelayMs: 60_000 });
+    await store.persist();
+    await store.write('Папка 1/заметка 8.md', '# Новое\nдругое');
+    slowClock();
+    // A write begun as the timer begins one: its copy is taken in steps.
+    const persisting = store.persist();
+    await nextTask();
+    let closed = false;
+    const closing = store.close().then(() => (closed = true));
+    await nextTask();
+    expect(closed).toBe(false);
+    await closing;
+    await persisting;
+    const written = (await readJson(storage, STORE_INDEX_PATH)) as { index: { notes: { meta: { path: string; title: string } }[] } };
+    expect(written.index.notes.find((note) => note.meta.path === 'Папка 1/заметка 8.md')?.meta.title).toBe('Новое');
+  });
+});
