@@ -4,26 +4,17 @@
 import { mkdirSync, readFileSync, realpathSync, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { App, freshHome } from './lib/app.mjs';
+import { App, homeWithVault } from './lib/app.mjs';
 import { assert, assertEqual, test } from './lib/harness.mjs';
 
 const results = join(dirname(fileURLToPath(import.meta.url)), '../../test-results');
 
 test('the page restores the stored vault and a note made through the controller reaches its file and the change queue', async () => {
-  const home = freshHome();
-  const vault = join(home.dir, 'Заметки');
-  mkdirSync(join(vault, 'Входящие'), { recursive: true });
-  writeFileSync(join(vault, 'Входящие', 'План.md'), '# План\n\nкупить хлеб\n');
-  const data = join(home.env.XDG_DATA_HOME, 'ru.tovlo.pernoka');
-  mkdirSync(data, { recursive: true });
-  writeFileSync(join(data, 'prefs.json'), JSON.stringify({ 'desktop.vaultPath.local': vault, onboarded: true }));
+  const { home, vault } = homeWithVault({ 'Входящие/План.md': '# План\n\nкупить хлеб\n' });
 
   const app = await App.launch({ home });
   try {
-    await app.waitFor(() => {
-      const debug = window.__pernokaDebug;
-      return !!debug && !debug.controller.getState().booting && debug.controller.vaultRef !== null;
-    }, 20_000);
+    await app.waitForVault();
     const booted = await app.run(() => {
       const state = window.__pernokaDebug.controller.getState();
       return { route: state.route, notes: state.notes.map((note) => note.path), error: state.syncError };

@@ -5,7 +5,7 @@ import { mkdirSync, mkdtempSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { bundleScript } from '../lib/bundle.mjs';
-import { App, freshHome, removeDir } from './lib/app.mjs';
+import { App, homeWithVault, removeDir } from './lib/app.mjs';
 import { assertEqual, test } from './lib/harness.mjs';
 
 const SNAPSHOT = '.pernoka/index.json';
@@ -59,20 +59,10 @@ async function readInPage(prefix, content, asText) {
  * pieces in workers beside the page. A worker that failed would send the read to `read_file`.
  */
 async function readInAppPage(content) {
-  const home = freshHome();
-  const vault = join(home.dir, 'Заметки');
-  mkdirSync(join(vault, '.pernoka'), { recursive: true });
-  writeFileSync(join(vault, '.pernoka', 'large.txt'), content);
-  writeFileSync(join(vault, 'заметка.md'), '# Заметка\n');
-  const data = join(home.env.XDG_DATA_HOME, 'ru.tovlo.pernoka');
-  mkdirSync(data, { recursive: true });
-  writeFileSync(join(data, 'prefs.json'), JSON.stringify({ 'desktop.vaultPath.local': vault, onboarded: true }));
+  const { home } = homeWithVault({ '.pernoka/large.txt': content, 'заметка.md': '# Заметка\n' });
   const app = await App.launch({ home });
   try {
-    await app.waitFor(() => {
-      const debug = window.__pernokaDebug;
-      return !!debug && !debug.controller.getState().booting && debug.controller.vaultRef !== null;
-    }, 20_000);
+    await app.waitForVault();
     const answer = await app.runAsync(async () => {
       const storage = window.__pernokaDebug.controller.vaultRef.storage;
       // The listing that vouches for the file's size (the open's may have been let go since).

@@ -1,9 +1,9 @@
 // The library screens in the real app: the notes list shows the notes of a real folder on disk, chosen
 // in the library's folder tree, and a note deleted from the list's row menu lands in the vault's trash
 // folder on disk (and leaves its own place).
-import { existsSync, mkdirSync, readdirSync, writeFileSync } from 'node:fs';
-import { dirname, join } from 'node:path';
-import { App, freshHome, sleep } from './lib/app.mjs';
+import { existsSync, readdirSync } from 'node:fs';
+import { join } from 'node:path';
+import { App, homeWithVault, sleep } from './lib/app.mjs';
 import { assert, assertEqual, test } from './lib/harness.mjs';
 
 async function until(what, check, timeoutMs = 10_000) {
@@ -16,34 +16,18 @@ async function until(what, check, timeoutMs = 10_000) {
   throw new Error(`timed out waiting until ${what}`);
 }
 
-function vaultWith(home, files) {
-  const vault = join(home.dir, 'Заметки');
-  for (const [name, text] of Object.entries(files)) {
-    mkdirSync(dirname(join(vault, name)), { recursive: true });
-    writeFileSync(join(vault, name), text);
-  }
-  const data = join(home.env.XDG_DATA_HOME, 'ru.tovlo.pernoka');
-  mkdirSync(data, { recursive: true });
-  writeFileSync(join(data, 'prefs.json'), JSON.stringify({ 'desktop.vaultPath.local': vault, onboarded: true }));
-  return vault;
-}
-
 /** The titles of the note rows the list pane shows. */
 const rowTitles = (app) => app.run(() => [...document.querySelectorAll('.pa-row .pa-row__title')].map((el) => el.textContent));
 
 test('the list shows the notes of a folder on disk, and a note deleted from the list lands in the trash folder', async () => {
-  const home = freshHome();
-  const vault = vaultWith(home, {
+  const { home, vault } = homeWithVault({
     'Работа/План.md': '# План\n\nсобрать отчёт',
     'Работа/Встреча.md': '# Встреча\n\nв четверг',
     'Дом/Покупки.md': '# Покупки\n\nхлеб',
   });
   const app = await App.launch({ home });
   try {
-    await app.waitFor(() => {
-      const debug = window.__pernokaDebug;
-      return !!debug && !debug.controller.getState().booting && debug.controller.vaultRef !== null;
-    }, 20_000);
+    await app.waitForVault();
     // The folder chosen in the library's tree, as a click does.
     await app.waitFor(() => [...document.querySelectorAll('[role=treeitem]')].some((el) => el.textContent.includes('Работа')));
     await app.run(() => [...document.querySelectorAll('[role=treeitem]')].find((el) => el.textContent.includes('Работа')).click());

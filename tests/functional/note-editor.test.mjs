@@ -7,7 +7,7 @@ import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { promisify } from 'node:util';
-import { App, freshHome, sleep } from './lib/app.mjs';
+import { App, homeWithVault, sleep } from './lib/app.mjs';
 import { assert, test } from './lib/harness.mjs';
 
 const run = promisify(execFile);
@@ -38,29 +38,15 @@ async function typeInto(app, selector, text) {
   await app.driver.request('POST', app.session.path(`/element/${id}/value`), { text });
 }
 
-function vaultWith(home, files) {
-  const vault = join(home.dir, 'Заметки');
-  mkdirSync(vault, { recursive: true });
-  for (const [name, text] of Object.entries(files)) writeFileSync(join(vault, name), text);
-  const data = join(home.env.XDG_DATA_HOME, 'ru.tovlo.pernoka');
-  mkdirSync(data, { recursive: true });
-  writeFileSync(join(data, 'prefs.json'), JSON.stringify({ 'desktop.vaultPath.local': vault, onboarded: true }));
-  return vault;
-}
-
 async function openNote(app, path) {
-  await app.waitFor(() => {
-    const debug = window.__pernokaDebug;
-    return !!debug && !debug.controller.getState().booting && debug.controller.vaultRef !== null;
-  }, 20_000);
+  await app.waitForVault();
   await app.run((p) => window.__pernokaDebug.controller.openNote(p), path);
   await app.waitFor(() => !!document.querySelector('.pa-editor .cm-content'), 10_000);
 }
 
 test('keys typed into a note reach its file on disk, and minimising the window saves the last keystroke at once', async () => {
   const wm = await startWindowManager();
-  const home = freshHome();
-  const vault = vaultWith(home, { 'План.md': '# План\n\nкупить хлеб' });
+  const { home, vault } = homeWithVault({ 'План.md': '# План\n\nкупить хлеб' });
   const file = join(vault, 'План.md');
   const app = await App.launch({ home });
   try {

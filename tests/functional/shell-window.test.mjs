@@ -6,7 +6,7 @@ import { mkdirSync, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { promisify } from 'node:util';
-import { App, freshHome, sleep } from './lib/app.mjs';
+import { App, homeWithVault, sleep } from './lib/app.mjs';
 import { assert, assertEqual, test } from './lib/harness.mjs';
 
 const run = promisify(execFile);
@@ -75,13 +75,7 @@ async function click(point) {
 
 test('the title bar minimises, maximises, restores and closes the real window, and dragging it moves the window', async () => {
   const wm = await startWindowManager();
-  const home = freshHome();
-  const vault = join(home.dir, 'Заметки');
-  mkdirSync(vault, { recursive: true });
-  writeFileSync(join(vault, 'План.md'), '# План\n\nкупить хлеб\n');
-  const data = join(home.env.XDG_DATA_HOME, 'ru.tovlo.pernoka');
-  mkdirSync(data, { recursive: true });
-  writeFileSync(join(data, 'prefs.json'), JSON.stringify({ 'desktop.vaultPath.local': vault, onboarded: true }));
+  const { home } = homeWithVault({ 'План.md': '# План\n\nкупить хлеб\n' });
   const app = await App.launch({ home });
   let closed = false;
   try {

@@ -25,6 +25,22 @@ export function freshHome() {
   return { dir, env, remove: () => removeDir(dir) };
 }
 
+// A fresh home whose stored preferences open a vault folder ("Заметки" in it) holding `files`
+// (vault-relative path → text or bytes) at the next start; answers the home and the vault folder.
+export function homeWithVault(files = {}) {
+  const home = freshHome();
+  const vault = join(home.dir, 'Заметки');
+  mkdirSync(vault, { recursive: true });
+  for (const [name, content] of Object.entries(files)) {
+    mkdirSync(dirname(join(vault, name)), { recursive: true });
+    writeFileSync(join(vault, name), content);
+  }
+  const data = join(home.env.XDG_DATA_HOME, 'ru.tovlo.pernoka');
+  mkdirSync(data, { recursive: true });
+  writeFileSync(join(data, 'prefs.json'), JSON.stringify({ 'desktop.vaultPath.local': vault, onboarded: true }));
+  return { home, vault };
+}
+
 // A keyring daemon of this test's session bus with its own folder (its login keyring made and
 // unlocked with a test password); answers the folder and a stop function.
 export function startKeyring() {
@@ -123,6 +139,14 @@ export class App {
     const log = this.home.env.PERNOKA_TEST_DIALOG_ANSWERS + '.log';
     if (!existsSync(log)) return [];
     return readFileSync(log, 'utf8').split('\n').filter(Boolean).map((line) => JSON.parse(line));
+  }
+
+  // Waits until the page has booted and opened its vault.
+  waitForVault(timeoutMs = 20_000) {
+    return this.waitFor(() => {
+      const debug = window.__pernokaDebug;
+      return !!debug && !debug.controller.getState().booting && debug.controller.vaultRef !== null;
+    }, timeoutMs);
   }
 
   async waitFor(fn, timeoutMs = 15_000) {

@@ -1,19 +1,7 @@
 // @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import { Utf8Segments, decodeHere, type SegmentDecoder } from '../../src/host/utf8-segments';
-
-/** A small generator of its own, so that a failing case can be run again from its seed. */
-function random(seed: number): () => number {
-  // mulberry32: small seeds already give well-mixed sequences.
-  let state = seed >>> 0;
-  return () => {
-    state = (state + 0x6d2b79f5) >>> 0;
-    let t = state;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 2 ** 32;
-  };
-}
+import { seededRandom as random } from '../seeded-random';
 
 const encode = (text: string) => new TextEncoder().encode(text);
 const BITS = [

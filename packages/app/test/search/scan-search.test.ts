@@ -5,20 +5,10 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { NoteRecord } from '../../src/model';
 import { SearchIndex, parseQuery, type SearchHit, type SearchSnapshot } from '../../src/search';
 import { encryptedRecord, record } from './fixtures';
+import { seededRandom as random } from '../seeded-random';
 
 const NOW = Date.UTC(2025, 4, 15, 12);
 const DAY = 86_400_000;
-
-function random(seed: number) {
-  let state = seed >>> 0;
-  return () => {
-    state = (state + 0x6d2b79f5) >>> 0;
-    let t = state;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-}
 
 /** Stems with shared starts, so that prefixes expand to several terms; "е" and "ё" on purpose. */
 const STEMS = [
