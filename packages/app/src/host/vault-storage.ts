@@ -191,8 +191,8 @@ export class DesktopVaultStorage implements VaultStorage {
     if (known === null || known.size < (large.fromBytes ?? RANGED_READ_FROM)) return null;
     try {
       const got = await reader(full, known.size, large.fetch);
-      // The file must still be the one the listing (or its own stat) knew: a file replaced before or while its pieces
-      // came is read again in one request, never returned as a mix of two.
+      // The file must still be the one the listing (or its own stat) knew: a file replaced before or
+      // while its pieces came is read again in one request, never returned as a mix of two.
       const now = await fs.stat(full);
       if (now.isDirectory || now.size !== known.size || now.mtime !== known.mtime) {
         this.forgetListing();
