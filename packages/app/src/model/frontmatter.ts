@@ -188,6 +188,49 @@ export class Frontmatter {
   }
 }
 
+const ID_LINE = /^id\s*:\s*(.*)$/;
+
+/**
+ * The front matter id of a note's text as `splitFrontmatter(text).frontmatter?.getString('id')`
+ * gives it, read from the lines before the closing fence without splitting off the body; null
+ * when that is not sure from the lines alone (a byte-order mark, "\r" line ends, a value that is
+ * not a plain or quoted string), and the caller then parses. A text that does not start with
+ * "---" has none.
+ */
+export function quickFrontmatterId(text: string): string | undefined | null {
+  if (text.charCodeAt(0) === 0xfeff) return null;
+  if (!text.startsWith('---')) return undefined;
+  if (!text.startsWith('---\n')) return null;
+  let found: string | undefined;
+  // 0: no id line yet; 1: after it, where list items would make its value a list; 2: past its value.
+  let stage = 0;
+  for (let start = 4; ; ) {
+    const nl = text.indexOf('\n', start);
+    // Without a closing fence the text has no front matter.
+    if (nl < 0) return null;
+    const at = start;
+    start = nl + 1;
+    // Only a line that starts so can close the block, or (before it is found) be the id line.
+    if (stage !== 1 && !text.startsWith('---', at) && (stage === 2 || !text.startsWith('id', at))) continue;
+    const line = text.slice(at, nl);
+    if (FENCE.test(line)) return found;
+    if (stage === 2) continue;
+    if (/[\r\u2028\u2029]/.test(line)) return null;
+    if (stage === 1) {
+      if (LIST_ITEM.test(line)) return null;
+      if (KEY_LINE.test(line)) stage = 2;
+      continue;
+    }
+    const id = ID_LINE.exec(line);
+    if (id === null) continue;
+    stage = 1;
+    const value = id[1].trim();
+    if (value === '') continue;
+    if ((value.startsWith('[') && value.endsWith(']')) || ['true', 'false', 'null', '~'].includes(value) || NUMBER.test(value)) return null;
+    found = unquote(value);
+  }
+}
+
 export interface SplitNote {
   frontmatter: Frontmatter | null;
   body: string;

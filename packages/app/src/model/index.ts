@@ -12,7 +12,7 @@ export {
   isImagePath,
   hasUrlScheme,
 } from './text';
-export { Frontmatter, splitFrontmatter, joinFrontmatter } from './frontmatter';
+export { Frontmatter, splitFrontmatter, joinFrontmatter, quickFrontmatterId } from './frontmatter';
 export type { FrontmatterEntry, FrontmatterValue, SplitNote } from './frontmatter';
 export { splitTitle, applyTitle, displayTitle } from './title';
 export type { SplitTitle } from './title';

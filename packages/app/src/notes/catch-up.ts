@@ -8,7 +8,7 @@
  * from the text the index holds.
  */
 import type { NoteRecord } from '../model';
-import { splitFrontmatter } from '../model';
+import { quickFrontmatterId, splitFrontmatter } from '../model';
 import type { IndexInput } from '../search';
 import { isEncryptedNotePath, mapBounded, normalizeVaultPath, readFiles, utf8Decode } from '../vault';
 import { encryptedNoteRecord } from './record';
@@ -54,17 +54,22 @@ export async function readNoteFiles(
   paths: readonly string[],
   times: (path: string) => Promise<number | null>,
 ): Promise<(NoteFile | null)[]> {
-  const mtimes = await mapBounded(paths, times);
+  return readNoteFilesAt(store, paths, await mapBounded(paths, times));
+}
+
+/** `readNoteFiles` with the times known: the read is on its way when this returns. */
+function readNoteFilesAt(store: NoteStore, paths: readonly string[], mtimes: readonly (number | null)[]): Promise<(NoteFile | null)[]> {
   const plain = paths.filter((path, at) => mtimes[at] !== null && !isEncryptedNotePath(path));
-  const bytes = await readFiles(store.storage, plain);
-  const bytesOf = new Map(plain.map((path, at) => [path, bytes[at]]));
-  return paths.map((path, at) => {
-    const mtime = mtimes[at];
-    if (mtime === null) return null;
-    store.noteSeen(path, mtime);
-    if (isEncryptedNotePath(path)) return { path, mtime, text: null };
-    const data = bytesOf.get(path);
-    return data === null || data === undefined ? null : { path, mtime, text: utf8Decode(data) };
+  return readFiles(store.storage, plain).then((bytes) => {
+    const bytesOf = new Map(plain.map((path, at) => [path, bytes[at]]));
+    return paths.map((path, at) => {
+      const mtime = mtimes[at];
+      if (mtime === null) return null;
+      store.noteSeen(path, mtime);
+      if (isEncryptedNotePath(path)) return { path, mtime, text: null };
+      const data = bytesOf.get(path);
+      return data === null || data === undefined ? null : { path, mtime, text: utf8Decode(data) };
+    });
   });
 }
 
@@ -76,14 +81,14 @@ export function noteOf(store: NoteStore, file: NoteFile, held?: Map<string, stri
 
 /** The front matter id of a note's text, when it has one. */
 function frontmatterId(text: string): string | undefined {
-  if (!text.startsWith('---')) return undefined;
-  return splitFrontmatter(text).frontmatter?.getString('id');
+  const quick = quickFrontmatterId(text);
+  return quick !== null ? quick : splitFrontmatter(text).frontmatter?.getString('id');
 }
 
 /** Unchanged notes whose record a rebuild could make otherwise: a lost front matter id, an untitled title. */
-function toDeriveAgain(store: NoteStore, unchanged: (path: string) => boolean): NoteRecord[] {
+function toDeriveAgain(notes: readonly NoteRecord[], unchanged: (path: string) => boolean): NoteRecord[] {
   const out: NoteRecord[] = [];
-  for (const note of store.index.all) {
+  for (const note of notes) {
     if (note.encrypted || !unchanged(normalizeVaultPath(note.path))) continue;
     if (note.untitled === true) out.push(note);
     else {
@@ -102,12 +107,14 @@ function toDeriveAgain(store: NoteStore, unchanged: (path: string) => boolean): 
 export async function catchUp(store: NoteStore, disk: DiskTimes): Promise<boolean> {
   const changed: string[] = [];
   for (const [path, mtime] of disk) if (mtime === null || store.mtimes.get(path) !== mtime) changed.push(path);
-  const changedSet = new Set(changed);
-  const unchanged = (path: string) => disk.has(path) && !changedSet.has(path);
-  const gone = store.index.all.filter((note) => !disk.has(normalizeVaultPath(note.path)));
+  const notes = store.index.all;
+  const gone = notes.filter((note) => !disk.has(normalizeVaultPath(note.path)));
   const staleTimes = [...store.mtimes.keys()].filter((path) => !disk.has(path));
   if (changed.length === 0 && gone.length === 0 && staleTimes.length === 0) return false;
-  const derive = toDeriveAgain(store, unchanged);
+  // The changed notes travel while the index is brought to where they go in.
+  const reading = readNoteFilesAt(store, changed, changed.map((path) => disk.get(path) ?? null));
+  const changedSet = new Set(changed);
+  const derive = toDeriveAgain(notes, (path) => disk.has(path) && !changedSet.has(path));
 
   const derived = new Map(derive.map((note) => [normalizeVaultPath(note.path), note.body ?? '']));
   for (const note of [...gone, ...derive]) store.index.remove(note.id);
@@ -119,7 +126,7 @@ export async function catchUp(store: NoteStore, disk: DiskTimes): Promise<boolea
   const trashed = new Set(store.trashEntries.map((entry) => normalizeVaultPath(entry.originalPath)));
   for (const path of [...store.meta.keys()]) if (!disk.has(path) && !trashed.has(path)) store.meta.delete(path);
 
-  const read = await readNoteFiles(store, changed, async (path) => disk.get(path) ?? null);
+  const read = await reading;
   const files = new Map(changed.map((path, at) => [path, read[at]]));
   // Built in path order against the index as it stands: of two notes with one id the first keeps it.
   for (const path of [...changed, ...derived.keys()].sort((a, b) => (a < b ? -1 : a > b ? 1 : 0))) {

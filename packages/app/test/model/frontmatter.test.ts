@@ -1,6 +1,7 @@
 // @vitest-environment node
 import { describe, expect, it } from 'vitest';
-import { Frontmatter, joinFrontmatter, splitFrontmatter } from '../../src/model';
+import { Frontmatter, joinFrontmatter, quickFrontmatterId, splitFrontmatter } from '../../src/model';
+import { seededRandom } from '../seeded-random';
 
 describe('splitFrontmatter and joinFrontmatter', () => {
   it.each([
@@ -149,5 +150,39 @@ describe('Frontmatter values', () => {
     expect(reread.keys).toContain('multi');
     fm.remove('custom');
     expect(fm.has('custom')).toBe(false);
+  });
+});
+
+describe('quickFrontmatterId', () => {
+  const parsed = (text: string) => splitFrontmatter(text).frontmatter?.getString('id');
+
+  it.each([
+    ['a plain id', '---\nid: n1x\ntitle: T\n---\nbody', 'n1x'],
+    ['a quoted id after other keys', '---\ncreated: 2024-01-01\ntags: [a, b]\nid: "q r"\n---\n', 'q r'],
+    ['space before the colon', "---\nid : 'z'\n---\n", 'z'],
+    ['an empty id', '---\nid:\ntags:\n  - x\n---\n', undefined],
+    ['no id', '---\nidx: w\n  id: indented\n---\nid: below the block', undefined],
+    ['no front matter', '# Title\nid: x', undefined],
+    ['the first of two ids', '---\nid: one\nid: two\n---\n', 'one'],
+  ])('reads %s at once', (_name, text, id) => {
+    expect(quickFrontmatterId(text)).toBe(id);
+    expect(parsed(text)).toBe(id);
+  });
+
+  it('never answers other than the parser, over random blocks', () => {
+    const lines = ['id: a', 'id: "b c"', "id: 'q'", 'id:', 'id: 12', 'id: 1.50', 'id: [x, y]', 'id: true', 'id: ~', 'id : z', 'idx: w',
+      '  - item', '- item', 'tags: [x]', 'title: T', '# c', '---  ', '---', 'id: a\r', ' id: no', 'id: a\u2028b', 'plain line', ''];
+    const random = seededRandom(7);
+    const pick = <T>(from: T[]) => from[Math.floor(random() * from.length)];
+    let sure = 0;
+    for (let round = 0; round < 3000; round++) {
+      const block = Array.from({ length: Math.floor(random() * 6) }, () => pick(lines));
+      const text = `${pick(['---\n', '---\n', '---\n', '--- \n', '---\r\n', '\ufeff---\n', ''])}${block.join('\n')}\n${pick(['---\n', '---', ''])}body\nid: b`;
+      const quick = quickFrontmatterId(text);
+      if (quick === null) continue;
+      sure++;
+      expect(quick, JSON.stringify(text)).toBe(parsed(text));
+    }
+    expect(sure).toBeGreaterThan(500);
   });
 });

@@ -32,7 +32,10 @@ function noteText(random: Random, n: number): string {
   const body = random.chance(0.1) ? '' : `# Заметка ${n}\n\n${words}${link}\n`;
   if (!random.chance(0.35)) return body;
   const id = random.chance(0.6) ? random.pick(SHARED_IDS) : `свой-${n}`;
-  return `---\nid: ${id}\n${random.chance(0.3) ? 'pinned: true\n' : ''}---\n${body}`;
+  // Mostly the form this system writes; some with CRLF line ends or a byte-order mark.
+  const form = random.pick(['\n', '\n', '\n', '\r\n', 'bom']);
+  const nl = form === 'bom' ? '\n' : form;
+  return `${form === 'bom' ? '\ufeff' : ''}---${nl}id: ${id}${nl}${random.chance(0.3) ? `pinned: true${nl}` : ''}---${nl}${body}`;
 }
 
 function notePath(random: Random, n: number): string {
@@ -155,11 +158,15 @@ describe('catching up with notes changed outside the application', () => {
     expect(await rescanned.rescan()).toBe(false);
   });
 
-  it('a note that lost a shared front matter id takes it back once the holder is gone', async () => {
+  it.each([
+    ['the usual front matter', '---\nid: один\n---\n# B\n'],
+    ['CRLF line ends', '---\r\nid: один\r\n---\r\n# B\r\n'],
+    ['a quoted id and a list after it', '---\nid: "один"\ntags:\n  - x\n---\n# B\n'],
+  ])('a note that lost a shared front matter id takes it back once the holder is gone: %s', async (_name, text) => {
     const clock = new Clock();
     const storage = new MemoryVaultStorage({
       now: clock.now,
-      files: { 'a.md': '---\nid: один\n---\n# A\n', 'b.md': '---\nid: один\n---\n# B\n' },
+      files: { 'a.md': '---\nid: один\n---\n# A\n', 'b.md': text },
     });
     const first = await NoteStore.open(storage, { now: clock.now });
     expect(first.metaOf('b.md')?.id).not.toBe('один');
