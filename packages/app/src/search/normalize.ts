@@ -36,22 +36,56 @@ export function bmpWordTable(): Uint8Array {
 
 /** Characters whose lower case depends on their neighbours or has another length: such texts are normalised whole. */
 const UNFOLDABLE = /[\u0130\u03a3\ud800-\udfff]/;
+/**
+ * A walk over the characters of the Basic Multilingual Plane that can stop at a deadline and go on
+ * later, for tables made in background steps.
+ */
+export class PlaneWalk {
+  private next = 0;
+
+  constructor(private readonly visit: (code: number) => void) {}
+
+  /** Visits characters in order until the deadline; true once every one is visited. */
+  run(deadline = Number.POSITIVE_INFINITY): boolean {
+    while (this.next < 65536) {
+      const end = Math.min(65536, this.next + 2048);
+      for (let c = this.next; c < end; c++) this.visit(c);
+      this.next = end;
+      if (deadline !== Number.POSITIVE_INFINITY && performance.now() >= deadline) break;
+    }
+    return this.next >= 65536;
+  }
+}
+
 let foldTable: Uint16Array | null = null;
+let foldMaking: { table: Uint16Array; walk: PlaneWalk } | null = null;
 
 /**
  * Per character of the Basic Multilingual Plane: its code in
  * `normalizeSearchText`, when that is a word character, else 0.
  */
 export function bmpWordFoldTable(): Uint16Array {
-  if (foldTable !== null) return foldTable;
-  const words = bmpWordTable();
-  const table = new Uint16Array(65536);
-  for (let c = 0; c < 65536; c++) {
-    if (c >= 0xd800 && c <= 0xdfff) continue;
-    const folded = normalizeSearchText(String.fromCharCode(c));
-    if (folded.length === 1 && words[folded.charCodeAt(0)] === 1) table[c] = folded.charCodeAt(0);
+  if (foldTable === null) makeFoldTable();
+  return foldTable!;
+}
+
+/** Goes on making the fold table until the deadline; true once it is whole. */
+export function makeFoldTable(deadline?: number): boolean {
+  if (foldTable !== null) return true;
+  if (foldMaking === null) {
+    const words = bmpWordTable();
+    const table = new Uint16Array(65536);
+    const walk = new PlaneWalk((c) => {
+      if (c >= 0xd800 && c <= 0xdfff) return;
+      const folded = normalizeSearchText(String.fromCharCode(c));
+      if (folded.length === 1 && words[folded.charCodeAt(0)] === 1) table[c] = folded.charCodeAt(0);
+    });
+    foldMaking = { table, walk };
   }
-  return (foldTable = table);
+  if (!foldMaking.walk.run(deadline)) return false;
+  foldTable = foldMaking.table;
+  foldMaking = null;
+  return true;
 }
 
 /** Whether `normalizeSearchText` of the text is the text folded character by character with `bmpWordFoldTable`. */

@@ -318,7 +318,8 @@ export class SearchIndex {
         slot.unindexed = null;
         this.makeTerms(slotNo - 1, slot, plain);
       }
-      if ((slotNo & 15) === 0 && deadline !== Number.POSITIVE_INFINITY && performance.now() >= deadline) break;
+      // Each note can be long: the deadline is looked at after every one.
+      if (deadline !== Number.POSITIVE_INFINITY && performance.now() >= deadline) break;
     }
     this.pendingFrom = slotNo;
   }
@@ -331,8 +332,7 @@ export class SearchIndex {
     }
     // First what a scan of the texts reads through, for a search that comes before the postings.
     if (this.mode === 'speed' && !this.scanTables) {
-      prepareScanTables();
-      this.scanTables = true;
+      this.scanTables = prepareScanTables(deadline);
       return;
     }
     if (this.filling === null && this.pendingFrom! < this.slots.length) {

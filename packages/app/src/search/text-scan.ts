@@ -16,7 +16,7 @@
  * whether lower-casing the note whole differs from doing it per character.
  */
 import { wordTokens } from '../model';
-import { bmpWordFoldTable, bmpWordTable } from './normalize';
+import { bmpWordFoldTable, bmpWordTable, makeFoldTable, PlaneWalk } from './normalize';
 import type { Slot } from './slot';
 
 /** How the scan reads a text; kept on the note's slot (0 while unknown). */
@@ -46,20 +46,33 @@ function isSurrogate(code: number): boolean {
 
 /** Per character of the Basic Multilingual Plane: the characters whose fold it is. */
 let inverseFold: Map<number, number[]> | null = null;
+let inverseMaking: { map: Map<number, number[]>; walk: PlaneWalk } | null = null;
+
+/** Goes on making the inverse of the fold table until the deadline; true once it is whole. */
+function makeInverseFold(deadline?: number): boolean {
+  if (inverseFold !== null) return true;
+  if (!makeFoldTable(deadline)) return false;
+  if (inverseMaking === null) {
+    const fold = bmpWordFoldTable();
+    const map = new Map<number, number[]>();
+    const walk = new PlaneWalk((c) => {
+      const f = fold[c];
+      if (f === 0) return;
+      const list = map.get(f);
+      if (list === undefined) map.set(f, [c]);
+      else list.push(c);
+    });
+    inverseMaking = { map, walk };
+  }
+  if (!inverseMaking.walk.run(deadline)) return false;
+  inverseFold = inverseMaking.map;
+  inverseMaking = null;
+  return true;
+}
 
 function spellingsOf(code: number): number[] {
-  if (inverseFold === null) {
-    const fold = bmpWordFoldTable();
-    inverseFold = new Map();
-    for (let c = 0; c < 65536; c++) {
-      const f = fold[c];
-      if (f === 0) continue;
-      const list = inverseFold.get(f);
-      if (list === undefined) inverseFold.set(f, [c]);
-      else list.push(c);
-    }
-  }
-  return inverseFold.get(code) ?? [];
+  if (inverseFold === null) makeInverseFold();
+  return inverseFold!.get(code) ?? [];
 }
 
 /** The characters of a prefix that a scan looks for as written before it reads the rest through the fold table. */
@@ -383,10 +396,13 @@ export class TextScan {
 
 }
 
-/** Makes the tables a scan reads through (done ahead, it spares the first scan that work). */
-export function prepareScanTables(): void {
-  spellingsOf(0);
+/**
+ * Makes the tables a scan reads through (done ahead, it spares the first scan that work), until
+ * the deadline; true once they are whole.
+ */
+export function prepareScanTables(deadline?: number): boolean {
   bmpWordTable();
+  return makeInverseFold(deadline);
 }
 
 /**

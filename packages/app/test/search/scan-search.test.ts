@@ -194,3 +194,35 @@ describe('a search before the postings are made', () => {
     }
   });
 });
+
+describe('the tables a scan reads through', () => {
+  it('are made from one visit of every character, at once or in background steps', async () => {
+    const { PlaneWalk } = await import('../../src/search/normalize');
+    const walked = (deadline: number) => {
+      const seen: number[] = [];
+      const walk = new PlaneWalk((code) => seen.push(code));
+      let steps = 1;
+      while (!walk.run(deadline)) steps++;
+      return { seen, steps };
+    };
+    const whole = walked(Number.POSITIVE_INFINITY);
+    // A deadline already passed: each step makes one stretch of the plane.
+    const stepwise = walked(0);
+    expect(whole.steps).toBe(1);
+    expect(stepwise.steps).toBeGreaterThan(16);
+    expect(stepwise.seen).toEqual(Array.from({ length: 65536 }, (_, code) => code));
+    expect(whole.seen).toEqual(stepwise.seen);
+  });
+
+  it('end up as made at once when the background steps make them', async () => {
+    vi.resetModules();
+    const stepwise = await import('../../src/search/normalize');
+    const scan = await import('../../src/search/text-scan');
+    let steps = 1;
+    while (!scan.prepareScanTables(0)) steps++;
+    expect(steps).toBeGreaterThan(16);
+    vi.resetModules();
+    const whole = await import('../../src/search/normalize');
+    expect(stepwise.bmpWordFoldTable()).toEqual(whole.bmpWordFoldTable());
+  });
+});
