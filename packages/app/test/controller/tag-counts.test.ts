@@ -6,13 +6,11 @@ import { TagCounts } from '../../src/controller/tag-counts';
 import type { NoteRecord } from '../../src/model';
 import { SearchIndex } from '../../src/search';
 import { record } from '../search/fixtures';
+import { seededRandom } from '../seeded-random';
 
 function random(seed: number) {
-  let state = seed >>> 0;
-  return (n: number) => {
-    state = (state * 1664525 + 1013904223) >>> 0;
-    return Math.floor((state / 2 ** 32) * n);
-  };
+  const next = seededRandom(seed);
+  return (n: number) => Math.floor(next() * n);
 }
 
 const TAGS = ['дом', 'работа', 'работа/отчёты', 'идеи', 'Идеи', 'книги', 'a', 'b'];

@@ -4,6 +4,7 @@
 // lone surrogates, combining marks, digits of other scripts, CRLF line ends.
 import { describe, expect, it } from 'vitest';
 import { codeRanges, extractTags, normalizeTerm, wikiBracketRanges, wordTokens } from '../../src/model';
+import { seededRandom } from '../seeded-random';
 
 const TAG_PATTERN = /(?<![\p{L}\p{N}_/\\#])#(\p{L}[\p{L}\p{N}_-]*(?:\/\p{L}[\p{L}\p{N}_-]*)*)/gu;
 const WORD_PATTERN = /[\p{L}\p{N}_]+/gu;
@@ -54,8 +55,7 @@ describe('tags over the whole of Unicode', () => {
   it('reads every text of random pieces as the pattern does', () => {
     const pieces = ['#', '#', '#', 'a', 'Z', 'ж', 'Ё', 'ß', 'İ', '_', '-', '/', '\\', ' ', '\n', '\r\n', '1', '٣', '²', 'Ⅻ',
       '𝐀', '𠀀', '𝟘', '😀', '\ud800', '\udc00', '`', '[', ']', '[[', ']]', 'é', '\u0301', 'ǅ'];
-    let seed = 7;
-    const random = () => (seed = (Math.imul(seed, 1103515245) + 12345) >>> 0) / 2 ** 32;
+    const random = seededRandom(7);
     for (let n = 0; n < 10_000; n++) {
       let text = '';
       const length = 1 + Math.floor(random() * 16);

@@ -7,14 +7,11 @@ import { NoteStore } from '../../src/notes';
 import { SearchIndex } from '../../src/search';
 import { MemoryVaultStorage, STORE_INDEX_PATH, utf8Encode } from '../../src/vault';
 import { Clock } from './helpers';
+import { seededRandom } from '../seeded-random';
 
-/** A small deterministic random source (a linear congruential generator). */
+/** A small deterministic random source. */
 function randomFrom(seed: number) {
-  let state = seed >>> 0;
-  const next = () => {
-    state = (Math.imul(state, 1664525) + 1013904223) >>> 0;
-    return state / 2 ** 32;
-  };
+  const next = seededRandom(seed);
   return {
     int: (n: number) => Math.floor(next() * n),
     pick: <T,>(items: readonly T[]): T => items[Math.floor(next() * items.length)],

@@ -3,13 +3,11 @@
 // was removed and with what was added is the list after, and the elements kept keep their order.
 import { describe, expect, it } from 'vitest';
 import { listChanges } from '../../src/notes/list-changes';
+import { seededRandom } from '../seeded-random';
 
 function random(seed: number) {
-  let state = seed >>> 0;
-  return (n: number) => {
-    state = (state * 1664525 + 1013904223) >>> 0;
-    return Math.floor((state / 2 ** 32) * n);
-  };
+  const next = seededRandom(seed);
+  return (n: number) => Math.floor(next() * n);
 }
 
 type Item = { n: number };

@@ -2,6 +2,7 @@
 import { describe, expect, it } from 'vitest';
 import { SearchIndex, buildFragments, normalizeSearchText, parseQuery } from '../../src/search';
 import { encryptedRecord, record } from './fixtures';
+import { seededRandom } from '../seeded-random';
 
 const NOW = Date.UTC(2025, 4, 15, 12);
 const DAY = 86_400_000;
@@ -167,8 +168,8 @@ describe('index contents', () => {
   it('keeps its term table exact through many new and dropped terms', () => {
     const index = new SearchIndex();
     const live = new Map<string, string>();
-    let seed = 7;
-    const next = () => (seed = (seed * 1103515245 + 12345) % 2147483648);
+    const random = seededRandom(7);
+    const next = () => Math.floor(random() * 2 ** 31);
     for (let step = 0; step < 3000; step++) {
       const n = next() % 300;
       if (next() % 4 === 0) {

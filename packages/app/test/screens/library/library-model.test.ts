@@ -2,6 +2,7 @@
 import { describe, expect, it } from 'vitest';
 import type { NoteRecord } from '../../../src/model';
 import { ScopeCounts, canDropFolder, dropKindOf, FOLDER_DRAG, NOTE_DRAG, tagTree } from '../../../src/screens/library/library-model';
+import { seededRandom } from '../../seeded-random';
 
 describe('folder drops', () => {
   it.each<[string, string, boolean]>([
@@ -52,11 +53,8 @@ describe('scope counts', () => {
   });
 
   it.each([1, 2, 3])('after every edit of the list they equal a full count (seed %i)', (seed) => {
-    let state = seed;
-    const rnd = (n: number) => {
-      state = (state * 1664525 + 1013904223) >>> 0;
-      return Math.floor((state / 2 ** 32) * n);
-    };
+    const next = seededRandom(seed);
+    const rnd = (n: number) => Math.floor(next() * n);
     let serial = 0;
     const note = () => ({ path: `n${serial++}.md`, archived: rnd(4) === 0, pinned: rnd(3) === 0 }) as NoteRecord;
     const counts = new ScopeCounts();

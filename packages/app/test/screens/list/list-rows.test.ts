@@ -7,6 +7,7 @@ import { monthKey, monthLabel } from '../../../src/format';
 import { filterNotes, flattenNoteRows, groupNoteSections, sortNotes, type ListFilter, type ListRowItem } from '../../../src/screens/list/list-model';
 import { NoteListRows, type RowSource } from '../../../src/screens/list/list-rows';
 import { record } from '../../search/fixtures';
+import { seededRandom } from '../../seeded-random';
 
 const whole = (rows: RowSource) => rows.slice(0, rows.length);
 
@@ -16,11 +17,7 @@ const DAY = 86_400_000;
 
 /** A small deterministic generator, so a failure can be replayed. */
 function random(seed: number) {
-  let state = seed >>> 0;
-  const next = () => {
-    state = (state * 1664525 + 1013904223) >>> 0;
-    return state / 2 ** 32;
-  };
+  const next = seededRandom(seed);
   return { next, int: (n: number) => Math.floor(next() * n), pick: <T>(items: readonly T[]) => items[Math.floor(next() * items.length)] };
 }
 
