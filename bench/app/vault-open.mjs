@@ -263,6 +263,7 @@ async function main() {
     row(`save settled p95 (${SAVES} saves)`, fmt(quantile(saved.ms, 0.95)), '(goal ≤ 16 ms)');
     row('  of which p50: save resolved / list changed', `${fmt(quantile(saved.phases.saved, 0.5))} / ${fmt(quantile(saved.phases.listed, 0.5))}`);
     row('  of which p50: first request → last answer', fmt(quantile(saved.phases.host, 0.5)));
+    row('  of which p50 / p95: last answer → settled', `${fmt(quantile(saved.phases.afterHost, 0.5))} / ${fmt(quantile(saved.phases.afterHost, 0.95))}`);
     row('first search after a warm open, typed → results', fmt(search.ms), `(goal ≤ 300 ms) "${word}": ${search.hits} hits`);
     row('snapshot write', fmt(persisted.ms), `${(persisted.bytes / 1e6).toFixed(1)} MB`);
     row('longest main-thread task during the snapshot write', fmt(persisted.longestTaskMs), `(goal ≤ 50 ms) next: ${persisted.nextLongestMs.map((v) => fmt(v)).join(', ')}`);

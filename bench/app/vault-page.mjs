@@ -96,9 +96,9 @@ export async function saves(paths, count) {
     await new Promise((resolve) => setTimeout(resolve, 100));
   }
   await bridgeIdle();
-  // Where a save's time goes: until `save` resolved, until the list changed, and the host's share
-  // (from the first request sent until the last answer came, over the bridge's fetches).
-  const phases = { saved: [], listed: [], host: [] };
+  // Where a save's time goes: until `save` resolved, until the list changed, the host's share (from
+  // the first request sent until the last answer came, over the bridge's fetches), and what follows it.
+  const phases = { saved: [], listed: [], host: [], afterHost: [] };
   const hostSpans = [];
   const pageFetch = window.fetch;
   window.fetch = function timed(...args) {
@@ -128,7 +128,10 @@ export async function saves(paths, count) {
       phases.listed.push(listedAt - start);
       await bridgeIdle();
       const answeredAt = hostSpans.length ? Math.max(...hostSpans.map((span) => span[1])) : start;
-      ms.push(Math.max(savedAt, settledAt, listedAt, answeredAt) - start);
+      const end = Math.max(savedAt, settledAt, listedAt, answeredAt);
+      ms.push(end - start);
+      // The page's own work once the host's last answer came (recording the note, the lists, the draw).
+      phases.afterHost.push(end - answeredAt);
       requests.push(traffic().sent - sent);
       phases.host.push(hostSpans.length ? Math.max(...hostSpans.map((s) => s[1])) - Math.min(...hostSpans.map((s) => s[0])) : 0);
       // Saves 700 ms apart would let renames and timers run between them; the bench keeps them quiet instead.
