@@ -114,7 +114,7 @@ const TreeBranch = memo(function TreeBranch({ node, depth, expanded, selectedId,
         )}
         // The depth as a start padding, not as a custom property of the row: an element that sets its own
         // custom property gets a copy of all the page's (some 200), and in the desktop web view the
-        // style of a tree of a few hundred tags took about a third longer for it.
+        // style of a tree of a few hundred tags took about a fifth longer for it.
         style={{ paddingInlineStart: `calc(var(--sp-8) + ${depth} * var(--tree-indent))` }}
         onClick={onClick}
         onKeyDown={onKeyDown}
