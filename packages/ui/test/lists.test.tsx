@@ -174,20 +174,20 @@ describe('TreeView', () => {
       <TreeView
         nodes={tree}
         selectedId="c"
-        nodeProps={(id) => ({ draggable: true, role: 'button', 'data-node': id, style: { paddingInlineStart: '99px' } } as never)}
+        nodeProps={(id) => ({ draggable: true, role: 'button', 'data-node': id } as never)}
       />,
     );
     const item = screen.getByRole('treeitem', { name: 'Пустая' });
     expect(item.getAttribute('data-node')).toBe('c');
     expect(item.getAttribute('draggable')).toBe('true');
     expect(item.className).toBe('p-tree__item p-tree__item--selected');
-    expect(item.getAttribute('style')).toContain('calc(var(--sp-8) + 0 * var(--tree-indent))');
+    expect(item.style.getPropertyValue('--p-tree-level')).toBe('0');
   });
 
-  it('indents a row by its depth', () => {
+  it('gives a nested row its depth, which its indent follows', () => {
     render(<TreeView nodes={tree} expandedIds={['a']} />);
-    expect(screen.getByRole('treeitem', { name: /Работа/ }).getAttribute('style')).toContain('calc(var(--sp-8) + 0 * var(--tree-indent))');
-    expect(screen.getByRole('treeitem', { name: 'Встречи' }).getAttribute('style')).toContain('calc(var(--sp-8) + 1 * var(--tree-indent))');
+    expect(screen.getByRole('treeitem', { name: /Работа/ }).style.getPropertyValue('--p-tree-level')).toBe('0');
+    expect(screen.getByRole('treeitem', { name: 'Встречи' }).style.getPropertyValue('--p-tree-level')).toBe('1');
   });
 });
 

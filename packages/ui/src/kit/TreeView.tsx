@@ -4,6 +4,7 @@ import {
   useRef,
   useState,
   type ButtonHTMLAttributes,
+  type CSSProperties,
   type KeyboardEvent,
   type MouseEvent,
   type ReactNode,
@@ -112,10 +113,7 @@ const TreeBranch = memo(function TreeBranch({ node, depth, expanded, selectedId,
           node.muted && 'p-tree__item--muted',
           disabled && 'p-tree__item--disabled',
         )}
-        // The depth as a start padding, not as a custom property of the row: an element that sets its own
-        // custom property gets a copy of all the page's (some 200), and in the desktop web view the
-        // style of a tree of a few hundred tags took about a fifth longer for it.
-        style={{ paddingInlineStart: `calc(var(--sp-8) + ${depth} * var(--tree-indent))` }}
+        style={{ '--p-tree-level': depth } as CSSProperties}
         onClick={onClick}
         onKeyDown={onKeyDown}
       >
