@@ -15,6 +15,7 @@ import {
   readEncryptedNote,
   readVaultCheck,
   upgradeLegacyNote,
+  type ContainerInfo,
   type MasterKey,
 } from '../crypto';
 import type { NoteStore } from '../notes';
@@ -57,26 +58,41 @@ async function readSealed(s: EncryptionSlice, store: NoteStore, path: string) {
   return bytes === null || info === null ? null : { bytes, info };
 }
 
+/**
+ * One password attempt on the container at a path, for the unlock guard: "none" when there is no
+ * password or no readable container, "wrong" when the password does not open it, else its text and
+ * the key it opened with. A legacy container carries no salt of its own; `legacySalt` gives it one.
+ */
+async function openWithPassword(
+  s: EncryptionSlice,
+  store: NoteStore,
+  path: string,
+  pw: string,
+  legacySalt: (info: ContainerInfo) => Promise<Uint8Array>,
+) {
+  const none = { verdict: 'none' as const, value: null };
+  if (pw === '') return none;
+  const sealed = await readSealed(s, store, path);
+  if (sealed === null) return none;
+  const { bytes, info } = sealed;
+  const salt = info.version === LEGACY_CONTAINER_VERSION ? await legacySalt(info) : info.salt;
+  // A salt too short to derive from is a damaged file, not a wrong password.
+  const master = await s.crypto.deriveMaster(pw, salt).catch(() => null);
+  if (master === null) return none;
+  const text = await openContainer(s.crypto, bytes, master, pw).catch(() => null);
+  return text === null ? { verdict: 'wrong' as const, value: null } : { verdict: 'ok' as const, value: { text, master } };
+}
+
 export async function unlock(s: EncryptionSlice, path: string, pw: string): Promise<string | null> {
   const store = s.ctx.store();
   if (store === null) return null;
   await s.recovered(store);
   const normal = normalizeVaultPath(path);
-  const outcome = await s.guarded(async () => {
-    const none = { verdict: 'none' as const, value: null };
-    if (pw === '') return none;
-    const sealed = await readSealed(s, store, normal);
-    if (sealed === null) return none;
-    const { bytes, info } = sealed;
-    const salt = info.version === LEGACY_CONTAINER_VERSION ? ((await s.vaultSalt()) ?? s.crypto.randomSalt()) : info.salt;
-    // A salt too short to derive from is a damaged file, not a wrong password.
-    const candidate = await s.crypto.deriveMaster(pw, salt).catch(() => null);
-    if (candidate === null) return none;
-    const text = await openContainer(s.crypto, bytes, candidate, pw).catch(() => null);
-    return text === null ? { verdict: 'wrong' as const, value: null } : { verdict: 'ok' as const, value: { text, candidate } };
-  });
+  const outcome = await s.guarded(() =>
+    openWithPassword(s, store, normal, pw, async () => (await s.vaultSalt()) ?? s.crypto.randomSalt()),
+  );
   if (outcome.throttled || outcome.value === null) return null;
-  const { text, candidate } = outcome.value;
+  const { text, master: candidate } = outcome.value;
   // A note sealed under another vault's salt (imported, synced) opens, but its key does not become the vault's.
   if (await mayAdopt(s, store, candidate.salt)) {
     s.master = candidate;
@@ -136,20 +152,9 @@ export async function removeEncryption(s: EncryptionSlice, path: string, pw: str
   if (store === null) return null;
   await s.recovered(store);
   const normal = normalizeVaultPath(path);
-  const outcome = await s.guarded(async () => {
-    const none = { verdict: 'none' as const, value: null };
-    if (pw === '') return none;
-    const sealed = await readSealed(s, store, normal);
-    if (sealed === null) return none;
-    const { bytes, info } = sealed;
-    const salt = info.version === LEGACY_CONTAINER_VERSION ? ((await s.vaultSalt()) ?? info.salt) : info.salt;
-    const master = await s.crypto.deriveMaster(pw, salt).catch(() => null);
-    if (master === null) return none;
-    const text = await openContainer(s.crypto, bytes, master, pw).catch(() => null);
-    return text === null ? { verdict: 'wrong' as const, value: null } : { verdict: 'ok' as const, value: master };
-  });
+  const outcome = await s.guarded(() => openWithPassword(s, store, normal, pw, async (info) => (await s.vaultSalt()) ?? info.salt));
   if (outcome.throttled || outcome.value === null) return null;
-  const master = outcome.value;
+  const { master } = outcome.value;
   const plain = await s.ctx.inNoteQueue(normal, async () => {
     const target = await freeTwinPath(store, normal, plainPathOf(normal), '.md');
     const written = await decryptNoteFile(store.storage, s.crypto, normal, master, pw, { target });
