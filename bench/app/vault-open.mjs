@@ -4,6 +4,9 @@
 // with the bridge requests each cost; then in one warm session the saves until settled, the first
 // search and the snapshot write. Baselines of the same run: the same opens over the same bytes in a
 // memory storage inside the same web view, and SQLite FTS5 (through python3) indexing the same files.
+// Beside them, the machine's price of memory: the first write to a fresh page, and how many pages the
+// web view and the host touched first until a warm open's list showed (at the 11–14 µs a page measured
+// on the virtual machines this bench has run on, those first writes alone take seconds of the open).
 // Prints every figure, ratio and request count; exits non-zero only when it could not measure.
 //
 //   node bench/app/vault-open.mjs [BUILD_DIR]     BENCH_VAULT_RUNS=N (default 3) launches of each kind
@@ -17,6 +20,7 @@ import { build } from 'vite';
 import { freshHome, removeDir, sleep } from '../../tests/functional/lib/app.mjs';
 import { Driver } from '../../tests/functional/lib/webdriver.mjs';
 import { bundleScript } from '../../tests/lib/bundle.mjs';
+import { freshPageMicros, treeFaults } from './lib/procs.mjs';
 import { median, quantile } from './lib/stats.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -118,7 +122,10 @@ async function launch(vault, count, pageScript) {
     await run(`${pageScript}\nwindow.__vaultBench = pernoka_vault_bench;`);
     const ready = await runAsync('whenListReady', [count]);
     if (ready.error) throw new Error(ready.error);
+    // Command names as /proc gives them, cut to 15 characters.
+    const faults = treeFaults(driver.proc.pid);
     return {
+      faults: { web: faults.WebKitWebProces ?? { faults: NaN, systemMs: NaN }, host: faults['pernoka-desktop'] ?? { faults: NaN, systemMs: NaN } },
       readyMs: ready.value.at - spawnedAt,
       pageMs: ready.value.sincePageStart,
       drawnMs: ready.value.drawnAfterKnownMs,
@@ -182,6 +189,7 @@ async function main() {
     const warm = [];
     const stale = [];
     const page = { cold: [], warm: [], stale: [] };
+    const faults = { web: [], host: [] };
     const drawn = { cold: [], warm: [], stale: [] };
     let coldTraffic, warmTraffic, staleTraffic, session;
     for (let i = 0; i < RUNS; i++) {
@@ -198,6 +206,8 @@ async function main() {
       const w = await launch(vault, notes.length, pageScript);
       warm.push(w.readyMs);
       page.warm.push(w.pageMs);
+      faults.web.push(w.faults.web);
+      faults.host.push(w.faults.host);
       drawn.warm.push(w.drawnMs);
       warmTraffic = w.traffic;
       if (i === RUNS - 1) session = w;
@@ -255,6 +265,16 @@ async function main() {
     row('open stale − open warm', fmt(median(stale) - median(warm)), '(goal ≤ 500 ms)');
     ratio('in-memory cold open / FTS5 indexing', memory.cold, ftsMs);
     const perFolder = 2 * folders;
+    // The machine's price of memory, beside the opens: a fresh page costs the web view this much the
+    // first time it is written, so the time of every large heap follows the machine as much as the page.
+    const pageMicros = freshPageMicros();
+    const warmFaults = (side) => median(faults[side].map((f) => f.faults));
+    const warmSystem = (side) => median(faults[side].map((f) => f.systemMs));
+    row('machine: first write to a fresh page', fmt(pageMicros, 'µs'), 'per 4 KiB page, median of 3 processes');
+    for (const [side, name] of [['web', 'web view'], ['host', 'host']]) {
+      const n = warmFaults(side);
+      row(`  page faults until the list, warm open: ${name}`, `${Math.round(n / 1000)}k`, `≈ ${fmt((n * pageMicros) / 1000)} at that price; system time ${fmt(warmSystem(side))} (all threads)`);
+    }
     row('bridge requests, cold open', coldTraffic.sent, `(goal ≤ ${perFolder} + a constant) ${requests(coldTraffic)}`);
     row('bridge requests, warm open', warmTraffic.sent, requests(warmTraffic));
     if (staleTraffic) row('bridge requests, stale open', staleTraffic.sent, requests(staleTraffic));

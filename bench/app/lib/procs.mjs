@@ -1,4 +1,5 @@
-// Process trees and their proportional memory, read from /proc.
+// Process trees, their proportional memory and their page faults, read from /proc.
+import { execFileSync } from 'node:child_process';
 import { readFileSync, readdirSync } from 'node:fs';
 
 function readProc(pid, file) {
@@ -7,6 +8,12 @@ function readProc(pid, file) {
   } catch {
     return null;
   }
+}
+
+// The fields of /proc/PID/stat after "(comm)", from the state on; null when the process is gone.
+function statFields(pid) {
+  const stat = readProc(pid, 'stat');
+  return stat ? stat.slice(stat.lastIndexOf(')') + 2).split(' ') : null;
 }
 
 // Answers [{pid, ppid, name}] for every process visible now.
@@ -88,6 +95,31 @@ export function treePss(rootPid, marker = null) {
     byName[name] = (byName[name] ?? 0) + kib;
   }
   return { total, byName, pids: tree.map((p) => p.pid), measured };
+}
+
+// Minor page faults and system time (ms) a process tree has taken so far, by command name:
+// {name: {faults, systemMs}}. Clock ticks are read as the usual 100 a second.
+export function treeFaults(rootPid) {
+  const byName = {};
+  for (const p of processTree(rootPid)) {
+    const fields = statFields(p.pid);
+    if (!fields) continue;
+    const entry = (byName[p.name] ??= { faults: 0, systemMs: 0 });
+    entry.faults += Number(fields[7]);
+    entry.systemMs += Number(fields[12]) * 10;
+  }
+  return byName;
+}
+
+// What this machine takes for the first write to a page of fresh memory, in µs per 4 KiB page: the
+// median of three fresh processes, each writing one byte a page of 256 MiB. Anything that builds a
+// large heap (a web view parsing a large file) pays it for every page it touches first.
+export function freshPageMicros() {
+  const code = `const pages = 65536, b = new Uint8Array(pages * 4096), t = performance.now();
+    for (let i = 0; i < b.length; i += 4096) b[i] = 1;
+    process.stdout.write(String(((performance.now() - t) * 1000) / pages));`;
+  const runs = [0, 1, 2].map(() => Number(execFileSync(process.execPath, ['-e', code]).toString()));
+  return runs.sort((a, b) => a - b)[1];
 }
 
 // Ends a launched process and whatever it started: SIGTERM first, SIGKILL for what remains.
