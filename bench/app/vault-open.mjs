@@ -122,10 +122,15 @@ async function launch(vault, count, pageScript) {
     await run(`${pageScript}\nwindow.__vaultBench = pernoka_vault_bench;`);
     const ready = await runAsync('whenListReady', [count]);
     if (ready.error) throw new Error(ready.error);
-    // Command names as /proc gives them, cut to 15 characters.
-    const faults = treeFaults(driver.proc.pid);
+    // The web view's and the host's page faults so far (command names as /proc gives them, cut to 15 characters).
+    const faultsNow = () => {
+      const byName = treeFaults(driver.proc.pid);
+      const none = { faults: NaN, systemMs: NaN };
+      return { web: byName.WebKitWebProces ?? none, host: byName['pernoka-desktop'] ?? none };
+    };
     return {
-      faults: { web: faults.WebKitWebProces ?? { faults: NaN, systemMs: NaN }, host: faults['pernoka-desktop'] ?? { faults: NaN, systemMs: NaN } },
+      faults: faultsNow(),
+      faultsNow,
       readyMs: ready.value.at - spawnedAt,
       pageMs: ready.value.sincePageStart,
       drawnMs: ready.value.drawnAfterKnownMs,
@@ -233,7 +238,9 @@ async function main() {
     const paths = notes.filter((_, at) => at % 97 === 0).map((note) => note.path);
     const saved = await session.call('saves', paths, SAVES);
     const persisted = await session.call('persist');
+    const faultsBeforeMemory = session.faultsNow().web.faults;
     const memory = SESSION_ONLY ? { cold: NaN, warm: [], stale: NaN } : await session.call('memoryOpens');
+    const memoryFaults = session.faultsNow().web.faults - faultsBeforeMemory;
     await session.close();
 
     if (!SESSION_ONLY) {
@@ -274,6 +281,9 @@ async function main() {
     for (const [side, name] of [['web', 'web view'], ['host', 'host']]) {
       const n = warmFaults(side);
       row(`  page faults until the list, warm open: ${name}`, `${Math.round(n / 1000)}k`, `≈ ${fmt((n * pageMicros) / 1000)} at that price; system time ${fmt(warmSystem(side))} (all threads)`);
+    }
+    if (!SESSION_ONLY) {
+      row('  page faults of the web view, in-memory opens', `${Math.round(memoryFaults / 1000)}k`, `the 5 opens and their set-up, ≈ ${fmt((memoryFaults * pageMicros) / 1000)} at that price`);
     }
     row('bridge requests, cold open', coldTraffic.sent, `(goal ≤ ${perFolder} + a constant) ${requests(coldTraffic)}`);
     row('bridge requests, warm open', warmTraffic.sent, requests(warmTraffic));

@@ -146,7 +146,7 @@ await measureInApp('bridge-read-bench-', async (app, base) => {
   // outside ASCII.
   const line = '{"title":"Быпа киса giovap","plain":"Sipy gefjyzti динжяшхя ди ki кыстидувжика Жош меы Yko це zuni сющхин"},\n';
   const textOf = (bytes) => Buffer.from(line.repeat(Math.ceil(bytes / Buffer.byteLength(line)))).subarray(0, bytes);
-  const script = await bundleScript('bench/host/bridge-read-page.mjs', 'pernoka_bridge_bench');
+  const script = await bundleScript('bench/host/lib/bridge-read-page.mjs', 'pernoka_bridge_bench');
   await app.session.execute(`${script}\nwindow.__bridgeBench = pernoka_bridge_bench;`, []);
   const inPage = async (fn, ...args) => {
     const got = await app.runAsync((name, a) => window.__bridgeBench[name](...a), fn, args);

@@ -3,7 +3,7 @@
  * page's own readers of large vault files (asset-scheme ranges into bytes, or decoded to text as the
  * pieces arrive), and the page's own decoding of bytes it already holds, each timed in the page.
  */
-import { readInRanges, readTextInRanges } from '../../packages/app/src/host/ranged-read';
+import { readInRanges, readTextInRanges } from '../../../packages/app/src/host/ranged-read';
 
 const fetcher = (url, init) => fetch(url, init);
 
