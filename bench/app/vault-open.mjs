@@ -5,7 +5,7 @@
 // search and the snapshot write. Baselines of the same run: the same opens over the same bytes in a
 // memory storage inside the same web view, and SQLite FTS5 (through python3) indexing the same files.
 // Beside them, the machine's price of memory: the first write to a fresh page, and how many pages the
-// web view and the host touched first until a warm open's list showed (at the 11–14 µs a page measured
+// web view and the host touched first until a warm open's list showed (at the 11–15 µs a page measured
 // on the virtual machines this bench has run on, those first writes alone take seconds of the open).
 // Prints every figure, ratio and request count; exits non-zero only when it could not measure.
 //
