@@ -10,10 +10,13 @@ function readProc(pid, file) {
   }
 }
 
-// The fields of /proc/PID/stat after "(comm)", from the state on; null when the process is gone.
-function statFields(pid) {
+// A process's /proc/PID/stat: its command name and the fields after it, from the state on ("pid (comm)
+// state ppid …": comm may hold spaces and parentheses); null when the process is gone.
+function readStat(pid) {
   const stat = readProc(pid, 'stat');
-  return stat ? stat.slice(stat.lastIndexOf(')') + 2).split(' ') : null;
+  if (!stat) return null;
+  const close = stat.lastIndexOf(')');
+  return { name: stat.slice(stat.indexOf('(') + 1, close), fields: stat.slice(close + 2).split(' ') };
 }
 
 // Answers [{pid, ppid, name}] for every process visible now.
@@ -21,13 +24,8 @@ function allProcesses() {
   const out = [];
   for (const entry of readdirSync('/proc')) {
     if (!/^\d+$/.test(entry)) continue;
-    const stat = readProc(entry, 'stat');
-    if (!stat) continue;
-    // "pid (comm) state ppid …": comm may hold spaces and parentheses.
-    const close = stat.lastIndexOf(')');
-    const name = stat.slice(stat.indexOf('(') + 1, close);
-    const ppid = Number(stat.slice(close + 2).split(' ')[1]);
-    out.push({ pid: Number(entry), ppid, name });
+    const stat = readStat(entry);
+    if (stat) out.push({ pid: Number(entry), ppid: Number(stat.fields[1]), name: stat.name });
   }
   return out;
 }
@@ -102,7 +100,7 @@ export function treePss(rootPid, marker = null) {
 export function treeFaults(rootPid) {
   const byName = {};
   for (const p of processTree(rootPid)) {
-    const fields = statFields(p.pid);
+    const fields = readStat(p.pid)?.fields;
     if (!fields) continue;
     const entry = (byName[p.name] ??= { faults: 0, systemMs: 0 });
     entry.faults += Number(fields[7]);
