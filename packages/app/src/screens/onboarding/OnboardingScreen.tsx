@@ -17,11 +17,14 @@ import { encryptionOffer } from '../../crypto/offer';
 import type { TitledText } from '../../i18n';
 import { chooseFolder, continueWithoutFolder, finishOnboarding, type FolderStepOutcome, type StorageOption } from './folder-step';
 
+/** The screens of the onboarding, one bar each: the welcome and the choice of the vault's place. */
+const ONBOARDING_STEPS = [1, 2] as const;
+
 export function OnboardingProgress({ current }: { current: number }) {
   const strings = useStrings();
   return (
     <div className="pa-progress-steps" role="img" aria-label={`${strings.onboarding.progressLabel} ${current}`}>
-      {[1, 2, 3].map((n) => (
+      {ONBOARDING_STEPS.map((n) => (
         <span key={n} className={joinClasses('pa-progress-steps__bar', n <= current && 'pa-progress-steps__bar--active')} />
       ))}
     </div>

@@ -34,6 +34,8 @@ describe('the welcome step', () => {
     const titles = [...document.querySelectorAll('.pa-bullet .pa-card__title')].map((el) => el.textContent);
     expect(titles).toEqual(['Обычные файлы .md', second, 'Одни и те же заметки везде']);
     expect(screen.getByRole('img').getAttribute('aria-label')).toBe('Шаг онбординга 1');
+    // One bar for each of the two screens: the welcome lights the first.
+    expect(document.querySelectorAll('.pa-progress-steps__bar')).toHaveLength(2);
     expect(document.querySelectorAll('.pa-progress-steps__bar--active')).toHaveLength(1);
   });
 
@@ -58,6 +60,7 @@ describe('the folder step', () => {
       ['Облако Пернок', 'false'],
     ]);
     expect(screen.getByRole('img').getAttribute('aria-label')).toBe('Шаг онбординга 2');
+    expect(document.querySelectorAll('.pa-progress-steps__bar')).toHaveLength(2);
     expect(document.querySelectorAll('.pa-progress-steps__bar--active')).toHaveLength(2);
     expect(buttonLabel(screen.getByRole('button', { name: 'Выбрать папку' }))).toBe('Выбрать папку');
   });
