@@ -12,6 +12,7 @@ import {
   parseCsv,
   readZipEntries,
 } from '../../src/import';
+import { outRefsOf, refKeysOf } from '../../src/search';
 import { chosen, fixtureBytes, pickedFolder, utf8 } from './fixtures';
 
 const HEX = 'a1b2c3d4e5f60718293a4b5c6d7e8f90';
@@ -170,6 +171,34 @@ describe('Notion exports', () => {
   ])('paths: %s', (_case, path, expected) => {
     const bundle = importNotionExport(chosen({ [path]: '' }));
     expect(bundle.notes[0]?.relativePath ?? null).toBe(expected);
+  });
+});
+
+describe('Notion exports as they come', () => {
+  const ID2 = '0123456789abcdef0123456789ABCDEF';
+  // A large export: the zip holds one zip per part, and pages link to each other percent-encoded.
+  const part1 = zipSync({
+    [`Work ${HEX}.md`]: utf8(`# Work\n\n[Plan](Work%20${HEX}/Road%20Map%20${ID2}.md) · [db](Work%20${HEX}/Tasks%20${ID2}.csv)\n`),
+    [`Work ${HEX}/Tasks ${ID2}.csv`]: utf8('Name\nA\n'),
+  });
+  const part2 = zipSync({
+    [`Work ${HEX}/Road Map ${ID2}.md`]: utf8(`# Road Map\n\nBack to [Work](../Work%20${HEX}.md#top).\n`),
+  });
+  const exported = zipSync({ 'Export-Part-1.zip': part1, 'Export-Part-2.zip': part2 });
+  const bundle = convertImportSource('notion', chosen({ 'Export.zip': exported }));
+
+  it('unpacks the zips inside the export zip instead of keeping them as attachments', () => {
+    expect(notePaths(bundle)).toEqual(['Work.md', 'Work/Tasks.md', 'Work/Road Map.md']);
+    expect(assetPaths(bundle)).toEqual([]);
+  });
+
+  it('cleans percent-encoded ids from links, so every link between pages resolves after the import', () => {
+    const keys = new Map<string, string>();
+    for (const note of bundle.notes) for (const key of refKeysOf({ title: '', path: note.relativePath })) keys.set(key, note.relativePath);
+    const targets = bundle.notes.flatMap((note) => outRefsOf(note.relativePath, note.body).filter((key) => keys.has(key)).map((key) => keys.get(key)));
+    expect(new Set(targets)).toEqual(new Set(['Work/Road Map.md', 'Work/Tasks.md', 'Work.md']));
+    expect(bundle.notes[0].body).toBe('# Work\n\n[Plan](Work/Road%20Map.md) · [db](Work/Tasks.md)\n');
+    expect(bundle.notes[2].body).toContain('[Work](../Work.md#top)');
   });
 });
 
