@@ -295,7 +295,7 @@ export function NoteEditorScreen({ path }: { path: string }) {
               onAttach={openPicker}
             />
           )}
-          {!focus && <StatusLine updatedAt={note.record?.updatedAt ?? null} words={words} />}
+          {!focus && <StatusLine updatedAt={entry?.updatedAt ?? note.record?.updatedAt ?? null} words={words} />}
         </div>
         {Info && state.infoOpen && !narrow && shownRecord && (
           <aside className="pa-info">
