@@ -1,8 +1,9 @@
 /** TextBundle packages (Bear's Markdown export) as an import bundle. */
-import { displayTitle } from '../model';
+import { codeRanges, displayTitle } from '../model';
 import { attachmentKindFolder } from '../notes';
 import { bytesEqual } from '../vault';
 import type { ChosenFiles } from './archives';
+import { DistinctContents } from './distinct';
 import { admittedPath, decodeImportText, emptyImportBundle, isArchiveLitter, type ImportBundle } from './bundle';
 
 export const NO_TEXTBUNDLE_TEXT = 'В архиве не найдено ни одного пакета .textbundle';
@@ -47,9 +48,57 @@ function packageName(path: string): string {
   return last.replace(/\.textbundle$/i, '');
 }
 
-function countAndReplace(text: string, from: string, to: string): { text: string; count: number } {
-  const parts = text.split(from);
-  return { text: parts.join(to), count: parts.length - 1 };
+/** What an asset's name may be written as in the text: as it is, or percent-encoded in a link. */
+interface AssetForm {
+  written: string;
+  /** The new path written the same way. */
+  to: string;
+  /** Written as the name is, not encoded. */
+  raw: boolean;
+}
+
+/** "%20" for each blank (and the other characters a bare link destination cannot hold). */
+const linkEncoded = (path: string): string => path.replace(/[ ()<>]/g, (ch) => encodeURIComponent(ch));
+
+function formsOf(name: string, path: string): AssetForm[] {
+  const forms: AssetForm[] = [{ written: name, to: path, raw: true }];
+  const add = (written: string, to: string) => {
+    if (!forms.some((form) => form.written === written)) forms.push({ written, to, raw: false });
+  };
+  add(linkEncoded(name), linkEncoded(path));
+  try {
+    add(encodeURI(name), encodeURI(path));
+  } catch {
+    // A name with a lone surrogate has no encoded form.
+  }
+  return forms;
+}
+
+/**
+ * Every "assets/" + name of an asset, as written or percent-encoded, replaced by the asset's new
+ * path; text inside code (inline code and fenced blocks) is left as it is. A name written as it is
+ * right after "](" gets its blanks encoded, so the link stays one link.
+ */
+function rewriteAssetLinks(text: string, forms: readonly AssetForm[]): { text: string; count: number } {
+  if (forms.length === 0 || !text.includes('assets/')) return { text, count: 0 };
+  const longestFirst = [...forms].sort((a, b) => b.written.length - a.written.length);
+  const code = codeRanges(text);
+  const parts: string[] = [];
+  let at = 0;
+  let count = 0;
+  for (let i = text.indexOf('assets/'); i >= 0; i = text.indexOf('assets/', i + 1)) {
+    if (i < at || code.contains(i)) continue;
+    const from = i + 'assets/'.length;
+    const form = longestFirst.find((candidate) => text.startsWith(candidate.written, from));
+    if (form === undefined) continue;
+    const inLink = text.startsWith('](', i - 2);
+    parts.push(text.slice(at, i), inLink && form.raw ? linkEncoded(form.to) : form.to);
+    at = from + form.written.length;
+    count++;
+  }
+  if (count === 0) return { text, count: 0 };
+  parts.push(text.slice(at));
+  return { text: parts.join(''), count };
 }
 
 /**
@@ -76,27 +125,32 @@ export function importTextBundles(files: ChosenFiles): ImportBundle {
     bundle.warnings.push(NO_TEXTBUNDLE_TEXT);
     return bundle;
   }
-  // Packages often name their images alike ("image.png"): each keeps its own bytes under its own name.
+  // Packages often name their images alike ("image.png"): each keeps its own bytes under its own name,
+  // and bytes met again, under any name, are stored once.
   const used = new Map<string, Uint8Array>();
+  const contents = new DistinctContents();
   let rewritten = 0;
   for (const pack of packages) {
     if (pack.text === null) {
       bundle.warnings.push(`${pack.path}: нет text.md`);
       continue;
     }
-    let text = pack.text;
+    const forms: AssetForm[] = [];
     for (const [name, bytes] of pack.assets) {
       const wanted = admittedPath(`${attachmentKindFolder(extensionAfterDot(name))}/${name}`);
       if (wanted === null) continue;
-      const path = bundleAssetPath(used, wanted, bytes);
-      if (!used.has(path)) {
+      let path = contents.pathOf(bytes);
+      if (path === null) {
+        path = bundleAssetPath(used, wanted, bytes);
         used.set(path, bytes);
+        contents.add(bytes, path);
         bundle.assets.push({ relativePath: path, data: bytes });
       }
-      const replaced = countAndReplace(text, `assets/${name}`, path);
-      text = replaced.text;
-      rewritten += replaced.count;
+      forms.push(...formsOf(name, path));
     }
+    const replaced = rewriteAssetLinks(pack.text, forms);
+    const text = replaced.text;
+    rewritten += replaced.count;
     const title = displayTitle(text) || packageName(pack.path);
     const name = title.replace(/[/\\:*?<>|"]/g, '-').trim();
     bundle.notes.push({ relativePath: `${name}.md`, body: text });

@@ -135,10 +135,60 @@ describe('TextBundle packages', () => {
     expect(notePaths(bundle)).toEqual(['Вопрос- да-нет-.md', 'B.md', 'C.md']);
     expect(bundle.notes.map((note) => note.body.slice(note.body.indexOf('!')))).toEqual([
       '![](Images/image.png)',
-      '![](Images/image 2.png)',
+      '![](Images/image%202.png)',
       '![](Images/image.png)',
     ]);
     expect(assetPaths(bundle)).toEqual(['Images/image.png', 'Images/image 2.png']);
+  });
+
+  it('unpacks .textpack files, with the package inside or its files at the top', () => {
+    const inner = zipSync({ 'Idea.textbundle/text.md': utf8('# Idea\n![](assets/a.png)'), 'Idea.textbundle/assets/a.png': new Uint8Array([7]) });
+    const bare = zipSync({ 'text.md': utf8('![](assets/b.png)'), 'assets/b.png': new Uint8Array([8]), 'info.json': utf8('{}') });
+    const bundle = convertImportSource('bear', chosen({ 'Idea.TEXTPACK': inner, 'Trip.textpack': bare }));
+    expect(notePaths(bundle)).toEqual(['Idea.md', 'Trip.md']);
+    expect(bundle.notes.map((note) => note.body)).toEqual(['# Idea\n![](Images/a.png)', '![](Images/b.png)']);
+    expect(assetPaths(bundle)).toEqual(['Images/a.png', 'Images/b.png']);
+  });
+
+  it('rewrites percent-encoded asset links, keeps links whole, and leaves code alone', () => {
+    const body = [
+      '![](assets/Screenshot%202020-01-02%20at%2010.00.png)',
+      '[doc](assets/Отчёт.pdf) and [encoded](assets/%D0%9E%D1%82%D1%87%D1%91%D1%82.pdf)',
+      '`assets/Отчёт.pdf` stays, so does',
+      '```',
+      'assets/Отчёт.pdf',
+      '```',
+    ].join('\n');
+    const bundle = importTextBundles(
+      chosen({
+        'N.textbundle/text.md': body,
+        'N.textbundle/assets/Screenshot 2020-01-02 at 10.00.png': new Uint8Array([1]),
+        'N.textbundle/assets/Отчёт.pdf': new Uint8Array([2]),
+      }),
+    );
+    expect(bundle.notes[0].body.split('\n')).toEqual([
+      '![](Images/Screenshot%202020-01-02%20at%2010.00.png)',
+      '[doc](Other%20files/Отчёт.pdf) and [encoded](Other%20files/%D0%9E%D1%82%D1%87%D1%91%D1%82.pdf)',
+      '`assets/Отчёт.pdf` stays, so does',
+      '```',
+      'assets/Отчёт.pdf',
+      '```',
+    ]);
+    expect(bundle.linksRewritten).toBe(3);
+  });
+
+  it('stores bytes met again in another package once, whatever they are called there', () => {
+    const logo = new Uint8Array([9, 9, 9]);
+    const bundle = importTextBundles(
+      chosen({
+        'A.textbundle/text.md': '![](assets/logo.png)',
+        'A.textbundle/assets/logo.png': logo,
+        'B.textbundle/text.md': '![](assets/image.png)',
+        'B.textbundle/assets/image.png': logo,
+      }),
+    );
+    expect(assetPaths(bundle)).toEqual(['Images/logo.png']);
+    expect(bundle.notes.map((note) => note.body)).toEqual(['![](Images/logo.png)', '![](Images/logo.png)']);
   });
 
   it('drops an asset whose name climbs into the service folder', () => {
