@@ -4,12 +4,14 @@
  */
 import type { AppController } from '../controller';
 import type { ControllerSeams } from '../controller/seams';
+import { AccountOps, accountContextOf } from '../controller/account-ops';
 import { encryptedNotes } from '../controller/encryption';
 import { createNoteTransfer } from '../transfer';
 
 export function controllerSeams(controller: AppController): ControllerSeams {
   return {
     encryption: encryptedNotes(controller),
+    account: new AccountOps(accountContextOf(controller)),
     transfer: createNoteTransfer(),
   };
 }

@@ -1,4 +1,5 @@
 /** The host object of the desktop: built once per page load from the host adapters. */
+import { parseAuthCallback } from '../account/callback';
 import { authTake, onAuthLink, readOpenedFile, saveFile } from '../host/commands';
 import { DesktopCredentials } from '../host/credentials';
 import { desktopStringsFor, type DesktopStrings } from '../host/desktop-strings';
@@ -24,7 +25,7 @@ export const CLOUD_BASE_URL = 'https://pernoka.tovlo.ru/api/v1';
 export const LOCAL_OWNER = 'local';
 
 export interface DesktopHostOptions {
-  /** Reads sign-in callback links; without one no link is taken from the host. */
+  /** Reads sign-in callback links (`parseAuthCallback` by default). */
   parseAuthCallback?: AuthCallbackParser;
   intents?: IntentQueue;
   cloudBaseUrl?: string;
@@ -121,7 +122,7 @@ export async function buildDesktopHost(options: DesktopHostOptions = {}): Promis
   const updater = new AppUpdater();
   const gate = new VaultGate();
   const intents = options.intents ?? pageIntents;
-  const parse = options.parseAuthCallback ?? null;
+  const parse = options.parseAuthCallback ?? parseAuthCallback;
 
   const host: AppHost = {
     platform: describePlatform({ os, prefs, strings, hello, hotkey, updater, gate }),
@@ -139,7 +140,6 @@ export async function buildDesktopHost(options: DesktopHostOptions = {}): Promis
     openAttachment,
     cloudBaseUrl: options.cloudBaseUrl ?? CLOUD_BASE_URL,
     async takeInitialAuthCallback() {
-      if (parse === null) return null;
       const links = await authTake().catch(() => [] as string[]);
       for (const link of links) {
         const parsed = parse(link);
@@ -148,7 +148,6 @@ export async function buildDesktopHost(options: DesktopHostOptions = {}): Promis
       return null;
     },
     onAuthCallback(callback) {
-      if (parse === null) return () => undefined;
       let stopped = false;
       const stop = onAuthLink((link) => {
         if (stopped) return;

@@ -16,6 +16,7 @@ import {
   prefKeys,
   screenStateOf,
   settingDefaults,
+  type AccountInfo,
   type AppState,
   type AttachmentNamingPref,
   type AttachmentPlacement,
@@ -41,7 +42,9 @@ import { pathKey, type CropRect, type FolderDeleteMode, type ImageCodec, type St
 import type { ControllerSeams, ExportFormat, SyncNowOptions } from './seams';
 import type { VaultStorage } from '../vault';
 import type { BiometricUnlockResult, BiometricsSwitchResult, PasswordChangeResult, PasswordCheck, VaultLockState } from '../crypto';
-import type { EncryptedNotes } from './seams';
+import type { AccountLink, EncryptedNotes } from './seams';
+import type { AccountClient, LoginMethods } from '../account';
+import type { AuthCallback } from '../boot/host-types';
 import * as attachments from './attachment-ops';
 import * as folders from './folder-ops';
 import { SearchOps } from './search-ops';
@@ -454,6 +457,66 @@ export class AppController {
   }
   unlockWithBiometrics(path: string): Promise<BiometricUnlockResult> {
     return this.encryption?.unlockWithBiometrics(path) ?? Promise.resolve({ kind: 'cancelled' });
+  }
+
+  // ---- the account (the account slice; without it nobody signs in) ----
+
+  private get accountSlice(): AccountLink | null {
+    return this.seams.account ?? null;
+  }
+  /** The account client, whose session the maker's cloud borrows; null without the account slice. */
+  get session(): AccountClient | null {
+    return this.accountSlice?.client ?? null;
+  }
+  restoreSession(): Promise<void> {
+    return this.accountSlice?.restoreSession() ?? Promise.resolve();
+  }
+  listenAuthCallbacks(): void {
+    const slice = this.accountSlice;
+    if (!slice) return;
+    this.wiring.authOff?.();
+    this.wiring.authOff = slice.listenAuthCallbacks();
+  }
+  beginSignIn(returnRoute?: Route | null): void {
+    if (this.accountSlice) this.accountSlice.beginSignIn(returnRoute);
+    else this.navigate({ name: 'signin' });
+  }
+  sendMagicLink(email: string, options: { marketing: boolean }): Promise<'sent' | 'recent' | false> {
+    return this.accountSlice?.sendMagicLink(email, options) ?? Promise.resolve(false);
+  }
+  loginMethods(): Promise<LoginMethods> {
+    return this.accountSlice?.loginMethods() ?? Promise.resolve({ yandex: false, tovelo: false });
+  }
+  startYandexSignIn(options: { marketing: boolean }): Promise<void> {
+    return this.accountSlice?.startYandexSignIn(options) ?? Promise.resolve();
+  }
+  startToveloSignIn(options: { marketing: boolean }): Promise<void> {
+    return this.accountSlice?.startToveloSignIn(options) ?? Promise.resolve();
+  }
+  completeSignIn(callback: AuthCallback): Promise<boolean> {
+    return this.accountSlice?.completeSignIn(callback) ?? Promise.resolve(false);
+  }
+  signOutCloud(): Promise<void> {
+    return this.accountSlice?.signOutCloud() ?? Promise.resolve();
+  }
+  setMarketingConsent(on: boolean): Promise<boolean> {
+    return this.accountSlice?.setMarketingConsent(on) ?? Promise.resolve(this.state.account?.marketingOptIn ?? false);
+  }
+  setAnalyticsConsent(on: boolean): Promise<boolean> {
+    return this.accountSlice?.setAnalyticsConsent(on) ?? Promise.resolve(this.state.account?.analyticsOptIn ?? false);
+  }
+  hasSession(): boolean {
+    return this.accountSlice?.hasSession() ?? false;
+  }
+  authMessage(error: unknown): string {
+    return this.accountSlice?.authMessage(error) ?? this.errorTexts.errors.syncFailed;
+  }
+  setAccount(info: AccountInfo | null): void {
+    if (this.accountSlice) this.accountSlice.setAccount(info);
+    else {
+      this.patch({ account: info });
+      this.persistPref(prefKeys.account, info);
+    }
   }
 
   // ---- the sync indicator and the change queue ----

@@ -9,7 +9,9 @@ import type { PdfRenderer } from '../host/pdf';
 import type { ApplyImportOptions, ImportBundle, ImportResult } from '../import';
 import type { NoteRecord } from '../model';
 import type { NoteStore } from '../notes';
-import type { FeedbackPrompt, SyncStatusRecord } from '../state';
+import type { AccountInfo, FeedbackPrompt, Route, SyncStatusRecord } from '../state';
+import type { AccountClient, LoginMethods } from '../account';
+import type { AuthCallback } from '../boot/host-types';
 
 export interface SyncNowOptions {
   /** The user asked for the run (the sync indicator, the settings, a pull with two fingers). */
@@ -85,11 +87,26 @@ export interface EncryptedNotes {
   unlockWithBiometrics(path: string): Promise<BiometricUnlockResult>;
 }
 
-/** The signed-in account. */
+/** The signed-in account: the session, the sign-in roads and the consents. */
 export interface AccountLink {
+  /** The account client (the session the maker's cloud borrows). */
+  readonly client: AccountClient;
   restoreSession(): Promise<void>;
   /** Listens for sign-in callbacks and takes the waiting ones; answers the stop function. */
   listenAuthCallbacks(): () => void;
+  beginSignIn(returnRoute?: Route | null): void;
+  sendMagicLink(email: string, options: { marketing: boolean }): Promise<'sent' | 'recent' | false>;
+  loginMethods(): Promise<LoginMethods>;
+  startYandexSignIn(options: { marketing: boolean }): Promise<void>;
+  startToveloSignIn(options: { marketing: boolean }): Promise<void>;
+  completeSignIn(callback: AuthCallback): Promise<boolean>;
+  signOutCloud(): Promise<void>;
+  setMarketingConsent(on: boolean): Promise<boolean>;
+  setAnalyticsConsent(on: boolean): Promise<boolean>;
+  hasSession(): boolean;
+  authMessage(error: unknown): string;
+  setAccount(info: AccountInfo | null): void;
+  dispose(): void;
 }
 
 /** Offers of the feedback prompt. */

@@ -10,6 +10,7 @@ import { NotesListScreen } from '../screens/list/NotesListScreen';
 import { MemoryVaultBanner, OnboardingScreen } from '../screens/onboarding';
 import { SearchScreen } from '../screens/search/SearchScreen';
 import { SettingsScreen } from '../screens/settings';
+import { SignInScreen } from '../screens/signin';
 import { TrashScreen } from '../screens/trash/TrashScreen';
 import { VersionsScreen } from '../screens/versions/VersionsScreen';
 import type { ShellParts } from './parts';
@@ -24,6 +25,7 @@ export const shellParts: ShellParts = {
   debugPanel: DebugPanel,
   onboarding: OnboardingScreen,
   settings: SettingsScreen,
+  signin: SignInScreen,
   memoryVaultBanner: MemoryVaultBanner,
   noteEditor: NoteEditorScreen,
 };

@@ -4,6 +4,7 @@
  */
 import type { AppController } from '../../controller';
 import { GuardedStorage } from '../../controller/guarded-storage';
+import { LIST_ROUTE } from '../../state';
 import { extensionOf, pathKey, stripExtension, uniqueName } from '../../notes';
 import { MemoryVaultStorage, baseNameOf, isServicePath, parentPathOf, type VaultStorage } from '../../vault';
 
@@ -51,7 +52,7 @@ export function continueWithoutFolder(c: AppController): Promise<FolderStepOutco
 export async function finishOnboarding(c: AppController, option: StorageOption): Promise<void> {
   if (option === 'cloud') {
     // Sign-in returns to the note list.
-    c.navigate({ name: 'signin' });
+    c.beginSignIn(LIST_ROUTE);
     return;
   }
   c.startFirstNote();

@@ -1,0 +1,1 @@
+export { RESEND_PAUSE_S, SignInScreen } from './SignInScreen';
