@@ -7,29 +7,84 @@ import type { LinkRef, WikiLinkRef } from './types';
 
 /** A line that begins, after blanks or tabs, with three backticks or three tildes. */
 export function isFenceLineAt(text: string, start: number, end: number): boolean {
-  let i = start;
-  while (i < end && (text.charCodeAt(i) === 0x20 || text.charCodeAt(i) === 0x09)) i++;
-  return i + 3 <= end && (text.startsWith('```', i) || text.startsWith('~~~', i));
+  return fenceAfter(text, skipBlanks(text, start, end), end);
+}
+
+const isBlankCode = (code: number) => code === 0x20 || code === 0x09;
+
+function skipBlanks(text: string, at: number, end: number): number {
+  while (at < end && isBlankCode(text.charCodeAt(at))) at++;
+  return at;
+}
+
+function fenceAfter(text: string, at: number, end: number): boolean {
+  return at + 3 <= end && (text.startsWith('```', at) || text.startsWith('~~~', at));
+}
+
+/** The quote markers (">" with blanks around) at the start of a line: how many, and where its content starts. */
+function quotePrefix(text: string, start: number, end: number): { depth: number; content: number } {
+  let depth = 0;
+  let at = skipBlanks(text, start, end);
+  while (at < end && text.charCodeAt(at) === 0x3e) {
+    depth++;
+    at = skipBlanks(text, at + 1, end);
+  }
+  return { depth, content: at };
+}
+
+/** Past a list marker ("-", "*", "+", or digits and "." or ")") and the blanks after it; `at` itself when there is none. */
+function skipListMarker(text: string, at: number, end: number): number {
+  let p = at;
+  const first = text.charCodeAt(p);
+  if (first === 0x2d || first === 0x2a || first === 0x2b) p++;
+  else {
+    while (p < end && p - at < 9 && text.charCodeAt(p) >= 0x30 && text.charCodeAt(p) <= 0x39) p++;
+    if (p === at || (text.charCodeAt(p) !== 0x2e && text.charCodeAt(p) !== 0x29)) return at;
+    p++;
+  }
+  return p < end && isBlankCode(text.charCodeAt(p)) ? skipBlanks(text, p, end) : at;
 }
 
 /**
- * The code of a text: each fenced block from its opening line to the end of
- * the next fence line (or the end of the text), and each inline code span.
+ * The quote depth of a fence line, or -1 when the line is none: after blanks, any quote markers and
+ * one list marker, three backticks or three tildes. So a fence written in a quote or right after a
+ * list marker opens a block as one on a line of its own does.
+ */
+function fenceDepthAt(text: string, start: number, end: number): number {
+  const { depth, content } = quotePrefix(text, start, end);
+  if (fenceAfter(text, content, end)) return depth;
+  return fenceAfter(text, skipListMarker(text, content, end), end) ? depth : -1;
+}
+
+/**
+ * The code of a text: each fenced block from its opening line to the end of the next fence line (or
+ * the end of the text), and each inline code span. A block opened inside a quote closes at a fence
+ * line of the same quote depth, or ends with the quote (before the first line of a smaller depth).
  */
 export function codeRanges(text: string): RangeSet {
   const ranges: [number, number][] = [];
   let openAt = -1;
+  let openDepth = 0;
+  let lastEnd = 0;
   let start = 0;
   for (;;) {
     const nl = text.indexOf('\n', start);
     const end = nl < 0 ? text.length : nl;
-    if (isFenceLineAt(text, start, end)) {
-      if (openAt < 0) openAt = start;
-      else {
+    if (openAt >= 0 && openDepth > 0 && quotePrefix(text, start, end).depth < openDepth) {
+      ranges.push([openAt, lastEnd]);
+      openAt = -1;
+    }
+    const depth = fenceDepthAt(text, start, end);
+    if (depth >= 0) {
+      if (openAt < 0) {
+        openAt = start;
+        openDepth = depth;
+      } else if (depth === openDepth) {
         ranges.push([openAt, end]);
         openAt = -1;
       }
     }
+    lastEnd = end;
     if (nl < 0) break;
     start = nl + 1;
   }

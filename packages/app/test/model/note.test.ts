@@ -158,6 +158,24 @@ describe('tags, links and flags', () => {
     expect(extractTags(text)).toEqual(['Tag', 'nested/child', 'bad', 'после-кода', 'ok_tag']);
   });
 
+  it.each([
+    ['a fence inside a quote', '> colours:\n> ```css\n> a { color: #ff0000; }\n> ```\n> #after', ['after']],
+    ['a fence in a nested quote', '> > ```\n> > #ff0000\n> > ```\n#after', ['after']],
+    ['a fence right after a list marker', '- ```\n  #ff0000\n  ```\n- #after', ['after']],
+    ['a fence after a numbered marker', '1. ~~~\n   #ff0000\n   ~~~\n#after', ['after']],
+    ['a quoted fence that the quote ends before it closes', '> ```\n> #ff0000\n\n#after', ['after']],
+    ['a quoted fence line inside a plain block', '```\n> ```\n#ff0000\n```\n#after', ['after']],
+    ['a digit first, before an emoji', '#0🌲 and #ёлка🌲 and #a0🌲', ['ёлка', 'a0']],
+  ])('skips the code of %s', (_name, text, tags) => {
+    expect(extractTags(text)).toEqual(tags);
+  });
+
+  it('skips a wiki link and a Markdown link written inside quoted code', () => {
+    const summary = summarizeNote('> ```\n> [[Other]] [x](y.md)\n> ```\n');
+    expect(summary.wikiLinks).toEqual([]);
+    expect(summary.links).toEqual([]);
+  });
+
   it('finds no tag inside a wiki link', () => {
     const text = [
       'Read [[#Set up sync]] first, then [[Note#Heading]] and [[Note#^block]].',
