@@ -41,7 +41,15 @@ import { NoteWrites } from './note-writes';
 import { pathKey, type CropRect, type FolderDeleteMode, type ImageCodec, type StoredAttachment } from '../notes';
 import type { ControllerSeams, ExportFormat, SyncNowOptions } from './seams';
 import type { VaultStorage } from '../vault';
-import type { BiometricUnlockResult, BiometricsSwitchResult, PasswordChangeResult, PasswordCheck, VaultLockState } from '../crypto';
+import type {
+  BiometricUnlockResult,
+  BiometricsSwitchResult,
+  NoteUnlockAnswer,
+  PasswordChangeResult,
+  PasswordCheck,
+  RemovalAnswer,
+  VaultLockState,
+} from '../crypto';
 import type { AccountLink, EncryptedNotes } from './seams';
 import type { AccountClient, LoginMethods } from '../account';
 import type { AuthCallback } from '../boot/host-types';
@@ -409,6 +417,9 @@ export class AppController {
   unlock(path: string, password: string): Promise<string | null> {
     return this.encryption?.unlock(path, password) ?? Promise.resolve(null);
   }
+  tryUnlock(path: string, password: string): Promise<NoteUnlockAnswer> {
+    return this.encryption?.tryUnlock(path, password) ?? Promise.resolve({ kind: 'damaged' });
+  }
   openEncrypted(path: string): Promise<string | null> {
     return this.encryption?.openEncrypted(path) ?? Promise.resolve(null);
   }
@@ -417,6 +428,9 @@ export class AppController {
   }
   removeEncryption(path: string, password: string): Promise<string | null> {
     return this.encryption?.removeEncryption(path, password) ?? Promise.resolve(null);
+  }
+  tryRemoveEncryption(path: string, password: string): Promise<RemovalAnswer> {
+    return this.encryption?.tryRemoveEncryption(path, password) ?? Promise.resolve({ kind: 'damaged' });
   }
   isUnlocked(path: string): boolean {
     return this.encryption?.isUnlocked(path) ?? false;

@@ -10,6 +10,7 @@ import {
   decryptNoteFile,
   encryptNoteFile,
   encryptedPathOf,
+  openCheck,
   openContainer,
   plainPathOf,
   readEncryptedNote,
@@ -17,10 +18,13 @@ import {
   upgradeLegacyNote,
   type ContainerInfo,
   type MasterKey,
+  type NoteUnlockAnswer,
+  type RemovalAnswer,
 } from '../crypto';
 import type { NoteStore } from '../notes';
 import { baseNameOf, bytesEqual, crdtLogPathFor, isEncryptedNotePath, normalizeVaultPath, parentPathOf, utf8Encode } from '../vault';
-import type { EncryptionSlice } from './encryption';
+import type { Attempt, EncryptionSlice } from './encryption';
+import { mapWriteError } from './write-errors';
 
 /** The note's name without ".md.enc" or ".md" (any letter case). */
 function stemOf(path: string): string {
@@ -58,10 +62,20 @@ async function readSealed(s: EncryptionSlice, store: NoteStore, path: string) {
   return bytes === null || info === null ? null : { bytes, info };
 }
 
+/** The password is the vault's when the vault's check opens with the key it made over the vault's salt. */
+async function isVaultPassword(s: EncryptionSlice, store: NoteStore, master: MasterKey): Promise<boolean> {
+  const record = await readVaultCheck(store.storage).catch(() => null);
+  if (record?.check == null || record.salt === null || !bytesEqual(record.salt, master.salt)) return false;
+  return (await openCheck(s.crypto, record.check, master)) === true;
+}
+
+type Opened = { text: string; master: MasterKey };
+
 /**
  * One password attempt on the container at a path, for the unlock guard: "none" when there is no
- * password or no readable container, "wrong" when the password does not open it, else its text and
- * the key it opened with. A legacy container carries no salt of its own; `legacySalt` gives it one.
+ * password or the file is damaged (no readable container, or the vault's own password does not open
+ * it), "wrong" when the password does not open it, else its text and the key it opened with. A
+ * legacy container carries no salt of its own; `legacySalt` gives it one.
  */
 async function openWithPassword(
   s: EncryptionSlice,
@@ -69,29 +83,32 @@ async function openWithPassword(
   path: string,
   pw: string,
   legacySalt: (info: ContainerInfo) => Promise<Uint8Array>,
-) {
-  const none = { verdict: 'none' as const, value: null };
-  if (pw === '') return none;
+): Promise<Attempt<Opened | 'damaged' | null>> {
+  if (pw === '') return { verdict: 'none', value: null };
+  const damaged = { verdict: 'none' as const, value: 'damaged' as const };
   const sealed = await readSealed(s, store, path);
-  if (sealed === null) return none;
+  if (sealed === null) return damaged;
   const { bytes, info } = sealed;
   const salt = info.version === LEGACY_CONTAINER_VERSION ? await legacySalt(info) : info.salt;
   // A salt too short to derive from is a damaged file, not a wrong password.
   const master = await s.crypto.deriveMaster(pw, salt).catch(() => null);
-  if (master === null) return none;
+  if (master === null) return damaged;
   const text = await openContainer(s.crypto, bytes, master, pw).catch(() => null);
-  return text === null ? { verdict: 'wrong' as const, value: null } : { verdict: 'ok' as const, value: { text, master } };
+  if (text !== null) return { verdict: 'ok', value: { text, master } };
+  if (info.version !== LEGACY_CONTAINER_VERSION && (await isVaultPassword(s, store, master))) return damaged;
+  return { verdict: 'wrong', value: null };
 }
 
-export async function unlock(s: EncryptionSlice, path: string, pw: string): Promise<string | null> {
+export async function tryUnlock(s: EncryptionSlice, path: string, pw: string): Promise<NoteUnlockAnswer> {
   const store = s.ctx.store();
-  if (store === null) return null;
+  if (store === null) return { kind: 'damaged' };
   await s.recovered(store);
   const normal = normalizeVaultPath(path);
   const outcome = await s.guarded(() =>
     openWithPassword(s, store, normal, pw, async () => (await s.vaultSalt()) ?? s.crypto.randomSalt()),
   );
-  if (outcome.throttled || outcome.value === null) return null;
+  if (outcome.throttled) return { kind: 'throttled' };
+  if (outcome.value === null || outcome.value === 'damaged') return { kind: outcome.value ?? 'wrong' };
   const { text, master: candidate } = outcome.value;
   // A note sealed under another vault's salt (imported, synced) opens, but its key does not become the vault's.
   if (await mayAdopt(s, store, candidate.salt)) {
@@ -99,7 +116,12 @@ export async function unlock(s: EncryptionSlice, path: string, pw: string): Prom
     await s.rememberVault(candidate);
   }
   await s.adoptUnlocked(normal, text, candidate);
-  return text;
+  return { kind: 'unlocked', text };
+}
+
+export async function unlock(s: EncryptionSlice, path: string, pw: string): Promise<string | null> {
+  const answer = await tryUnlock(s, path, pw);
+  return answer.kind === 'unlocked' ? answer.text : null;
 }
 
 export async function encryptNote(s: EncryptionSlice, path: string, hint: string | null): Promise<string | null> {
@@ -147,25 +169,40 @@ export async function encryptNote(s: EncryptionSlice, path: string, hint: string
   return encrypted;
 }
 
-export async function removeEncryption(s: EncryptionSlice, path: string, pw: string): Promise<string | null> {
+export async function tryRemoveEncryption(s: EncryptionSlice, path: string, pw: string): Promise<RemovalAnswer> {
   const store = s.ctx.store();
-  if (store === null) return null;
+  if (store === null) return { kind: 'damaged' };
   await s.recovered(store);
   const normal = normalizeVaultPath(path);
   const outcome = await s.guarded(() => openWithPassword(s, store, normal, pw, async (info) => (await s.vaultSalt()) ?? info.salt));
-  if (outcome.throttled || outcome.value === null) return null;
+  if (outcome.throttled) return { kind: 'throttled' };
+  if (outcome.value === null || outcome.value === 'damaged') return { kind: outcome.value ?? 'wrong' };
   const { master } = outcome.value;
-  const plain = await s.ctx.inNoteQueue(normal, async () => {
-    const target = await freeTwinPath(store, normal, plainPathOf(normal), '.md');
-    const written = await decryptNoteFile(store.storage, s.crypto, normal, master, pw, { target });
-    if (written === null) return null;
-    await store.refresh(normal);
-    await store.refresh(written);
-    return written;
-  });
-  if (plain === null) return null;
+  let plain: string | null;
+  try {
+    plain = await s.ctx.inNoteQueue(normal, async () => {
+      const target = await freeTwinPath(store, normal, plainPathOf(normal), '.md');
+      const written = await decryptNoteFile(store.storage, s.crypto, normal, master, pw, { target });
+      if (written === null) return null;
+      await store.refresh(normal);
+      await store.refresh(written);
+      return written;
+    });
+  } catch (error) {
+    // The plain file may be written while the container stays: the next listing shows both.
+    await s.ctx.refresh().catch(() => undefined);
+    return { kind: 'failed', error: mapWriteError(error, s.ctx.texts()) };
+  }
+  // The container changed between the attempt and the write.
+  if (plain === null) return { kind: 'damaged' };
   s.ctx.noteMoved(normal, plain);
   s.lockNote(normal);
   await s.ctx.refresh();
-  return plain;
+  return { kind: 'removed', path: plain };
+}
+
+export async function removeEncryption(s: EncryptionSlice, path: string, pw: string): Promise<string | null> {
+  const answer = await tryRemoveEncryption(s, path, pw);
+  if (answer.kind === 'failed') throw new Error(answer.error);
+  return answer.kind === 'removed' ? answer.path : null;
 }

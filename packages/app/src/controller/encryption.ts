@@ -17,7 +17,9 @@ import {
   type GuardClocks,
   type MasterKey,
   type NoteKey,
+  type NoteUnlockAnswer,
   type PasswordChangeResult,
+  type RemovalAnswer,
   type PasswordCheck,
   type VaultLockState,
 } from '../crypto';
@@ -225,6 +227,11 @@ export class EncryptionSlice implements EncryptedNotes {
     return moves.unlock(this, path, pw);
   }
 
+  /** `unlock` telling a wrong password, a refused attempt and a damaged file apart. */
+  tryUnlock(path: string, pw: string): Promise<NoteUnlockAnswer> {
+    return moves.tryUnlock(this, path, pw);
+  }
+
   /** Reopens a note with the vault key already held. */
   async openEncrypted(path: string): Promise<string | null> {
     const store = this.ctx.store();
@@ -415,6 +422,11 @@ export class EncryptionSlice implements EncryptedNotes {
 
   removeEncryption(path: string, pw: string): Promise<string | null> {
     return moves.removeEncryption(this, path, pw);
+  }
+
+  /** `removeEncryption` telling its refusals and a failed write apart. */
+  tryRemoveEncryption(path: string, pw: string): Promise<RemovalAnswer> {
+    return moves.tryRemoveEncryption(this, path, pw);
   }
 
   // ---- settings ----

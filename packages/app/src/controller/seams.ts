@@ -4,7 +4,15 @@
  * behaves as it does when that part has nothing to do (no backend attached, no vault key, no session,
  * nothing to import or export with).
  */
-import type { BiometricUnlockResult, BiometricsSwitchResult, PasswordChangeResult, PasswordCheck, VaultLockState } from '../crypto';
+import type {
+  BiometricUnlockResult,
+  BiometricsSwitchResult,
+  NoteUnlockAnswer,
+  PasswordChangeResult,
+  PasswordCheck,
+  RemovalAnswer,
+  VaultLockState,
+} from '../crypto';
 import type { PdfRenderer } from '../host/pdf';
 import type { ApplyImportOptions, ImportBundle, ImportResult } from '../import';
 import type { NoteRecord } from '../model';
@@ -69,9 +77,11 @@ export interface EncryptedNotes {
   setVaultPassword(password: string, biometrics?: boolean): Promise<boolean>;
   changeVaultPassword(current: string, next: string): Promise<PasswordChangeResult>;
   unlock(path: string, password: string): Promise<string | null>;
+  tryUnlock(path: string, password: string): Promise<NoteUnlockAnswer>;
   openEncrypted(path: string): Promise<string | null>;
   encryptNote(path: string, hint?: string | null): Promise<string | null>;
   removeEncryption(path: string, password: string): Promise<string | null>;
+  tryRemoveEncryption(path: string, password: string): Promise<RemovalAnswer>;
   isUnlocked(path: string): boolean;
   unlockedNote(path: string): { body: string; lockAt: number } | null;
   hintFor(path: string): Promise<string | null>;

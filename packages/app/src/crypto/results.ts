@@ -23,3 +23,16 @@ export interface PasswordChangeResult {
 export type BiometricUnlockResult = { kind: 'unlocked'; body: string } | { kind: 'cancelled' | 'legacy' | 'stale' };
 
 export type BiometricsSwitchResult = 'on' | 'off' | 'failed' | 'wrong' | 'unknown' | 'throttled';
+
+/**
+ * A password attempt on one note: "damaged" when its file is no readable container, or when the
+ * password is the vault's (its check opens) and the note still does not open; neither counts as a
+ * failure with the unlock guard.
+ */
+export type NoteUnlockAnswer = { kind: 'unlocked'; text: string } | { kind: 'wrong' | 'throttled' | 'damaged' };
+
+/** Removing a note's encryption: "failed" when writing the plain file or removing the container failed. */
+export type RemovalAnswer =
+  | { kind: 'removed'; path: string }
+  | { kind: 'wrong' | 'throttled' | 'damaged' }
+  | { kind: 'failed'; error: string };
