@@ -34,6 +34,8 @@ export const enErrors: ErrorTexts = {
     encryptFailed: 'Could not encrypt the note · Retry',
     vaultLocked: 'The vault is locked · Enter the password',
     deletedElsewhereKept: 'This note was deleted on another device, but changed here — kept',
+    targetLooksIncomplete:
+      'Many files that were in the sync storage are missing there now. Nothing is deleted here — the files are uploaded again',
     importPartial: (imported, skipped) => `Imported ${imported} · Skipped ${skipped} — show`,
     linksUpdated: (n) => `Links updated: ${n}`,
     renamedTags: (n) => `Renamed in ${n} ${pluralEn(n, 'note', 'notes')}`,

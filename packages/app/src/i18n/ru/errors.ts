@@ -34,6 +34,8 @@ export const ruErrors: ErrorTexts = {
     encryptFailed: 'Не удалось зашифровать заметку · Повторить',
     vaultLocked: 'Хранилище закрыто · Введите пароль',
     deletedElsewhereKept: 'Эту заметку удалили на другом устройстве, но здесь она изменилась — оставили',
+    targetLooksIncomplete:
+      'В хранилище синхронизации не нашлось многих файлов, которые там были. Здесь ничего не удаляем — файлы отправлены туда снова',
     importPartial: (imported, skipped) => `Импортировано ${imported} · Пропущено ${skipped} — показать`,
     linksUpdated: (n) => `Обновлено ссылок: ${n}`,
     // Its own rule, not pluralRu: singular when n mod 10 is 1 and n mod 100 is not 11.

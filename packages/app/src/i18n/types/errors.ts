@@ -31,6 +31,8 @@ export interface ErrorGroup {
   readonly encryptFailed: string;
   readonly vaultLocked: string;
   readonly deletedElsewhereKept: string;
+  /** The sync target lacks most of what was synchronised, or could not be listed whole: nothing is removed here. */
+  readonly targetLooksIncomplete: string;
   readonly importPartial: (imported: number, skipped: number) => string;
   readonly linksUpdated: CountText;
   readonly renamedTags: CountText;
