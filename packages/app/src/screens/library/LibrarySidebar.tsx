@@ -169,7 +169,12 @@ export function LibrarySidebar() {
     [tagPress],
   );
 
-  const allActive = state.scope === 'all' && state.folder === null && state.tag === null;
+  // One item is marked: the archive or the trash while its screen is shown, else the scope of the list.
+  const route = state.route.name;
+  const inFooter = route === 'archive' || route === 'trash';
+  const allActive = !inFooter && state.scope === 'all' && state.folder === null && state.tag === null;
+  const pinnedActive = !inFooter && state.scope === 'pinned';
+  const current = (active: boolean) => (active ? { 'aria-current': 'page' as const } : {});
   const libraryState = controller.screenState('library', folders.length === 0);
   const newFolderButton = (
     <div className="pa-nav">
@@ -202,7 +207,7 @@ export function LibrarySidebar() {
               <TreeView
                 nodes={folderNodes}
                 label={library.folders}
-                {...(state.folder !== null ? { selectedId: state.folder } : {})}
+                {...(state.folder !== null && !inFooter ? { selectedId: state.folder } : {})}
                 expandedIds={state.expandedFolders}
                 onToggle={(path, expanded) => controller.toggleFolderExpanded(path, expanded)}
                 onSelect={(path) => controller.openFolder(path)}
@@ -219,7 +224,7 @@ export function LibrarySidebar() {
               <TreeView
                 nodes={tagNodes}
                 label={library.tags}
-                {...(state.tag !== null ? { selectedId: state.tag } : {})}
+                {...(state.tag !== null && !inFooter ? { selectedId: state.tag } : {})}
                 onSelect={(tag) => controller.openTag(tag)}
                 nodeProps={tagProps}
               />
@@ -243,6 +248,7 @@ export function LibrarySidebar() {
         <button
           type="button"
           className={joinClasses('pa-nav__item', allActive && 'pa-nav__item--active')}
+          {...current(allActive)}
           onClick={() => {
             controller.setScope('all');
             controller.navigate({ name: 'list' });
@@ -254,7 +260,8 @@ export function LibrarySidebar() {
         </button>
         <button
           type="button"
-          className={joinClasses('pa-nav__item', state.scope === 'pinned' && 'pa-nav__item--active')}
+          className={joinClasses('pa-nav__item', pinnedActive && 'pa-nav__item--active')}
+          {...current(pinnedActive)}
           onClick={() => {
             controller.setScope('pinned');
             controller.navigate({ name: 'list' });
@@ -268,11 +275,21 @@ export function LibrarySidebar() {
       {body}
       <div className="pa-library__footer">
         <div className="pa-nav">
-          <button type="button" className="pa-nav__item" onClick={() => controller.navigate({ name: 'archive' })}>
+          <button
+            type="button"
+            className={joinClasses('pa-nav__item', route === 'archive' && 'pa-nav__item--active')}
+            {...current(route === 'archive')}
+            onClick={() => controller.navigate({ name: 'archive' })}
+          >
             <ArchiveIcon size={15} />
             {library.archive}
           </button>
-          <button type="button" className="pa-nav__item" onClick={() => controller.navigate({ name: 'trash' })}>
+          <button
+            type="button"
+            className={joinClasses('pa-nav__item', route === 'trash' && 'pa-nav__item--active')}
+            {...current(route === 'trash')}
+            onClick={() => controller.navigate({ name: 'trash' })}
+          >
             <TrashIcon size={15} />
             {library.trash}
             {state.trash.length > 0 && <span className="pa-nav__count">{state.trash.length}</span>}

@@ -1,5 +1,5 @@
 /** The notes of the chosen scope, folder or tag: header, search field, windowed rows and row actions. */
-import { memo, useMemo, useRef, useState, type KeyboardEvent } from 'react';
+import { memo, useEffect, useMemo, useRef, useState, type KeyboardEvent } from 'react';
 import { Button, Fab, IconButton, PlusIcon, SearchIcon, joinClasses } from '@pernoka/ui';
 import { useApp, useAppState, useStrings } from '../../app/hooks';
 import { useLayout } from '../../app/layout';
@@ -29,25 +29,27 @@ export const ROW_HEIGHT_COMPACT = 58;
 const quietly = (work: Promise<unknown>) => void work.catch(() => undefined);
 
 /**
- * The search field above the list, drawn again only when the query or the texts change: a save
- * redraws the list, and the field (whose every update the browser handles as a change of the input)
- * stays as it is.
+ * The search field above the list, drawn again only when the texts change: a save redraws the list,
+ * and the field (whose every update the browser handles as a change of the input) stays as it is.
+ * The list it stands over is never filtered, so it starts empty each time the list is shown, whatever
+ * the last search left in the query; typing hands the text to the search screen. Focusing it (Tab on
+ * the way to the rows) goes nowhere.
  */
 const ListSearchField = memo(function ListSearchField({
-  query,
   placeholder,
   label,
   hotkey,
 }: {
-  query: string;
   placeholder: string;
   label: string;
   hotkey: string;
 }) {
   const controller = useApp();
+  const [text, setText] = useState('');
   const onKeyDown = (event: KeyboardEvent<HTMLInputElement>) => {
     if (event.key !== 'Escape') return;
     event.preventDefault();
+    setText('');
     controller.setQuery('');
     controller.navigate({ name: 'list' });
     event.currentTarget.blur();
@@ -58,15 +60,13 @@ const ListSearchField = memo(function ListSearchField({
       <input
         type="search"
         className="pa-listsearch__input"
-        value={query}
+        value={text}
         placeholder={placeholder}
         aria-label={label}
         onChange={(event) => {
+          setText(event.target.value);
           controller.setQuery(event.target.value);
           if (event.target.value.trim() !== '') controller.navigate({ name: 'search' });
-        }}
-        onFocus={() => {
-          if (query.trim() !== '') controller.navigate({ name: 'search' });
         }}
         onKeyDown={onKeyDown}
       />
@@ -74,6 +74,19 @@ const ListSearchField = memo(function ListSearchField({
     </label>
   );
 });
+
+/** Up and Down move the focus to the row above or below; Enter on a row opens it, as a button does. */
+function moveRowFocus(event: KeyboardEvent<HTMLElement>): void {
+  if (event.key !== 'ArrowDown' && event.key !== 'ArrowUp') return;
+  const current = (event.target as HTMLElement).closest('.pa-row');
+  if (current === null) return;
+  const rows = [...event.currentTarget.querySelectorAll<HTMLElement>('.pa-row')];
+  const next = rows[rows.indexOf(current as HTMLElement) + (event.key === 'ArrowDown' ? 1 : -1)];
+  event.preventDefault();
+  if (next === undefined) return;
+  next.focus();
+  next.scrollIntoView({ block: 'nearest' });
+}
 
 export interface NotesListScreenProps {
   embedded?: boolean;
@@ -88,7 +101,10 @@ export function NotesListScreen({ embedded = false, compactRows = false }: Notes
   const [dialog, setDialog] = useState<ListDialog>(null);
   const { list } = strings;
   const narrow = layout === 'mobile' || layout === 'compact';
-  const { folder, tag, scope, notes, sortByFolder } = state;
+  // The bottom bar carries search and the new note on a narrow window that shows the list alone; beside
+  // a note (a narrow window turned wide) the header and the search field carry them, as on wide windows.
+  const bottomBar = narrow && !embedded;
+  const { folder, tag, scope, notes, sortByFolder, folderFiles, booting } = state;
   const includeSubfolders = controller.subfolderNotesValue();
   const mode = controller.sortModeFor(folder);
   const attachmentFolder = folder !== null && isSystemFolder(folder);
@@ -125,12 +141,21 @@ export function NotesListScreen({ embedded = false, compactRows = false }: Notes
     onPullToSearch: () => controller.navigate({ name: 'search' }),
   });
 
-  const title = tag !== null ? `#${tag}` : folder ? folder.slice(folder.lastIndexOf('/') + 1) : list.title;
+  // A folder without notes of its own may still hold files (a folder of pictures kept beside the notes):
+  // they are listed instead of calling the folder empty.
+  const noNotesIn = folder !== null && folder !== '' && !attachmentFolder && !booting && count === 0 ? folder : null;
+  useEffect(() => {
+    if (noNotesIn !== null) quietly(controller.loadFolderFiles(noNotesIn));
+  }, [controller, noNotesIn]);
+  const showsFiles = attachmentFolder || (noNotesIn !== null && folderFiles.length > 0);
+
+  const title =
+    tag !== null ? `#${tag}` : folder ? folder.slice(folder.lastIndexOf('/') + 1) : scope === 'pinned' ? strings.library.pinned : list.title;
   const selectedPath = state.route.name === 'note' ? state.route.id : null;
   const newNote = () => quietly(controller.createNote(folder ?? undefined));
 
   let content;
-  if (attachmentFolder && screen !== 'loading') {
+  if (showsFiles && screen !== 'loading') {
     content = <AttachmentFolderList />;
   } else if (screen === 'loading') {
     content = <ListSkeleton rows={7} />;
@@ -150,7 +175,7 @@ export function NotesListScreen({ embedded = false, compactRows = false }: Notes
     );
   } else {
     content = (
-      <div role="list" aria-label={list.listLabel}>
+      <div role="list" aria-label={list.listLabel} onKeyDown={moveRowFocus}>
         {screen === 'error' && state.syncError !== null && (
           <ErrorRow message={state.syncError} onRetry={() => quietly(controller.syncNow({ byHand: true }))} />
         )}
@@ -191,7 +216,7 @@ export function NotesListScreen({ embedded = false, compactRows = false }: Notes
         {screen === 'offline' && <span className="pa-chip">{strings.errors.offline}</span>}
         <div className="pa-header__actions">
           <SyncIndicator />
-          {!narrow && !attachmentFolder && (
+          {!bottomBar && !attachmentFolder && (
             <IconButton tone="ghost" icon={<PlusIcon size={18} />} label={list.newNote} onClick={newNote} />
           )}
           <IconButton
@@ -202,11 +227,11 @@ export function NotesListScreen({ embedded = false, compactRows = false }: Notes
           />
         </div>
       </div>
-      {!narrow && (
-        <ListSearchField query={state.query} placeholder={list.searchPlaceholder} label={strings.search.title} hotkey={list.searchHotkey} />
+      {!bottomBar && (
+        <ListSearchField placeholder={list.searchPlaceholder} label={strings.search.title} hotkey={list.searchHotkey} />
       )}
       <div
-        className={joinClasses('pa-scroll', narrow && !embedded && 'pa-scroll--bottom-bar')}
+        className={joinClasses('pa-scroll', bottomBar && 'pa-scroll--bottom-bar')}
         onScroll={view.onScroll}
         {...pull.handlers}
       >
@@ -217,7 +242,7 @@ export function NotesListScreen({ embedded = false, compactRows = false }: Notes
         )}
         {content}
       </div>
-      {narrow && !embedded && (
+      {bottomBar && (
         <>
           <div className="pa-bottom__fade" aria-hidden="true" />
           <div className="pa-bottom">

@@ -3,6 +3,7 @@
 import { act, fireEvent, screen, within } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { NotesListScreen } from '../../../src/screens/list/NotesListScreen';
+import type { AppController as Controller } from '../../../src/controller';
 import { bootedWithVault } from '../../controller/fake-app-host';
 import { mountWithApp, resizeWindow } from '../../shell/render';
 
@@ -69,5 +70,89 @@ describe('NotesListScreen', () => {
     });
     expect(within(view.container).getByRole('list', { name: 'Вложения' }).textContent).toContain('b.mp3');
     expect(screen.queryByRole('button', { name: 'Новая заметка' })).toBeNull();
+  });
+});
+
+describe('NotesListScreen: what a new user meets', () => {
+  const notes = { 'План.md': '# План\n\nтекст #работа', 'Дом/Покупки.md': '---\npinned: true\n---\n# Покупки' };
+
+  it.each([
+    ['all notes', (c: Controller) => c.setScope('all'), 'Все заметки'],
+    ['the pinned notes', (c: Controller) => c.setScope('pinned'), 'Закреплённые'],
+    ['a folder', (c: Controller) => c.openFolder('Дом'), 'Дом'],
+    ['a tag', (c: Controller) => c.openTag('работа'), '#работа'],
+  ])('the header names %s', async (_name, choose, title) => {
+    const harness = await bootedWithVault(notes);
+    resizeWindow(1400);
+    await mountWithApp(<NotesListScreen />, harness.controller);
+    act(() => choose(harness.controller));
+    expect(screen.getByRole('heading', { level: 1 }).textContent).toBe(title);
+  });
+
+  it('lists the files of a plain folder that holds no notes, and calls a folder empty only without either', async () => {
+    const harness = await bootedWithVault({ 'План.md': '# План', 'Attachments/a.png': 'png', 'Attachments/b.png': 'png' });
+    resizeWindow(1400);
+    const view = await mountWithApp(<NotesListScreen />, harness.controller);
+    const settled = () => act(async () => void (await new Promise((resolve) => setTimeout(resolve, 20))));
+    act(() => harness.controller.openFolder('Attachments'));
+    await settled();
+    const files = within(view.container).getByRole('list', { name: 'Вложения' });
+    expect(within(files).getAllByRole('button').map((row) => row.textContent)).toEqual([
+      expect.stringContaining('a.png'),
+      expect.stringContaining('b.png'),
+    ]);
+    expect(view.container.textContent).not.toContain('В этой папке пусто');
+    // A folder of notes keeps its new-note button.
+    expect(screen.getByRole('button', { name: 'Новая заметка' })).toBeTruthy();
+    act(() => harness.controller.openFolder('Пусто'));
+    await settled();
+    expect(view.container.textContent).toContain('В этой папке пусто');
+  });
+
+  it('starts its search field empty whatever the last search left, and Tab onto it stays on the list', async () => {
+    const harness = await bootedWithVault(notes);
+    harness.controller.setQuery('tag:wor');
+    resizeWindow(1400);
+    await mountWithApp(<NotesListScreen />, harness.controller);
+    const field = screen.getByRole('searchbox', { name: 'Поиск' }) as HTMLInputElement;
+    expect(field.value).toBe('');
+    act(() => field.focus());
+    expect(harness.controller.getState().route.name).toBe('list');
+    fireEvent.change(field, { target: { value: 'пла' } });
+    expect(harness.controller.getState().route.name).toBe('search');
+    expect(harness.controller.getState().query).toBe('пла');
+  });
+
+  it('moves the focus between rows with Up and Down and opens the focused one with its click', async () => {
+    const harness = await bootedWithVault({ 'a.md': '# А', 'b.md': '# Б', 'c.md': '# В' });
+    harness.controller.setSortMode(null, 'title');
+    resizeWindow(1400);
+    const view = await mountWithApp(<NotesListScreen />, harness.controller);
+    const rows = [...view.container.querySelectorAll<HTMLElement>('.pa-row')];
+    act(() => rows[0]!.focus());
+    const press = (key: string) => fireEvent.keyDown(document.activeElement!, { key });
+    press('ArrowDown');
+    press('ArrowDown');
+    expect(document.activeElement).toBe(rows[2]);
+    press('ArrowDown');
+    expect(document.activeElement).toBe(rows[2]);
+    press('ArrowUp');
+    expect(document.activeElement).toBe(rows[1]);
+    act(() => (document.activeElement as HTMLElement).click());
+    expect(harness.controller.getState().route).toEqual({ name: 'note', id: 'b.md' });
+  });
+
+  it.each([
+    ['beside a note on a narrow window', true, { search: 1, plus: 1, bar: 0 }],
+    ['alone on a narrow window', false, { search: 0, plus: 1, bar: 1 }],
+  ])('keeps search and the new note %s', async (_name, embedded, expected) => {
+    const harness = await bootedWithVault(notes);
+    resizeWindow(640, 800);
+    const view = await mountWithApp(<NotesListScreen embedded={embedded} compactRows={embedded} />, harness.controller);
+    expect({
+      search: screen.queryAllByRole('searchbox').length,
+      plus: screen.queryAllByRole('button', { name: 'Новая заметка' }).length,
+      bar: view.container.querySelectorAll('.pa-bottom').length,
+    }).toEqual(expected);
   });
 });
