@@ -112,7 +112,8 @@ export async function buildDesktopHost(options: DesktopHostOptions = {}): Promis
   const os = await detectHostOs();
   const defaultHotkey = defaultHotkeyFor(os);
   const [hello, storedLocale, hotkeyAccelerator] = await Promise.all([
-    probeHello().catch(() => null),
+    // A Linux host keeps the key in the desktop keyring and confirms in a dialog of its own.
+    probeHello(os === 'linux' ? 'keyring' : 'biometric').catch(() => null),
     readOr(prefs.get(desktopPrefKeys.locale, null), anything, null),
     readOr(prefs.get(desktopPrefKeys.globalHotkey, defaultHotkey), isText, defaultHotkey),
   ]);

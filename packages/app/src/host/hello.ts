@@ -2,7 +2,15 @@
 import { invoke } from './bridge';
 import { bytesOrNull } from './answers';
 
+/**
+ * How the host confirms the user before it gives a secret back: "biometric" (a fingerprint, a face or
+ * a PIN) or "keyring" (the desktop keyring holds the key and the host asks in its own dialog).
+ */
+export type HelloConfirmation = 'biometric' | 'keyring';
+
 export class HelloBridge {
+  constructor(readonly confirmation: HelloConfirmation = 'biometric') {}
+
   /** Whether the host can protect secrets this way; never fails. */
   async isAvailable(): Promise<boolean> {
     try {
@@ -27,7 +35,7 @@ export class HelloBridge {
 }
 
 /** The bridge when the host offers it, else null. */
-export async function probeHello(): Promise<HelloBridge | null> {
-  const hello = new HelloBridge();
+export async function probeHello(confirmation: HelloConfirmation = 'biometric'): Promise<HelloBridge | null> {
+  const hello = new HelloBridge(confirmation);
   return (await hello.isAvailable()) ? hello : null;
 }

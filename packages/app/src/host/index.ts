@@ -6,7 +6,7 @@ export type { DesktopVaultStorageOptions } from './vault-storage';
 export { closeSyncFolder, openSyncFolder } from './sync-folder';
 export { windowChromeFor } from './window-chrome';
 export type { WindowChrome } from './window-chrome';
-export { HelloBridge, probeHello } from './hello';
+export { HelloBridge, probeHello, type HelloConfirmation } from './hello';
 export { GlobalHotkeyManager, defaultHotkeyFor } from './hotkeys';
 export type { HotkeyHandler } from './hotkeys';
 export { HOST_OS_TIMEOUT_MS, detectHostOs } from './host-os';

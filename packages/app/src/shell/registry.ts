@@ -4,7 +4,9 @@
  */
 import { ArchiveScreen } from '../screens/archive/ArchiveScreen';
 import { DebugPanel } from '../screens/debug/DebugPanel';
-import { NoteEditorScreen } from '../screens/editor';
+import { NoteEditorScreen, noteEditorSlots } from '../screens/editor';
+import { AutoLockChip, LockedNoteView, NoteSheet, RemoveEncryptionDialog } from '../screens/encryption';
+import { NoteInfoPanel } from '../screens/info/NoteInfoPanel';
 import { LibrarySidebar } from '../screens/library/LibrarySidebar';
 import { NotesListScreen } from '../screens/list/NotesListScreen';
 import { MemoryVaultBanner, OnboardingScreen } from '../screens/onboarding';
@@ -28,4 +30,7 @@ export const shellParts: ShellParts = {
   signin: SignInScreen,
   memoryVaultBanner: MemoryVaultBanner,
   noteEditor: NoteEditorScreen,
+  removeEncryptionDialog: RemoveEncryptionDialog,
 };
+
+Object.assign(noteEditorSlots, { lockedNoteView: LockedNoteView, autoLockChip: AutoLockChip, noteSheet: NoteSheet, noteInfoPanel: NoteInfoPanel });

@@ -206,6 +206,13 @@ export const crypto: T['crypto'] = {
   biometricsTitle: 'Unlock with fingerprint',
   biometricsSubtitle: 'the key is kept in the secure module',
   usePassword: 'Enter the password',
+  keyringToggle: 'Open with the key from the system keyring',
+  useKeyring: 'Open with the keyring key',
+  keyringTitle: 'Open with the keyring key',
+  keyringSubtitle: 'the key is kept in the system keyring and handed out after you confirm',
+  keyringStale:
+    'The keyring key no longer matches this vault — the link has been removed. Enter the password and turn keyring unlock on again in settings',
+  damaged: 'The note’s file is damaged or cannot be read — it is not the password. The attempt was not counted',
   decryptedChip: (minutes) => `Unlocked · closes in ${minutes} min`,
   closingSoon: 'Closes in 30 seconds',
   fileNote: (path) => `file on disk: ${path} · always encrypted`,

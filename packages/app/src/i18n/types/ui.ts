@@ -434,6 +434,14 @@ export interface CryptoGroup {
   readonly biometricsTitle: string;
   readonly biometricsSubtitle: string;
   readonly usePassword: string;
+  /** The texts of Windows Hello's switch, button, sheet and stale notice where the host confirms from the desktop keyring. */
+  readonly keyringToggle: string;
+  readonly useKeyring: string;
+  readonly keyringTitle: string;
+  readonly keyringSubtitle: string;
+  readonly keyringStale: string;
+  /** A note whose file is no readable container, or that its vault's own password does not open. */
+  readonly damaged: string;
   readonly decryptedChip: (minutes: number) => string;
   readonly closingSoon: string;
   readonly fileNote: (path: string) => string;

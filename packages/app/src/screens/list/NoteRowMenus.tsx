@@ -1,9 +1,11 @@
 /** The notes list's dialogs: a note's action menu, its folder picker and export menu, and the sort menu. */
 import type { NoteRecord } from '../../model';
 import { useApp, useAppState, useStrings } from '../../app/hooks';
+import { encryptionOffer } from '../../crypto/offer';
 import { ActionMenu } from '../../shell/ActionMenu';
 import { FolderPicker } from '../../shell/FolderPicker';
 import type { SortMode } from '../../state';
+import { EncryptNoteSheet } from '../encryption/EncryptNoteSheet';
 import { folderOf } from './list-model';
 
 const EXPORT_FORMATS = ['md', 'html', 'docx', 'pdf'] as const;
@@ -13,6 +15,7 @@ export type ListDialog =
   | { kind: 'menu'; note: NoteRecord }
   | { kind: 'move'; note: NoteRecord }
   | { kind: 'export'; note: NoteRecord }
+  | { kind: 'encrypt'; note: NoteRecord }
   | { kind: 'sort' }
   | null;
 
@@ -22,10 +25,12 @@ export function NoteRowMenus({
   dialog,
   onDialog,
   folder,
+  offersEncryption = encryptionOffer,
 }: {
   dialog: ListDialog;
   onDialog: (next: ListDialog) => void;
   folder: string | null;
+  offersEncryption?: boolean;
 }) {
   const controller = useApp();
   const state = useAppState();
@@ -46,6 +51,12 @@ export function NoteRowMenus({
                 { id: 'pin', label: note.pinned ? list.unpin : list.pin, onSelect: () => quietly(controller.setPinned(note.path, !note.pinned)) },
                 { id: 'duplicate', label: list.duplicate, hidden: note.encrypted, onSelect: () => quietly(controller.duplicate(note.path)) },
                 { id: 'move', label: list.move, onSelect: () => setTimeout(() => onDialog({ kind: 'move', note })) },
+                {
+                  id: 'encrypt',
+                  label: list.encrypt,
+                  hidden: note.encrypted || !offersEncryption,
+                  onSelect: () => setTimeout(() => onDialog({ kind: 'encrypt', note })),
+                },
                 { id: 'decrypt', label: strings.crypto.removeTitle, hidden: !note.encrypted, onSelect: () => controller.askRemoveEncryption(note.path) },
                 { id: 'export', label: list.exportNote, hidden: note.encrypted, onSelect: () => setTimeout(() => onDialog({ kind: 'export', note })) },
                 {
@@ -66,6 +77,9 @@ export function NoteRowMenus({
           onPick={(target) => quietly(controller.move(dialog.note.path, target))}
           onClose={close}
         />
+      )}
+      {offersEncryption && (
+        <EncryptNoteSheet open={dialog?.kind === 'encrypt'} path={dialog?.kind === 'encrypt' ? dialog.note.path : ''} onClose={close} />
       )}
       <ActionMenu
         open={dialog?.kind === 'export'}
