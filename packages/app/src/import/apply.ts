@@ -168,12 +168,20 @@ type PlannedAsset = { path: string | null } | { refusal: unknown };
 async function planAssets(store: NoteStore, bundle: ImportBundle, target: string, claimed: Set<string>) {
   const planned: PlannedAsset[] = [];
   const renames = new Map<string, string>();
+  // The same attachment carried by several notes (an image shared by three notes) is written once.
+  const earlier = new Map<string, Uint8Array>();
   for (const asset of bundle.assets) {
     if (asset.data.length > ATTACHMENT_SIZE_LIMIT) {
       planned.push({ path: null });
       continue;
     }
     const relative = normalizeVaultPath(asset.relativePath);
+    const before = earlier.get(pathKey(relative));
+    if (before !== undefined && bytesEqual(before, asset.data)) {
+      planned.push({ path: null });
+      continue;
+    }
+    if (before === undefined) earlier.set(pathKey(relative), asset.data);
     try {
       const wanted = joinVaultPath(target, relative);
       checkImportPath(wanted);

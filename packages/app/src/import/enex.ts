@@ -8,6 +8,7 @@ import { isoDate, markdownLinkTarget } from '../model';
 import { attachmentKindFolder } from '../notes';
 import { fromBase64, shortContentHash } from '../vault';
 import { decodeImportText, emptyImportBundle, type ImportBundle } from './bundle';
+import { DistinctContents } from './distinct';
 import { enmlToMarkdown } from './enml';
 import { bareElementTexts, decodeXmlEntities, enexElementText, findElement } from './xml-text';
 
@@ -64,25 +65,73 @@ function* noteElements(input: Uint8Array | string): Generator<string> {
   }
 }
 
-/** The content element's text: the inside of its CDATA section, or its text with entities decoded. */
+/**
+ * The content element's text: the inside of its CDATA sections, or its text with entities decoded.
+ * A content that holds "]]>" itself comes as several sections ("…]]]]><![CDATA[>…"), joined here.
+ */
 function contentOf(note: string): string {
   const content = enexElementText(note, 'content');
   if (content === null) return '';
-  const open = content.indexOf('<![CDATA[');
-  if (open >= 0) {
+  if (!content.includes('<![CDATA[')) return decodeXmlEntities(content);
+  const parts: string[] = [];
+  let at = 0;
+  for (let open = content.indexOf('<![CDATA[', at); open >= 0; open = content.indexOf('<![CDATA[', at)) {
+    const between = content.slice(at, open).trim();
+    if (between !== '') parts.push(decodeXmlEntities(between));
     const close = content.indexOf(']]>', open + 9);
-    return content.slice(open + 9, close < 0 ? content.length : close);
+    parts.push(content.slice(open + 9, close < 0 ? content.length : close));
+    at = close < 0 ? content.length : close + 3;
   }
-  return decodeXmlEntities(content);
+  return parts.join('');
 }
 
-function convertNote(note: string, bundle: ImportBundle, now: () => number): void {
+/**
+ * The extension a resource's file name gives, with its dot: the letters and digits right after its
+ * last dot (a name like "scan.pdf?dl=1" gives ".pdf"); null when there are none.
+ */
+function fileNameExtension(fileName: string): string | null {
+  const dot = fileName.lastIndexOf('.');
+  if (dot < 0) return null;
+  const extension = /^[\p{L}\p{N}]{1,16}/u.exec(fileName.slice(dot + 1));
+  return extension === null ? null : `.${extension[0]}`;
+}
+
+/** "[" and "]" of a link's text escaped, line breaks as blanks. */
+function linkText(text: string): string {
+  return text.replace(/[\r\n]+/g, ' ').replace(/[[\]\\]/g, (ch) => `\\${ch}`);
+}
+
+/** What the notes of one import share: the attachments by content, so the same bytes are stored once. */
+export interface EnexImport {
+  contents: DistinctContents;
+}
+
+export const ENCRYPTED_WARNING = 'зашифрованный фрагмент Evernote не расшифрован, он оставлен в заметке как есть';
+
+/** Stores the bytes as an attachment of the note's date unless the import holds them already; answers its path. */
+function storeAttachment(bundle: ImportBundle, shared: EnexImport, date: string, data: Uint8Array, extension: string): string {
+  const known = shared.contents.pathOf(data);
+  if (known !== null) return known;
+  const path = `${attachmentKindFolder(extension)}/${date}_${shortContentHash(data)}${extension}`;
+  shared.contents.add(data, path);
+  bundle.assets.push({ relativePath: path, data });
+  return path;
+}
+
+function convertNote(note: string, bundle: ImportBundle, now: () => number, shared: EnexImport): void {
   const titleText = enexElementText(note, 'title');
   const title = titleText === null ? UNTITLED : decodeXmlEntities(titleText);
   const created = enexElementText(note, 'created');
   const date = isoDate(created === null ? now() : parseEnexDate(created, now));
   const tags = bareElementTexts(note, 'tag').map((tag) => decodeXmlEntities(tag.trim()));
-  let markdown = enmlToMarkdown(contentOf(note));
+  let encrypted = 0;
+  let markdown = enmlToMarkdown(contentOf(note), {
+    dataImage: (mime, data) => (data.length === 0 ? null : storeAttachment(bundle, shared, date, data, enexMimeExtensions[mime] ?? '.bin')),
+    encrypted: () => {
+      encrypted++;
+    },
+  });
+  if (encrypted > 0) bundle.warnings.push(`${title}: ${ENCRYPTED_WARNING}`);
   for (const resource of bareElementTexts(note, 'resource')) {
     const data = enexElementText(resource, 'data');
     if (data === null) continue;
@@ -90,22 +139,41 @@ function convertNote(note: string, bundle: ImportBundle, now: () => number): voi
     const mime = decodeXmlEntities(enexElementText(resource, 'mime') ?? 'application/octet-stream');
     const fileNameText = enexElementText(resource, 'file-name');
     const fileName = fileNameText === null ? null : decodeXmlEntities(fileNameText);
-    // A file name without a dot gives no extension; the MIME type's extension stands in then.
-    const dot = fileName === null ? -1 : fileName.lastIndexOf('.');
-    const extension = fileName !== null && dot >= 0 ? fileName.slice(dot) : (enexMimeExtensions[mime] ?? '.bin');
-    const name = `${date}_${shortContentHash(bytes)}${extension}`;
-    const path = `${attachmentKindFolder(extension)}/${name}`;
-    bundle.assets.push({ relativePath: path, data: bytes });
-    markdown += `\n\n${mime.startsWith('image/') ? '!' : ''}[${fileName ?? name}](${markdownLinkTarget(path)})`;
+    // A file name without a dot (or with nothing usable after it) gives no extension; the MIME type's stands in then.
+    const extension = (fileName === null ? null : fileNameExtension(fileName)) ?? enexMimeExtensions[mime] ?? '.bin';
+    const path = storeAttachment(bundle, shared, date, bytes, extension);
+    const name = path.slice(path.lastIndexOf('/') + 1);
+    markdown += `\n\n${mime.startsWith('image/') ? '!' : ''}[${linkText(fileName ?? name)}](${markdownLinkTarget(path)})`;
   }
   const tagLine = tags.length === 0 ? '' : `\n\n${tags.map((tag) => `#${tag.replace(/\s+/g, '-')}`).join(' ')}`;
   const path = `${title.replace(/[/\\:*?<>|"]/g, '-')}.md`;
   bundle.notes.push({ relativePath: path, body: `# ${title}\n\n${markdown.trim()}${tagLine}\n` });
 }
 
-export function importEnex(input: Uint8Array | string, now: () => number = Date.now): ImportBundle {
+export function importEnex(
+  input: Uint8Array | string,
+  now: () => number = Date.now,
+  shared: EnexImport = { contents: new DistinctContents() },
+): ImportBundle {
   const bundle = emptyImportBundle();
-  for (const note of noteElements(input)) convertNote(note, bundle, now);
+  for (const note of noteElements(input)) convertNote(note, bundle, now, shared);
   if (bundle.notes.length === 0) bundle.warnings.push(NO_ENEX_NOTES_TEXT);
+  return bundle;
+}
+
+/**
+ * Several export files as one import: every file's notes, attachments shared between them stored
+ * once. A file without notes says so under its own name.
+ */
+export function importEnexFiles(files: readonly [string, Uint8Array][], now: () => number = Date.now): ImportBundle {
+  if (files.length === 1) return importEnex(files[0][1], now);
+  const bundle = emptyImportBundle();
+  const shared: EnexImport = { contents: new DistinctContents() };
+  for (const [path, bytes] of files) {
+    const one = importEnex(bytes, now, shared);
+    bundle.notes.push(...one.notes);
+    bundle.assets.push(...one.assets);
+    bundle.warnings.push(...one.warnings.map((warning) => (warning === NO_ENEX_NOTES_TEXT ? `${path}: ${warning}` : warning)));
+  }
   return bundle;
 }

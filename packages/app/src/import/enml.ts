@@ -2,6 +2,8 @@
  * Evernote's note markup (ENML, an XHTML dialect) as Markdown: a fixed sequence of replacements,
  * each over the whole content before the next starts.
  */
+import { markdownLinkTarget } from '../model';
+import { HeldBlocks, attributeOf, convertLists, holdCodeBlocks, holdEncrypted, readDataAddress, type EnmlHooks } from './enml-blocks';
 import { elementsOf, mayHoldTags, replaceElements, replaceSpans, replaceTags, scanTags, stripTags } from './tags';
 import { decodeXmlEntities } from './xml-text';
 
@@ -16,11 +18,7 @@ function clean(fragment: string): string {
   return decodeXmlEntities(stripTags(fragment)).trim().replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;');
 }
 
-/** The value of an attribute written in double quotes, or null. */
-function attribute(tagText: string, name: string): string | null {
-  const match = new RegExp(`\\s${name}\\s*=\\s*"([^"]*)"`, 'i').exec(tagText);
-  return match === null ? null : match[1];
-}
+const attribute = attributeOf;
 
 /** XML declarations and DOCTYPE declarations, as written (letter case matters). */
 function withoutDeclarations(text: string): string {
@@ -76,9 +74,20 @@ function links(text: string): string {
 const wrap = (names: ReadonlySet<string>, before: string, after: string) => (text: string) =>
   replaceElements(text, names, (element) => `${before}${clean(element.content)}${after}`);
 
-const steps: ((text: string) => string)[] = [
+/** An image's source: a data address becomes an attachment when the caller stores one. */
+function imageSource(src: string, hooks: EnmlHooks): string {
+  if (hooks.dataImage === undefined || !/^\s*data:/i.test(src)) return src;
+  const read = readDataAddress(decodeXmlEntities(src));
+  if (read === null) return src;
+  const path = hooks.dataImage(read.mime, read.data);
+  return path === null ? src : markdownLinkTarget(path);
+}
+
+const stepsFor = (held: HeldBlocks, hooks: EnmlHooks): ((text: string) => string)[] => [
   withoutDeclarations,
   withoutEnNoteTags,
+  (text) => holdCodeBlocks(text, held),
+  (text) => holdEncrypted(text, held, hooks),
   (text) => replaceElements(text, set('table'), (element) => htmlTableToMarkdown(element.open.text + element.content + '</table>')),
   (text) => replaceTags(text, ['en-todo'], (tag) => (!tag.closing && tag.name === 'en-todo' && /\schecked\s*=\s*"true"/i.test(tag.text) ? '- [x] ' : null)),
   (text) => replaceTags(text, ['en-todo'], (tag) => (!tag.closing && tag.name === 'en-todo' ? '- [ ] ' : null)),
@@ -95,8 +104,9 @@ const steps: ((text: string) => string)[] = [
     replaceTags(text, ['img'], (tag) => {
       if (tag.closing || tag.name !== 'img') return null;
       const src = attribute(tag.text, 'src');
-      return src === null ? null : `![](${src})`;
+      return src === null ? null : `![](${imageSource(src, hooks)})`;
     }),
+  (text) => convertLists(text, clean),
   wrap(set('li'), '\n- ', ''),
   (text) => replaceTags(text, ['ul', 'ol'], (tag) => (tag.name === 'ul' || tag.name === 'ol' ? '\n' : null)),
   wrap(set('blockquote'), '\n> ', '\n'),
@@ -105,12 +115,16 @@ const steps: ((text: string) => string)[] = [
   stripTags,
 ];
 
-export function enmlToMarkdown(content: string): string {
+export type { EnmlHooks } from './enml-blocks';
+
+export function enmlToMarkdown(content: string, hooks: EnmlHooks = {}): string {
+  const held = new HeldBlocks();
   let text = content;
-  for (const step of steps) text = step(text);
-  return decodeXmlEntities(text)
+  for (const step of stepsFor(held, hooks)) text = step(text);
+  const markdown = decodeXmlEntities(text)
     // Only from the first blank of a run: a long run of blanks inside a line is not searched again from each blank.
     .replace(/(?<![ \t])[ \t]+$/gm, '')
     .replace(/\n{3,}/g, '\n\n')
     .trim();
+  return held.restore(markdown);
 }

@@ -8,7 +8,7 @@ export { importFiles } from './files';
 export { NO_TEXTBUNDLE_TEXT, importTextBundles } from './textbundle';
 export { importNotionExport, stripNotionIds } from './notion';
 export { csvToMarkdownTable, parseCsv } from './csv';
-export { NO_ENEX_NOTES_TEXT, enexMimeExtensions, importEnex, parseEnexDate } from './enex';
+export { ENCRYPTED_WARNING, NO_ENEX_NOTES_TEXT, enexMimeExtensions, importEnex, importEnexFiles, parseEnexDate } from './enex';
 export { enmlToMarkdown, htmlTableToMarkdown } from './enml';
 export { decodeXmlEntities, enexElementText } from './xml-text';
 export { convertImportSource } from './sources';

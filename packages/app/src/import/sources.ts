@@ -1,14 +1,17 @@
 /** The converter of each import source, over the chosen files with their archives unpacked. */
 import { expandArchivesWithWarnings, type ChosenFiles } from './archives';
 import type { ImportBundle } from './bundle';
-import { importEnex } from './enex';
+import { importEnexFiles } from './enex';
 import { importFiles } from './files';
 import { importNotionExport } from './notion';
 import { importTextBundles } from './textbundle';
 
-function enexFileOf(files: ChosenFiles): Uint8Array {
-  for (const [path, bytes] of files) if (/\.enex$/i.test(path)) return bytes;
-  return files.values().next().value ?? new Uint8Array();
+/** Every .enex file chosen, else the first file, else nothing. */
+function enexFilesOf(files: ChosenFiles): [string, Uint8Array][] {
+  const enex = [...files].filter(([path]) => /\.enex$/i.test(path));
+  if (enex.length > 0) return enex;
+  const first = files.entries().next().value;
+  return [first ?? ['', new Uint8Array()]];
 }
 
 export function convertImportSource(source: string, chosen: ChosenFiles): ImportBundle {
@@ -16,7 +19,7 @@ export function convertImportSource(source: string, chosen: ChosenFiles): Import
   let bundle: ImportBundle;
   if (source === 'bear') bundle = importTextBundles(files);
   else if (source === 'notion') bundle = importNotionExport(files);
-  else if (source === 'evernote') bundle = importEnex(enexFileOf(files));
+  else if (source === 'evernote') bundle = importEnexFiles(enexFilesOf(files));
   else bundle = importFiles(files);
   if (warnings.length > 0) bundle.warnings.unshift(...warnings);
   return bundle;

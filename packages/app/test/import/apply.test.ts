@@ -114,6 +114,24 @@ describe('attachments', () => {
     expect(files['sub/Deep.md']).toBe('![up](../assets/photo 2.jpg "title") ![enc](../assets/photo%20.jpg)');
   });
 
+  it('writes an attachment that several notes of the import carry once, and all of them point to it', async () => {
+    const { store, storage } = await openVault();
+    const image = new Uint8Array([1, 2, 3]);
+    const bundle: ImportBundle = {
+      ...bundleOf({ 'a.md': '![](Images/x.png)', 'b.md': '![](Images/x.png)', 'c.md': '![](Images/x.png)' }),
+      assets: [
+        { relativePath: 'Images/x.png', data: image },
+        { relativePath: 'Images/x.png', data: image.slice() },
+        { relativePath: 'Images/x.png', data: image.slice() },
+        { relativePath: 'Images/x.png', data: new Uint8Array([4]) },
+      ],
+    };
+    const result = await applyImport(store, bundle);
+    expect(storage.paths().filter((path) => path.startsWith('Images/')).sort()).toEqual(['Images/x 2.png', 'Images/x.png']);
+    expect(result).toMatchObject({ imported: 3, attachments: 2, skipped: 0 });
+    await expect(storage.read('Images/x.png')).resolves.toEqual(image);
+  });
+
   it('skips equal bytes, numbers different ones, and writes new ones', async () => {
     const { store, storage } = await openVault({ 'Images/photo.jpg': new Uint8Array([1, 2]), 'Images/photo 2.jpg': new Uint8Array([9]), 'Other files/README': new Uint8Array([7]) });
     const seen: [number, number, string | undefined][] = [];

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
-import { decodeXmlEntities, enexElementText, enmlToMarkdown, htmlTableToMarkdown, importEnex, parseEnexDate } from '../../src/import';
+import { convertImportSource, decodeXmlEntities, enexElementText, enmlToMarkdown, htmlTableToMarkdown, importEnex, parseEnexDate } from '../../src/import';
 import { shortContentHash } from '../../src/vault';
-import { fixtureBytes } from './fixtures';
+import { chosen, fixtureBytes } from './fixtures';
 
 const NOW = Date.UTC(2025, 5, 1, 12);
 const now = () => NOW;
@@ -18,7 +18,7 @@ describe('Evernote files', () => {
     expect(second.body).toBe('# Без названия\n\nБез заголовка\n\n> цитата\n\n- раз\n- два\n');
     expect(bundle.folders).toBe(0);
     expect(bundle.linksRewritten).toBeUndefined();
-    expect(bundle.warnings).toEqual([]);
+    expect(bundle.warnings).toEqual(['Планы & идеи: март: зашифрованный фрагмент Evernote не расшифрован, он оставлен в заметке как есть']);
   });
 
   it('stores resources under the note date and content hash in their kind folders, linked at the end', () => {
@@ -62,6 +62,49 @@ describe('Evernote files', () => {
   });
 });
 
+describe('Evernote files as exporters write them', () => {
+  const bundle = importEnex(fixtureBytes('shapes.enex'), now);
+  const [shopping, code] = bundle.notes;
+
+  it('keeps checklists with their state and nested lists under their items', () => {
+    expect(shopping.body.split('\n').slice(2, 10)).toEqual([
+      '- [x] Хлеб',
+      '- [ ] Молоко',
+      '  - [x] овсяное',
+      '- [ ] Сыр',
+      '',
+      '- [x] старый флажок',
+      '- раз',
+      '  1. вложенный',
+    ]);
+    expect(shopping.body).toContain('\n  2. ещё\n');
+  });
+
+  it('fences code blocks verbatim, joins nested CDATA, and keeps encrypted sections as a marked block', () => {
+    expect(code.body).toContain('До кода\n\n```\n# не заголовок\nx = *y* && z\n\n  if (a ]]> b) {}\n```\n\nПосле кода');
+    expect(code.body).toContain(
+      'Секрет:\n\n> [!warning] Зашифрованный фрагмент Evernote (подсказка: год рождения)\n> ```\n> RU5DMAAAAAAAAAAAc2VjcmV0\n> ```\n\nДальше текст',
+    );
+    expect(bundle.warnings).toEqual(['Код: зашифрованный фрагмент Evernote не расшифрован, он оставлен в заметке как есть']);
+  });
+
+  it('stores each distinct attachment once, data images included, and names odd file names safely', () => {
+    const image = bundle.assets[0].relativePath;
+    expect(bundle.assets.map((asset) => asset.relativePath)).toEqual([image, expect.stringMatching(/^Other files\/2024-04-10_[0-9a-f]{6}\.pdf$/)]);
+    expect(image).toMatch(/^Images\/2024-04-10_[0-9a-f]{6}\.png$/);
+    // The data image and the resource of the second note are the same bytes as the first note's photo.
+    expect(code.body).toContain(`\n![](${image})\n\n![photo.png](${image})\n`);
+    expect(shopping.body).toContain(`[счёт \\[май\\].pdf?dl=1](<${bundle.assets[1].relativePath}>)`);
+  });
+
+  it('imports every chosen .enex file, saying which one held no notes', () => {
+    const files = chosen({ 'a.enex': fixtureBytes('shapes.enex'), 'b.ENEX': fixtureBytes('sample.enex'), 'c.enex': '<en-export/>' });
+    const both = convertImportSource('evernote', files);
+    expect(both.notes.map((note) => note.relativePath)).toEqual(['Покупки.md', 'Код.md', 'Планы & идеи- март.md', 'Без названия.md', 'Странная дата.md']);
+    expect(both.warnings).toContain('c.enex: В файле .enex не найдено ни одной заметки');
+  });
+});
+
 describe('ENEX pieces', () => {
   it.each([
     ['compact UTC', '20240301T101500Z', Date.UTC(2024, 2, 1, 10, 15)],
@@ -95,7 +138,7 @@ describe('ENEX pieces', () => {
     ['tag names are matched whole', '<body><b>x</b><bdi>y</bdi></body>', '**x**y'],
     ['a link without a quoted href loses its tags only', "<a href='x'>t</a> <a name=\"n\">u</a>", 't u'],
     ['images with a quoted src', '<img alt="a" src="p.png"/><img src=bare>', '![](p.png)'],
-    ['nested lists', '<ul><li>a</li><ol><li>b</li></ol></ul>', '- a\n\n- b'],
+    ['a list straight inside a list goes under the item before it', '<ul><li>a</li><ol><li>b</li></ol></ul>', '- a\n  1. b'],
     ['an element left open is text', '<b>open <i>x</i>', 'open *x*'],
     ['decoded tags inside formatting stay text', '<b>&lt;b&gt; &amp;lt;</b>', '**<b> &lt;**'],
     ['trailing blanks and runs of empty lines go', '<p>a   </p><p></p><p></p><p>b</p>', 'a\n\nb'],
