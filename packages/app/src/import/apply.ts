@@ -5,6 +5,7 @@
  * service folder or break the vault's path rules are skipped, whatever the bundle says.
  */
 import { errorTextsFor } from '../i18n';
+import { splitFrontmatter } from '../model';
 import { NAME_EXHAUSTED_TEXT, pathKey, uniqueNameAsync, type NoteStore } from '../notes';
 import {
   baseNameOf,
@@ -132,6 +133,22 @@ async function planNotes(store: NoteStore, bundle: ImportBundle, target: string)
   return { planned, renames, claimed, suffixed };
 }
 
+/** Whether reading a note's front matter drops the blank line that follows it. */
+const splitDropsBlankLine = splitFrontmatter('---\na: 1\n---\n\nx').body === 'x';
+
+/**
+ * The store stamps an imported note's front matter and joins it to the body again, which loses a
+ * blank line between the two: the text handed to it carries one more, so the note keeps its own.
+ */
+export function keepingBlankAfterFrontmatter(text: string): string {
+  if (!splitDropsBlankLine || !text.startsWith('---', text.charCodeAt(0) === 0xfeff ? 1 : 0)) return text;
+  const { frontmatter, body } = splitFrontmatter(text);
+  if (frontmatter === null) return text;
+  const lines = text.replace(/\r\n/g, '\n');
+  if (!lines.endsWith(`\n\n${body}`)) return text;
+  return `${lines.slice(0, lines.length - body.length)}\n${body}`;
+}
+
 /**
  * Writes the note at its planned path, or, when something took that name since it was chosen,
  * at the next free one: the name is claimed under its lock, as the store's own notes are.
@@ -140,7 +157,7 @@ async function writeNote(store: NoteStore, note: PlannedNote, claimed: Set<strin
   let path = note.path;
   for (;;) {
     const written = await store.locks.run([pathKey(path)], async () =>
-      (await store.isTaken(path)) ? null : store.writeLocked(path, note.body, { created: true, scheduleRename: false }),
+      (await store.isTaken(path)) ? null : store.writeLocked(path, keepingBlankAfterFrontmatter(note.body), { created: true, scheduleRename: false }),
     );
     if (written !== null) return written.path;
     path = await uniqueNameAsync(note.folder, note.stem, '.md', async (candidate) => claimed.has(pathKey(candidate)) || (await store.isTaken(candidate)));

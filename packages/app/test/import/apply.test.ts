@@ -1,7 +1,7 @@
 import { describe, expect, it, vi } from 'vitest';
-import { ATTACHMENT_SIZE_LIMIT, applyImport, emptyImportBundle, importSkipReason, rewriteImportedLinks, type ImportBundle } from '../../src/import';
+import { ATTACHMENT_SIZE_LIMIT, applyImport, convertImportSource, emptyImportBundle, importSkipReason, rewriteImportedLinks, type ImportBundle } from '../../src/import';
 import { noteFiles, openVault, reopen } from '../notes/helpers';
-import { utf8 } from './fixtures';
+import { chosen, utf8 } from './fixtures';
 
 function bundleOf(notes: Record<string, string>, assets: Record<string, Uint8Array> = {}, more: Partial<ImportBundle> = {}): ImportBundle {
   return {
@@ -82,6 +82,26 @@ describe('names of imported notes', () => {
     const result = await applyImport(store, bundleOf({ 'a.md': 'A', 'b.md': 'B' }), { onProgress });
     expect(result.paths).toEqual(['a.md', 'b 2.md']);
     expect(noteFiles(storage)).toMatchObject({ 'b.md': 'чужая', 'b 2.md': 'B' });
+  });
+});
+
+describe('notes of an existing vault', () => {
+  it('keeps a note without front matter byte for byte, and the blank line after a stamped front matter', async () => {
+    const { store, storage } = await openVault();
+    const plain = '# Plain\r\n\r\nA line  \r\n\tindented\n';
+    const bundle = convertImportSource(
+      'obsidian',
+      chosen({
+        'Vault/plain.md': plain,
+        'Vault/meta.md': '---\ntags: [a]\n---\n\n# Meta\n\nbody\n',
+        'Vault/tight.md': '---\ntags: [b]\n---\n# Tight\n',
+      }),
+    );
+    await applyImport(store, bundle);
+    const files = noteFiles(storage);
+    expect(files['plain.md']).toBe(plain);
+    expect(files['meta.md']).toMatch(/^---\ntags: \[a\]\nid: \S+\ncreated: \S+\nupdated: \S+\n---\n\n# Meta\n\nbody\n$/);
+    expect(files['tight.md']).toMatch(/\n---\n# Tight\n$/);
   });
 });
 
