@@ -144,6 +144,7 @@ export const library: T['library'] = {
   currentLocationSuffix: 'currently here',
   openFileFolderTitle: (name) => `Save "${name}" to`,
   openFileUnavailable: 'File unavailable — it may have been moved or deleted',
+  openFileNotNote: (name) => `"${name}" is not a note: only .md, .markdown and .txt files can be opened`,
   droppedImported: (n) => `${notesEn(n)} imported`,
   droppedNotNotes: 'Drop .md files here · use Import for a whole folder',
   folderCreateFailed: 'Could not create the folder',

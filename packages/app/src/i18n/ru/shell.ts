@@ -145,6 +145,7 @@ export const library: T['library'] = {
   currentLocationSuffix: 'сейчас здесь',
   openFileFolderTitle: (name) => `Куда сохранить «${name}»`,
   openFileUnavailable: 'Файл недоступен — возможно, его переместили или удалили',
+  openFileNotNote: (name) => `«${name}» — не заметка: открыть можно только файлы .md, .markdown и .txt`,
   droppedImported: (n) =>
     `${n} ${pluralRu(n, 'заметка перенесена', 'заметки перенесены', 'заметок перенесено')}`,
   droppedNotNotes: 'Перетащить сюда можно файлы .md · папку целиком перенесёт Импорт',

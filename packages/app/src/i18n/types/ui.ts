@@ -341,6 +341,7 @@ export interface LibraryGroup {
   readonly currentLocationSuffix: string;
   readonly openFileFolderTitle: (name: string) => string;
   readonly openFileUnavailable: string;
+  readonly openFileNotNote: (name: string) => string;
   readonly droppedImported: CountText;
   readonly droppedNotNotes: string;
   readonly folderCreateFailed: string;
