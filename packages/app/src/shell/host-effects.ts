@@ -4,6 +4,7 @@
  */
 import { useCallback, useEffect, useRef, useState } from 'react';
 import type { AppController } from '../controller';
+import { isImportableNote } from '../import';
 import type { Intent } from '../intents';
 
 /** The quick note's global accelerator, the same text on every host OS. */
@@ -63,16 +64,23 @@ export function useIntents(controller: AppController) {
         case 'open-note':
           controller.openNote(intent.id);
           return;
-        case 'open-file':
+        case 'open-file': {
+          const name = fileNameOf(intent.path);
+          // Only notes come in this way: anything else is said at once, before a folder is asked for.
+          if (!isImportableNote(name)) {
+            controller.toast({ message: controller.strings.library.openFileNotNote(name) });
+            return;
+          }
           controller.host.readOpenedFile(intent.path).then(
             (bytes) => {
               if (bytes === null) return unavailable();
-              const file = { id: nextId.current++, name: fileNameOf(intent.path), bytes };
+              const file = { id: nextId.current++, name, bytes };
               setFiles((queue) => [...queue, file]);
             },
             unavailable,
           );
           return;
+        }
         default:
           return;
       }
