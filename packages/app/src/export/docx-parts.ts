@@ -80,13 +80,28 @@ function abstractNum(id: number, format: 'bullet' | 'decimal'): string {
   return `<w:abstractNum w:abstractNumId="${id}"><w:multiLevelType w:val="hybridMultilevel"/>${levels.join('')}</w:abstractNum>`;
 }
 
-export const numberingXml = xmlPart(
-  `<w:numbering xmlns:w="${WORD_NS}">`,
-  [
-    abstractNum(1, 'bullet'),
-    abstractNum(2, 'decimal'),
-    `<w:num w:numId="${BULLET_NUM_ID}"><w:abstractNumId w:val="1"/></w:num>`,
-    `<w:num w:numId="${DECIMAL_NUM_ID}"><w:abstractNumId w:val="2"/></w:num>`,
-  ],
-  '</w:numbering>',
-);
+/** A numbered list of the document: the level it sits at and the number it starts from. */
+export interface NumberedList {
+  level: number;
+  start: number;
+}
+
+/** The first numbering instance given to a numbered list; each list takes the next one. */
+export const FIRST_LIST_NUM_ID = DECIMAL_NUM_ID;
+
+/**
+ * The numbering part: the bullet and decimal definitions, the bullet instance, and one decimal
+ * instance per numbered list (numbered from FIRST_LIST_NUM_ID), which starts again at the list's
+ * own first number, so that separate lists do not run on from each other.
+ */
+export function numberingXml(lists: readonly NumberedList[] = []): string {
+  const instances = [`<w:num w:numId="${BULLET_NUM_ID}"><w:abstractNumId w:val="1"/></w:num>`];
+  if (lists.length === 0) instances.push(`<w:num w:numId="${DECIMAL_NUM_ID}"><w:abstractNumId w:val="2"/></w:num>`);
+  lists.forEach((list, i) => {
+    instances.push(
+      `<w:num w:numId="${FIRST_LIST_NUM_ID + i}"><w:abstractNumId w:val="2"/>` +
+        `<w:lvlOverride w:ilvl="${list.level}"><w:startOverride w:val="${list.start}"/></w:lvlOverride></w:num>`,
+    );
+  });
+  return xmlPart(`<w:numbering xmlns:w="${WORD_NS}">`, [abstractNum(1, 'bullet'), abstractNum(2, 'decimal'), ...instances], '</w:numbering>');
+}

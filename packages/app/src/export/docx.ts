@@ -1,10 +1,11 @@
 /** A note as a minimal word-processing package (transitional WordprocessingML), zipped. */
-import { parseBlockMarkdown, type MarkdownBlock, type MarkdownInline } from '../markdown';
-import { splitFrontmatter } from '../model';
+import { nestListItems, parseBlockMarkdown, type MarkdownAlign, type MarkdownBlock, type MarkdownInline } from '../markdown';
+import { splitFrontmatter, splitTitle } from '../model';
 import {
   BULLET_NUM_ID,
-  DECIMAL_NUM_ID,
+  FIRST_LIST_NUM_ID,
   MAX_LIST_LEVEL,
+  type NumberedList,
   WORD_NS,
   contentTypesXml,
   documentRelsXml,
@@ -99,66 +100,112 @@ function paragraph(props: string, content: string): string {
   return `<w:p>${props}${content}</w:p>`;
 }
 
+/** A cell's paragraph properties for its column's alignment. */
+function cellProps(align: MarkdownAlign | undefined): string {
+  return align === 'right' || align === 'center' ? `<w:pPr><w:jc w:val="${align}"/></w:pPr>` : '';
+}
+
 function tableXml(block: Extract<MarkdownBlock, { type: 'table' }>): string {
   const columns = block.rows.reduce((most, row) => Math.max(most, row.length), block.header.length);
   const width = Math.floor(TEXT_WIDTH / columns);
   const grid = `<w:tblGrid>${`<w:gridCol w:w="${width}"/>`.repeat(columns)}</w:tblGrid>`;
+  const align = block.align ?? [];
   const row = (cells: readonly MarkdownInline[][], flags: RunFlags) =>
-    `<w:tr>${cells.map((cell) => `<w:tc>${CELL_PROPS}${paragraph('', runs(cell, flags))}</w:tc>`).join('')}</w:tr>`;
+    `<w:tr>${cells.map((cell, i) => `<w:tc>${CELL_PROPS}${paragraph(cellProps(align[i]), runs(cell, flags))}</w:tc>`).join('')}</w:tr>`;
   // Rows keep their own number of cells; short ones are not padded.
   return `<w:tbl>${TABLE_PROPS}${grid}${row(block.header, { bold: true })}${block.rows.map((r) => row(r, {})).join('')}</w:tbl>`;
 }
 
-function blockXml(block: MarkdownBlock, inQuote: boolean): string {
-  switch (block.type) {
-    case 'heading':
-      return paragraph(`<w:pPr><w:pStyle w:val="Heading${Math.min(block.level, 6)}"/></w:pPr>`, runs(block.inline, {}));
-    case 'paragraph':
-      return paragraph(inQuote ? QUOTE_PROPS : '', runs(block.inline, {}));
-    case 'code':
-      return block.text
-        .split('\n')
-        .map((line) => paragraph(CODE_LINE_PROPS, run(line, { code: true })))
-        .join('');
-    case 'quote':
-      return block.blocks.map((inner) => blockXml(inner, true)).join('');
-    case 'hr':
-      return RULE_PARAGRAPH;
-    case 'list': {
-      const numId = block.ordered ? DECIMAL_NUM_ID : BULLET_NUM_ID;
-      return block.items
-        .map((item) => {
-          const level = Math.min(item.level, MAX_LIST_LEVEL);
-          const props = `<w:pPr><w:numPr><w:ilvl w:val="${level}"/><w:numId w:val="${numId}"/></w:numPr></w:pPr>`;
-          const box = item.checked === null ? '' : run(item.checked ? '☑ ' : '☐ ', {});
-          return paragraph(props, box + runs(item.inline, {}));
-        })
-        .join('');
-    }
-    case 'table':
-      return tableXml(block);
-    case 'footnoteDef':
-      return paragraph(QUOTE_PROPS, run(`${block.label}. `, {}) + runs(block.inline, {}));
+/** Writes the body blocks, giving each numbered list a numbering instance of its own. */
+class DocumentWriter {
+  readonly lists: NumberedList[] = [];
+
+  blocks(blocks: readonly MarkdownBlock[], inQuote: boolean): string {
+    return blocks.map((block) => this.block(block, inQuote)).join('');
   }
+
+  private list(block: Extract<MarkdownBlock, { type: 'list' }>): string {
+    const nested = nestListItems(block.ordered, block.items);
+    const numIds = nested.runs.map((run) => {
+      if (!run.ordered) return BULLET_NUM_ID;
+      const level = Math.min(run.depth, MAX_LIST_LEVEL);
+      this.lists.push({ level, start: run.start });
+      return FIRST_LIST_NUM_ID + this.lists.length - 1;
+    });
+    return nested.items
+      .map(({ item, depth, run: index }) => {
+        const level = Math.min(depth, MAX_LIST_LEVEL);
+        const props = `<w:pPr><w:numPr><w:ilvl w:val="${level}"/><w:numId w:val="${numIds[index]}"/></w:numPr></w:pPr>`;
+        const box = item.checked === null ? '' : run(item.checked ? '☑ ' : '☐ ', {});
+        return paragraph(props, box + runs(item.inline, {}));
+      })
+      .join('');
+  }
+
+  block(block: MarkdownBlock, inQuote: boolean): string {
+    switch (block.type) {
+      case 'heading':
+        return paragraph(`<w:pPr><w:pStyle w:val="Heading${Math.min(block.level, 6)}"/></w:pPr>`, runs(block.inline, {}));
+      case 'paragraph':
+        return paragraph(inQuote ? QUOTE_PROPS : '', runs(block.inline, {}));
+      case 'code':
+        return block.text
+          .split('\n')
+          .map((line) => paragraph(CODE_LINE_PROPS, run(line, { code: true })))
+          .join('');
+      case 'quote':
+        return this.blocks(block.blocks, true);
+      case 'hr':
+        return RULE_PARAGRAPH;
+      case 'list':
+        return this.list(block);
+      case 'table':
+        return tableXml(block);
+      case 'footnoteDef':
+        return paragraph(QUOTE_PROPS, run(`${block.label}. `, {}) + runs(block.inline, {}));
+    }
+  }
+}
+
+/** What the writer reads of a note. */
+export interface DocxNote {
+  body: string;
+  /** Written as the first heading when the body does not begin with one of its own. */
+  title?: string;
+}
+
+/** The document part for a note's body (front matter left out) and the numbered lists it holds. */
+function documentParts(note: DocxNote): { document: string; lists: NumberedList[] } {
+  const { body } = splitFrontmatter(note.body);
+  const writer = new DocumentWriter();
+  let content = writer.blocks(parseBlockMarkdown(body), false);
+  const title = note.title?.trim() ?? '';
+  if (title !== '' && splitTitle(body).title === '') {
+    content = paragraph('<w:pPr><w:pStyle w:val="Heading1"/></w:pPr>', run(note.title!, {})) + content;
+  }
+  const document = xmlPart(`<w:document xmlns:w="${WORD_NS}">`, [`<w:body>${content}${SECTION}</w:body>`], '</w:document>');
+  return { document, lists: writer.lists };
 }
 
 /** The document part for a note's body (front matter left out). */
 export function documentXml(body: string): string {
-  const blocks = parseBlockMarkdown(splitFrontmatter(body).body);
-  const content = blocks.map((block) => blockXml(block, false)).join('');
-  return xmlPart(`<w:document xmlns:w="${WORD_NS}">`, [`<w:body>${content}${SECTION}</w:body>`], '</w:document>');
+  return documentParts({ body }).document;
 }
 
-/** The zipped package of a note; only its body is read (a heading line at its top is the title). */
-export function renderDocx(note: { body: string }): Uint8Array {
+/**
+ * The zipped package of a note: its body, headed by its title when the body has no title line of
+ * its own (a heading line at its top is the title).
+ */
+export function renderDocx(note: DocxNote): Uint8Array {
   const encoder = new TextEncoder();
+  const { document, lists } = documentParts(note);
   const parts = new Map<string, Uint8Array>([
     ['[Content_Types].xml', encoder.encode(contentTypesXml)],
     ['_rels/.rels', encoder.encode(packageRelsXml)],
-    ['word/document.xml', encoder.encode(documentXml(note.body))],
+    ['word/document.xml', encoder.encode(document)],
     ['word/_rels/document.xml.rels', encoder.encode(documentRelsXml)],
     ['word/styles.xml', encoder.encode(stylesXml)],
-    ['word/numbering.xml', encoder.encode(numberingXml)],
+    ['word/numbering.xml', encoder.encode(numberingXml(lists))],
   ]);
   return zipEntries(parts);
 }

@@ -35,6 +35,15 @@ const bodyRule = rule('body', [
   'line-height: 1.7',
 ]).replace(' font-size:', '\n  font-size:');
 
+/**
+ * Paper: white pages (a tinted page would stop where the text stops, mid-page), and code wrapped
+ * at the column instead of cut off behind a scroll bar that cannot scroll.
+ */
+const printRules = `@media print { ${[
+  rule('html, body', ['background: #fff']),
+  rule('pre', ['white-space: pre-wrap', 'overflow-wrap: anywhere', 'overflow-x: visible']),
+].join(' ')} }`;
+
 /** The page's inline style sheet; it begins and ends with a line break. */
 export const exportStylesheet = `\n${[
   rule(':root', ['color-scheme: light']),
@@ -63,4 +72,5 @@ export const exportStylesheet = `\n${[
   rule('.meta', [`font-family: ${f.mono}`, 'font-size: 12px', `color: ${p.textTertiary}`, 'margin-bottom: 32px']),
   rule('.footnote', ['font-size: 14px', `color: ${p.textSecondary}`]),
   rule('@page', ['margin: 18mm']),
+  printRules,
 ].join('\n')}\n`;

@@ -1,18 +1,18 @@
 /** Block Markdown: fences, headings, breaks, footnotes, quotes, tables, lists and paragraphs. */
 import { isWhitespaceCode } from '../model';
 import { parseInlineMarkdown } from './inline';
-import type { MarkdownBlock, MarkdownInline, MarkdownListItem } from './types';
+import { splitTableRow, tableAlign } from './table-rows';
+import type { MarkdownAlign, MarkdownBlock, MarkdownInline, MarkdownListItem } from './types';
 
-const FENCE = /^\s*(```|~~~)\s*([A-Za-z0-9_+-]*)\s*$/;
-const FENCE_START = /^\s*(?:```|~~~)/;
+/** Indentation, a run of three or more backticks or tildes, and the info text. */
+const FENCE = /^([ \t]*)(`{3,}|~{3,})[ \t]*(.*)$/;
 const HEADING = /^ {0,3}(#{1,6})\s+(.*)$/;
 const THEMATIC_BREAK = /^\s*(?:-{3,}|\*{3,}|_{3,})\s*$/;
 const FOOTNOTE_DEF = /^\[\^([^\]]+)\]:\s*(.*)$/;
 const QUOTE_LINE = /^\s*>/;
 const QUOTE_MARKER = /^\s*> ?/;
-const LIST_ITEM = /^(\s*)([-*+]|\d+[.)])\s+(.*)$/;
-const TASK = /^\[([ xX])\]\s+(\S.*)$/;
-
+const LIST_ITEM = /^(\s*)([-*+]|\d{1,9}[.)])\s+(.*)$/;
+const TASK = /^\[([ xX])\]\s+(\S.*)$/s;
 /** Quotes nested deeper than this keep their remaining markers as text. */
 const MAX_QUOTE_DEPTH = 16;
 
@@ -27,32 +27,55 @@ function isRowLine(line: string): boolean {
   return trimmed.length >= 2 && trimmed[0] === '|' && trimmed[trimmed.length - 1] === '|';
 }
 
-/** A row line made only of whitespace, ":", "|" and "-". */
-function isSeparatorRow(line: string): boolean {
-  if (!isRowLine(line)) return false;
+/** A fence opening: the marker, its length, the indentation and the language (the info text's first word). */
+function fenceOf(line: string): { char: string; length: number; indent: number; lang: string } | null {
+  const match = FENCE.exec(line);
+  if (match === null) return null;
+  const marker = match[2];
+  const info = match[3].trim();
+  // A backtick fence's info text holds no backtick (that line is inline code).
+  if (marker[0] === '`' && info.includes('`')) return null;
+  const space = info.search(/\s/);
+  return { char: marker[0], length: marker.length, indent: match[1].length, lang: space < 0 ? info : info.slice(0, space) };
+}
+
+/** A line closing a fence: at least as many of the same marker, then nothing but whitespace. */
+function closesFence(line: string, fence: { char: string; length: number }): boolean {
   const trimmed = line.trim();
-  for (let i = 1; i < trimmed.length - 1; i++) {
-    const c = trimmed.charCodeAt(i);
-    if (c !== 0x7c && c !== 0x3a && c !== 0x2d && !isWhitespaceCode(c)) return false;
-  }
+  if (trimmed.length < fence.length) return false;
+  for (let i = 0; i < trimmed.length; i++) if (trimmed[i] !== fence.char) return false;
   return true;
 }
 
-function rowCells(line: string): MarkdownInline[][] {
-  let trimmed = line.trim();
-  if (trimmed.startsWith('|')) trimmed = trimmed.slice(1);
-  if (trimmed.endsWith('|')) trimmed = trimmed.slice(0, -1);
-  return trimmed.split('|').map((cell) => parseInlineMarkdown(cell.trim()));
+/** A content line of a fence opened with some indentation loses up to that much of its own. */
+function unindent(line: string, indent: number): string {
+  let i = 0;
+  while (i < indent && i < line.length && (line[i] === ' ' || line[i] === '\t')) i++;
+  return i === 0 ? line : line.slice(i);
 }
 
-function listItemOf(match: RegExpExecArray): MarkdownListItem {
-  const text = match[3].trimEnd();
+/** The header line and separator row of a table starting at lines[i], with the column alignment. */
+function tableStart(lines: readonly string[], i: number): { header: string[]; align: MarkdownAlign[] } | null {
+  const line = lines[i];
+  const separator = lines[i + 1];
+  if (separator === undefined || !line.includes('|') || !separator.includes('-')) return null;
+  const header = splitTableRow(line);
+  const cells = splitTableRow(separator);
+  if (header === null || cells === null || cells.length !== header.length) return null;
+  if (!separator.includes('|') && !(isRowLine(line) && header.length === 1)) return null;
+  const align = tableAlign(cells);
+  return align === null ? null : { header, align };
+}
+
+function listItemOf(match: RegExpExecArray, text: string): MarkdownListItem {
   const task = TASK.exec(text);
-  return {
+  const item: MarkdownListItem = {
     inline: parseInlineMarkdown(task ? task[2] : text),
     checked: task ? task[1] !== ' ' : null,
     level: Math.floor(match[1].length / 2),
   };
+  if (isOrderedMarker(match[2])) item.number = Number.parseInt(match[2], 10);
+  return item;
 }
 
 function isOrderedMarker(marker: string): boolean {
@@ -60,16 +83,58 @@ function isOrderedMarker(marker: string): boolean {
   return c >= 0x30 && c <= 0x39;
 }
 
-/** Whether a line starts a block that ends a paragraph. */
-function startsBlock(line: string): boolean {
+/** Whether lines[i] starts a block that ends a paragraph. */
+function startsBlock(lines: readonly string[], i: number): boolean {
+  const line = lines[i];
   return (
     HEADING.test(line) ||
-    FENCE_START.test(line) ||
+    fenceOf(line) !== null ||
     QUOTE_LINE.test(line) ||
     LIST_ITEM.test(line) ||
     THEMATIC_BREAK.test(line) ||
-    isRowLine(line)
+    isRowLine(line) ||
+    (line.includes('|') && tableStart(lines, i) !== null)
   );
+}
+
+/**
+ * A list from lines[i]: items of the first item's kind at its indentation, with deeper items of any
+ * kind between them; blank lines between items keep the list going. An indented line that is no item
+ * and starts no other block continues the item before it.
+ */
+function readList(lines: readonly string[], i: number, first: RegExpExecArray): { block: MarkdownBlock; end: number } {
+  const ordered = isOrderedMarker(first[2]);
+  const baseIndent = first[1].length;
+  const texts: { match: RegExpExecArray; text: string }[] = [{ match: first, text: first[3].trimEnd() }];
+  let j = i + 1;
+  let blankBefore = false;
+  while (j < lines.length) {
+    const line = lines[j];
+    if (isBlank(line)) {
+      blankBefore = true;
+      j++;
+      continue;
+    }
+    const next = LIST_ITEM.exec(line);
+    if (next !== null && !THEMATIC_BREAK.test(line)) {
+      if (next[1].length <= baseIndent && isOrderedMarker(next[2]) !== ordered) break;
+      texts.push({ match: next, text: next[3].trimEnd() });
+      blankBefore = false;
+      j++;
+      continue;
+    }
+    const indent = line.length - line.trimStart().length;
+    if (indent <= baseIndent || startsBlock(lines, j)) break;
+    const last = texts[texts.length - 1];
+    // A paragraph of its own inside the item reads as a line break in it.
+    last.text += (blankBefore ? '\\\n' : '\n') + line.trim();
+    blankBefore = false;
+    j++;
+  }
+  // Blank lines after the last item belong to nobody.
+  let end = j;
+  while (end > i && isBlank(lines[end - 1])) end--;
+  return { block: { type: 'list', ordered, items: texts.map(({ match, text }) => listItemOf(match, text)) }, end };
 }
 
 function parseBlocks(lines: string[], depth: number): MarkdownBlock[] {
@@ -82,12 +147,12 @@ function parseBlocks(lines: string[], depth: number): MarkdownBlock[] {
       continue;
     }
 
-    const fence = FENCE.exec(line);
+    const fence = fenceOf(line);
     if (fence !== null) {
-      const marker = fence[1];
       let j = i + 1;
-      while (j < lines.length && !lines[j].trim().startsWith(marker)) j++;
-      blocks.push({ type: 'code', lang: fence[2], text: lines.slice(i + 1, j).join('\n') });
+      while (j < lines.length && !closesFence(lines[j], fence)) j++;
+      const text = lines.slice(i + 1, j).map((inner) => unindent(inner, fence.indent)).join('\n');
+      blocks.push({ type: 'code', lang: fence.lang, text });
       i = j + 1;
       continue;
     }
@@ -125,36 +190,34 @@ function parseBlocks(lines: string[], depth: number): MarkdownBlock[] {
       continue;
     }
 
-    if (isRowLine(line) && i + 1 < lines.length && isSeparatorRow(lines[i + 1])) {
-      const header = rowCells(line);
+    const table = line.includes('|') ? tableStart(lines, i) : null;
+    if (table !== null) {
+      const cells = (row: string[]): MarkdownInline[][] => row.map((cell) => parseInlineMarkdown(cell));
       const rows: MarkdownInline[][][] = [];
       let j = i + 2;
-      while (j < lines.length && isRowLine(lines[j])) rows.push(rowCells(lines[j++]));
-      blocks.push({ type: 'table', header, rows });
+      for (; j < lines.length; j++) {
+        const row = lines[j];
+        if (isBlank(row) || !row.includes('|') || (!isRowLine(row) && startsBlock(lines, j))) break;
+        rows.push(cells(splitTableRow(row) ?? []));
+      }
+      blocks.push({ type: 'table', header: cells(table.header), rows, align: table.align });
       i = j;
       continue;
     }
 
     const item = LIST_ITEM.exec(line);
     if (item !== null) {
-      const ordered = isOrderedMarker(item[2]);
-      const items = [listItemOf(item)];
-      let j = i + 1;
-      for (; j < lines.length; j++) {
-        const next = LIST_ITEM.exec(lines[j]);
-        if (next === null || isOrderedMarker(next[2]) !== ordered) break;
-        items.push(listItemOf(next));
-      }
-      blocks.push({ type: 'list', ordered, items });
-      i = j;
+      const list = readList(lines, i, item);
+      blocks.push(list.block);
+      i = list.end;
       continue;
     }
 
     // A paragraph runs up to a blank line or a line that starts a block; a
     // line that only looks like a block start stands alone.
     let j = i + 1;
-    if (!startsBlock(line)) {
-      while (j < lines.length && !isBlank(lines[j]) && !startsBlock(lines[j])) j++;
+    if (!startsBlock(lines, i)) {
+      while (j < lines.length && !isBlank(lines[j]) && !startsBlock(lines, j)) j++;
     }
     blocks.push({ type: 'paragraph', inline: parseInlineMarkdown(lines.slice(i, j).join('\n')) });
     i = j;

@@ -1,7 +1,8 @@
 /** Markdown to a message text: "telegram" keeps light markup, "plain" drops it. */
 import { isWhitespaceCode, splitFrontmatter } from '../model';
 import { parseBlockMarkdown } from './blocks';
-import type { MarkdownBlock, MarkdownInline } from './types';
+import { nestListItems } from './list-nesting';
+import type { MarkdownAlign, MarkdownBlock, MarkdownInline } from './types';
 
 export type PlainTextFlavour = 'telegram' | 'plain';
 
@@ -71,6 +72,13 @@ function wrapLine(text: string, marker: string): string {
   return `${text.slice(0, start)}${marker}${text.slice(start, end)}${marker}${text.slice(end)}`;
 }
 
+/** A cell padded to its column's width on the side its alignment leaves free. */
+function pad(cell: string, room: number, align: MarkdownAlign): string {
+  if (align === 'right') return ' '.repeat(room) + cell;
+  if (align === 'center') return ' '.repeat(room >> 1) + cell + ' '.repeat(room - (room >> 1));
+  return cell + ' '.repeat(room);
+}
+
 class Renderer {
   constructor(private readonly telegram: boolean) {}
 
@@ -113,7 +121,7 @@ class Renderer {
     }
   }
 
-  table(header: MarkdownInline[][], rows: MarkdownInline[][][]): string {
+  table(header: MarkdownInline[][], rows: MarkdownInline[][][], align: readonly MarkdownAlign[]): string {
     const cells = [header, ...rows].map((row) => row.map((cell) => this.inline(cell).trim()));
     const widths: number[] = [];
     for (const row of cells) {
@@ -123,7 +131,7 @@ class Renderer {
     }
     const lines = cells.map((row) =>
       row
-        .map((cell, column) => cell + ' '.repeat(widths[column] - [...cell].length))
+        .map((cell, column) => pad(cell, widths[column] - [...cell].length, align[column] ?? null))
         .join('  ')
         .trimEnd(),
     );
@@ -147,19 +155,21 @@ class Renderer {
           .map((line) => QUOTE_PREFIX + line)
           .join('\n');
       case 'list': {
-        let number = 0;
-        return block.items
-          .map((item) => {
-            const indent = '  '.repeat(item.level);
+        // Each nested list counts its own numbered items, from its first number.
+        const { items, runs } = nestListItems(block.ordered, block.items);
+        const numbers = runs.map((run) => run.start);
+        return items
+          .map(({ item, depth, run }) => {
+            const indent = '  '.repeat(depth);
             const text = this.inline(item.inline);
             if (item.checked !== null) return `${indent}${item.checked ? TASK_DONE : TASK_OPEN} ${text}`;
-            if (block.ordered) return `${indent}${++number}. ${text}`;
+            if (runs[run].ordered) return `${indent}${numbers[run]++}. ${text}`;
             return `${indent}${BULLET} ${text}`;
           })
           .join('\n');
       }
       case 'table':
-        return this.table(block.header, block.rows);
+        return this.table(block.header, block.rows, block.align ?? []);
       case 'hr':
         return THEMATIC_BREAK;
       case 'footnoteDef':

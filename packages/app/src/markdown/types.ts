@@ -15,7 +15,12 @@ export interface MarkdownListItem {
   /** true or false for a task item, null otherwise. */
   checked: boolean | null;
   level: number;
+  /** The number written before a numbered item ("3." gives 3); absent for a bullet. */
+  number?: number;
 }
+
+/** A table column's alignment, from its separator cell (":--", ":-:", "--:"). */
+export type MarkdownAlign = 'left' | 'center' | 'right' | null;
 
 export type MarkdownBlock =
   | { type: 'code'; lang: string; text: string }
@@ -23,6 +28,6 @@ export type MarkdownBlock =
   | { type: 'hr' }
   | { type: 'footnoteDef'; label: string; inline: MarkdownInline[] }
   | { type: 'quote'; blocks: MarkdownBlock[] }
-  | { type: 'table'; header: MarkdownInline[][]; rows: MarkdownInline[][][] }
+  | { type: 'table'; header: MarkdownInline[][]; rows: MarkdownInline[][][]; align?: MarkdownAlign[] }
   | { type: 'list'; ordered: boolean; items: MarkdownListItem[] }
   | { type: 'paragraph'; inline: MarkdownInline[] };

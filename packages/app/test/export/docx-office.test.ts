@@ -8,7 +8,11 @@ import { officePdfs, pdfText, pdfWordHeights, readFixture } from './tools.mjs';
 const notes = [
   ...stressNotes,
   { name: 'every-construct', body: readFixture('every-construct.md'), shows: [] },
-  { name: 'numbering', body: '# Нумерация\n\n1. первый\n2. второй\n\nмежду списками\n\n1. третий', shows: [] },
+  {
+    name: 'numbering',
+    body: '# Нумерация\n\n1. первый\n2. второй\n\nмежду списками\n\n1. заново\n\nещё\n\n5. пятый\n\n6. шестой\n   1. вложенный\n7. седьмой\n   1. снова вложенный',
+    shows: [],
+  },
 ];
 
 let pdfs: Record<string, Uint8Array> = {};
@@ -39,9 +43,9 @@ describe('documents opened by LibreOffice', () => {
     expect(height('Списки')).toBeGreaterThan(height('Абзац') * 1.3);
   });
 
-  it('numbers list items, and a second numbered list goes on from the first', () => {
-    const lines = texts.get('numbering')!.split('\n').map((line) => line.trim());
-    expect(lines).toEqual(expect.arrayContaining(['1. первый', '2. второй', '3. третий']));
+  it('numbers each list from its own first number, nested lists too', () => {
+    const lines = texts.get('numbering')!.split('\n').map((line) => line.trim()).filter((line) => /^\d+\./.test(line));
+    expect(lines).toEqual(['1. первый', '2. второй', '1. заново', '5. пятый', '6. шестой', '1. вложенный', '7. седьмой', '1. снова вложенный']);
     expect(squeezed(texts.get('nested-list')!)).toMatch(/• уровень 0 • уровень 1/);
   });
 });

@@ -91,10 +91,13 @@ describe('the DOCX package', () => {
     expect(body(text)).toBe(xml);
   });
 
-  it('numbers every ordered list from one instance, so a second list continues the first', () => {
-    const xml = body('1. a\n2. b\n\ntext\n\n1. c\n\n- d');
-    const numIds = [...xml.matchAll(/<w:numId w:val="(\d)"\/>/g)].map((m) => m[1]);
-    expect(numIds).toEqual(['2', '2', '2', '1']);
+  it('gives each numbered list an instance of its own that starts at its first number', () => {
+    const docx = renderDocx({ body: '1. a\n2. b\n\ntext\n\n3. c\n\n- d' });
+    const numIds = [...bodyOf(docx).matchAll(/<w:numId w:val="(\d)"\/>/g)].map((m) => m[1]);
+    expect(numIds).toEqual(['2', '2', '3', '1']);
+    const numbering = partsOf(docx).get('word/numbering.xml')!;
+    expect(numbering).toContain('<w:num w:numId="2"><w:abstractNumId w:val="2"/><w:lvlOverride w:ilvl="0"><w:startOverride w:val="1"/></w:lvlOverride></w:num>');
+    expect(numbering).toContain('<w:num w:numId="3"><w:abstractNumId w:val="2"/><w:lvlOverride w:ilvl="0"><w:startOverride w:val="3"/></w:lvlOverride></w:num>');
   });
 
   it('writes items nested eight levels deep at level 5', () => {

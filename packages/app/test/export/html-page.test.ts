@@ -18,7 +18,8 @@ describe('the HTML page', () => {
     expect(bare[bare.indexOf('<main>') + 1]).toBe('');
     const english = lines(renderHtmlPage(note, { locale: 'en-US' }));
     expect(english[english.indexOf('<main>') + 1]).toBe('<div class="meta">December 14, 2026</div>');
-    expect(english[1]).toBe('<html lang="ru">');
+    expect(english[1]).toBe('<html lang="en">');
+    expect(lines(renderHtmlPage(note))[1]).toBe('<html lang="ru">');
   });
 
   it('ends without a line break and holds an empty line for an empty body', () => {

@@ -64,7 +64,7 @@ describe('parseBlockMarkdown', () => {
       ].join('\n'),
     );
     expect(blocks.map((block) => block.type)).toEqual([
-      'code', 'heading', 'hr', 'footnoteDef', 'quote', 'table', 'list', 'list', 'paragraph', 'paragraph', 'paragraph',
+      'code', 'heading', 'hr', 'footnoteDef', 'quote', 'table', 'list', 'list', 'paragraph', 'paragraph', 'code',
     ]);
     expect(blocks[0]).toEqual({ type: 'code', lang: 'c++', text: '```not closing' });
     expect(blocks[1]).toMatchObject({ type: 'heading', level: 2, inline: [{ type: 'text', text: 'Heading ##' }] });
@@ -77,6 +77,8 @@ describe('parseBlockMarkdown', () => {
     });
     expect(blocks[6]).toMatchObject({ ordered: false, items: [{ level: 0, checked: null }, { level: 2, checked: true }] });
     expect(blocks[8]).toEqual({ type: 'paragraph', inline: [{ type: 'text', text: 'para line 1\npara line 2' }] });
+    // A fence's info text may hold more than its language.
+    expect(blocks[10]).toEqual({ type: 'code', lang: 'two', text: '' });
   });
 
   it('runs an unclosed fence to the end and keeps "[ ]" without text as an item text', () => {
