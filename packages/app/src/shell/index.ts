@@ -3,6 +3,7 @@ export { AppShell, boundaryKey } from './AppShell';
 export type { AppShellProps } from './AppShell';
 export { TitleBar } from './TitleBar';
 export { ScreenBoundary } from './ScreenBoundary';
+export { ScreenHeader, escapeGoesBack, useEscapeBack } from './ScreenHeader';
 export type { ScreenBoundaryProps } from './ScreenBoundary';
 export { PaneResizer, RESIZER_KEY_STEP, clampWidth } from './PaneResizer';
 export type { PaneResizerProps } from './PaneResizer';

@@ -12,6 +12,7 @@ import type { Route } from '../state';
 import { MenuIcon } from './icons';
 import type { ShellParts } from './parts';
 import { EditorSkeleton, EmptyScreenState, LinesSkeleton, ListSkeleton } from './placeholders';
+import { ScreenHeader, useEscapeBack } from './ScreenHeader';
 import { SyncIndicator } from './SyncIndicator';
 
 /** Routes that fill the frame below the title bar. */
@@ -39,14 +40,17 @@ function titleOf(route: Route, strings: UiStrings): string {
   return TITLES[route.name]?.(strings) ?? strings.list.title;
 }
 
-/** A full-screen route whose screen has not been registered: its title on an empty page. */
+/**
+ * A full-screen route whose screen has not been registered: its header with the title and the way
+ * back (the back button, and Escape), on an empty page.
+ */
 function UnfilledPage({ title }: { title: string }) {
+  useEscapeBack();
   return (
-    <div className="pa-screen">
-      <div className="pa-page">
-        <h1 className="pa-h1">{title}</h1>
-      </div>
-    </div>
+    <>
+      <ScreenHeader title={title} />
+      <div className="pa-screen" />
+    </>
   );
 }
 

@@ -1,6 +1,7 @@
 /** The window's keyboard shortcuts: which keys do what, and the listener that runs them. */
 import { useEffect } from 'react';
 import type { AppController } from '../controller';
+import { escapeGoesBack } from './ScreenHeader';
 
 export type ShortcutAction =
   | 'escape'
@@ -54,6 +55,7 @@ export function runShortcut(controller: AppController, action: ShortcutAction): 
       if (state.paletteOpen) controller.togglePalette(false);
       else if (state.focusMode) controller.toggleFocusMode(false);
       else if (state.libraryOpen) controller.toggleLibrary(false);
+      else if (escapeGoesBack()) controller.back();
       return;
     case 'new-note-in-folder':
       quiet(state.folder !== null ? controller.createNote(state.folder) : controller.createNote());

@@ -154,6 +154,41 @@ describe('routes and panes', () => {
   });
 });
 
+describe('the way back from a full-screen route without its screen', () => {
+  it.each([
+    [{ name: 'help' }, 'Справка'],
+    [{ name: 'feedback', entry: 'menu' }, 'Рассказать о проблеме'],
+    [{ name: 'import' }, 'Импорт заметок'],
+    [{ name: 'signin' }, 'Аккаунт нужен только для облака'],
+  ] as const)('%j: the back button and Escape both return to the list', async (route, title) => {
+    // Stand-ins for the built screens only, so that each of these routes shows the shell's own page.
+    const { controller } = await shell(1280, probes().parts);
+    const goThere = () => act(() => controller.navigate(route));
+    goThere();
+    expect(screen.getByRole('heading', { level: 1 }).textContent).toBe(title);
+    fireEvent.click(screen.getByRole('button', { name: 'Назад' }));
+    expect(controller.getState().route).toEqual({ name: 'list' });
+    goThere();
+    act(() => void fireEvent.keyDown(window, { key: 'Escape' }));
+    expect(controller.getState().route).toEqual({ name: 'list' });
+    // Back on the list, Escape goes nowhere.
+    act(() => void fireEvent.keyDown(window, { key: 'Escape' }));
+    expect(controller.getState().route).toEqual({ name: 'list' });
+  });
+
+  it('Escape first closes the palette and stays on the route; a screen of its own keeps Escape', async () => {
+    const { controller } = await shell(1280, { ...probes().parts, help: () => <p>справка</p> });
+    act(() => controller.navigate({ name: 'import' }));
+    act(() => controller.togglePalette(true));
+    act(() => void fireEvent.keyDown(window, { key: 'Escape' }));
+    expect(controller.getState().paletteOpen).toBe(false);
+    expect(controller.getState().route.name).toBe('import');
+    act(() => controller.navigate({ name: 'help' }));
+    act(() => void fireEvent.keyDown(window, { key: 'Escape' }));
+    expect(controller.getState().route.name).toBe('help');
+  });
+});
+
 describe('the host side of the shell', () => {
   it('registers Ctrl+Alt+N for the quick note and frees it when the shell goes', async () => {
     const host = fakeAppHost({ prefs: { onboarded: true } });

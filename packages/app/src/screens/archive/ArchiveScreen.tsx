@@ -6,7 +6,7 @@ import { ActionMenu } from '../../shell/ActionMenu';
 import { ArchiveIcon } from '../../shell/icons';
 import { EmptyScreenState, ListSkeleton } from '../../shell/placeholders';
 import { NoteRow } from '../list/NoteRow';
-import { ScreenHeader } from './ScreenHeader';
+import { ScreenHeader } from '../../shell/ScreenHeader';
 
 const quietly = (work: Promise<unknown>) => void work.catch(() => undefined);
 

@@ -6,7 +6,7 @@ import { parentFolderLabel, shortDate } from '../../format';
 import type { TrashEntry } from '../../notes';
 import { EmptyScreenState, ListSkeleton } from '../../shell/placeholders';
 import { isEncryptedNotePath } from '../../vault/paths';
-import { ScreenHeader } from '../archive/ScreenHeader';
+import { ScreenHeader } from '../../shell/ScreenHeader';
 import { ConfirmDialog } from '../settings/ConfirmDialog';
 
 /** Days a trash entry is kept before it is removed by itself. */
