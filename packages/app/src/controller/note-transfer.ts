@@ -79,6 +79,11 @@ export async function importNoteBytes(c: AppController, files: Map<string, Uint8
   return result.paths;
 }
 
+/** Hands an exported file to the save dialog; when the host wrote it, a toast names the file. */
+async function saveExported(c: AppController, name: string, bytes: Uint8Array, type: string): Promise<void> {
+  if (await c.host.saveFile(name, bytes, type)) c.toast({ message: c.strings.settings.transfer.saved(name) });
+}
+
 /** Runs one export; a failure (rendering, printing, saving) is shown in a toast, a cancel stays quiet. */
 async function reported(c: AppController, job: () => Promise<void>): Promise<void> {
   try {
@@ -100,11 +105,11 @@ export function exportNoteAs(c: AppController, path: string, format: ExportForma
       if (renderer === null) return;
       const bytes = await transfer.exportPdf(note, renderer);
       if (bytes.length === 0) return;
-      await c.host.saveFile(exportFileName(note, 'pdf'), bytes, 'application/pdf');
+      await saveExported(c, exportFileName(note, 'pdf'), bytes, 'application/pdf');
       return;
     }
     const file = await transfer.exportFile(note, format);
-    await c.host.saveFile(file.name, file.data, exportMimeTypes[format]);
+    await saveExported(c, file.name, file.data, exportMimeTypes[format]);
   });
 }
 
@@ -118,6 +123,6 @@ export function exportAll(c: AppController): Promise<void> {
       .notes.filter((note) => !note.encrypted)
       .map((note) => note.path);
     const bytes = await transfer.exportBundle(store, paths);
-    await c.host.saveFile('pernoka.zip', bytes, 'application/zip');
+    await saveExported(c, 'pernoka.zip', bytes, 'application/zip');
   });
 }

@@ -96,6 +96,18 @@ describe('imports and exports', () => {
     ]);
   });
 
+  it('confirms each written export with a toast naming the file, and stays quiet when the dialog was cancelled', async () => {
+    const { controller, host, toasts } = await withTransfer({ 'a.md': '# Альфа' });
+    await controller.exportNoteAs('a.md', 'md');
+    await controller.exportAll();
+    const written = toasts.map((toast) => toast.message);
+    expect(written).toEqual(['Сохранено: Альфа.md', 'Сохранено: pernoka.zip']);
+    host.saveFile = async () => false;
+    await controller.exportNoteAs('a.md', 'html');
+    await controller.exportAll();
+    expect(toasts.map((toast) => toast.message)).toEqual(written);
+  });
+
   it('imports nothing without a vault and says why', async () => {
     const { controller, toasts } = await withTransfer();
     controller.vault = null;

@@ -215,6 +215,7 @@ export const settings: UiTextTable['settings'] = {
       plain: 'Plain text',
     },
     shareHint: 'This is the form in which a note goes to other apps through Share',
+    saved: (name) => `Saved: ${name}`,
   },
   storage: {
     pathLabel: 'Notes folder',

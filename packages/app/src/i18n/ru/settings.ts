@@ -217,6 +217,7 @@ export const settings: UiTextTable['settings'] = {
       plain: 'Простой текст',
     },
     shareHint: 'В таком виде заметка уходит в другие приложения через «Поделиться»',
+    saved: (name) => `Сохранено: ${name}`,
   },
   storage: {
     pathLabel: 'Папка с заметками',

@@ -198,6 +198,8 @@ export interface SettingsGroup {
       readonly plain: string;
     };
     readonly shareHint: string;
+    /** The toast after an exported file was written: its name. */
+    readonly saved: (name: string) => string;
   };
   readonly storage: {
     readonly pathLabel: string;
