@@ -6,6 +6,7 @@ import type { AppController } from '../controller';
 import type { ControllerSeams } from '../controller/seams';
 import { AccountOps, accountContextOf } from '../controller/account-ops';
 import { encryptedNotes } from '../controller/encryption';
+import { createImportRunner } from '../import';
 import { createNoteTransfer } from '../transfer';
 
 export function controllerSeams(controller: AppController): ControllerSeams {
@@ -13,5 +14,11 @@ export function controllerSeams(controller: AppController): ControllerSeams {
     encryption: encryptedNotes(controller),
     account: new AccountOps(accountContextOf(controller)),
     transfer: createNoteTransfer(),
+    importer: createImportRunner({
+      store: () => controller.vault,
+      locale: () => controller.getState().locale,
+      track: (job) => controller.writes.track(job),
+      refresh: () => controller.refresh(),
+    }),
   };
 }

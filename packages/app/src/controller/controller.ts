@@ -41,6 +41,7 @@ import { NoteWrites } from './note-writes';
 import { pathKey, type CropRect, type FolderDeleteMode, type ImageCodec, type StoredAttachment } from '../notes';
 import type { ControllerSeams, ExportFormat, SyncNowOptions } from './seams';
 import type { VaultStorage } from '../vault';
+import type { ImportRunner } from '../import';
 import type {
   BiometricUnlockResult,
   BiometricsSwitchResult,
@@ -633,6 +634,10 @@ export class AppController {
   }
   importOpenedFile(name: string, bytes: Uint8Array, folder: string): Promise<string | null> {
     return transfer.importOpenedFile(this, name, bytes, folder);
+  }
+  /** The import screen's runs; null when the app has no import. */
+  importRunner(): ImportRunner | null {
+    return this.seams.importer ?? null;
   }
   importNoteBytes(files: Map<string, Uint8Array>, folder: string): Promise<string[]> {
     return transfer.importNoteBytes(this, files, folder);

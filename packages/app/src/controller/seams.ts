@@ -14,7 +14,7 @@ import type {
   VaultLockState,
 } from '../crypto';
 import type { PdfRenderer } from '../host/pdf';
-import type { ApplyImportOptions, ImportBundle, ImportResult } from '../import';
+import type { ApplyImportOptions, ImportBundle, ImportResult, ImportRunner } from '../import';
 import type { NoteRecord } from '../model';
 import type { NoteStore } from '../notes';
 import type { AccountInfo, FeedbackPrompt, Route, SyncStatusRecord } from '../state';
@@ -144,4 +144,6 @@ export interface ControllerSeams {
   account?: AccountLink;
   feedback?: FeedbackLink;
   transfer?: NoteTransfer;
+  /** The import screen's runs: the preview, one import at a time, its progress and result. */
+  importer?: ImportRunner;
 }

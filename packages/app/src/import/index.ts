@@ -15,3 +15,5 @@ export { convertImportSource } from './sources';
 export { rewriteImportedLinks } from './links';
 export type { ApplyImportOptions, ImportResult, ImportSkip, ImportSkipReason } from './apply';
 export { ATTACHMENT_SIZE_LIMIT, SERVICE_FOLDER_TEXT, applyImport, importSkipReason } from './apply';
+export type { ImportRunContext, ImportRunner, ImportRunState } from './runs';
+export { createImportRunner } from './runs';
