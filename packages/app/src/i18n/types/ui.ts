@@ -484,6 +484,10 @@ export interface ImporterGroup {
   readonly neverOverwrites: string;
   readonly done: CountText;
   readonly showSkipped: string;
+  /** The files of the running import written so far, of all. */
+  readonly progress: (done: number, total: number) => string;
+  /** Said on the preview while no vault is open: starting asks for its folder first. */
+  readonly needsVault: string;
 }
 
 export interface VersionsGroup {
