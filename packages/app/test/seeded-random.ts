@@ -1,14 +1,2 @@
-/**
- * A seeded generator for the random tests (mulberry32): a failing case can be run again from its
- * seed, and small seeds already give well-mixed sequences.
- */
-export function seededRandom(seed: number): () => number {
-  let state = seed >>> 0;
-  return () => {
-    state = (state + 0x6d2b79f5) >>> 0;
-    let t = state;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-}
+/** The one seeded generator of the random tests, shared with the other packages' tests. */
+export { seededRandom } from '../../../tests/lib/seeded-random.mjs';

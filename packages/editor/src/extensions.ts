@@ -1,15 +1,20 @@
 import { history } from '@codemirror/commands';
 import type { LanguageDescription } from '@codemirror/language';
 import { syntaxHighlighting } from '@codemirror/language';
-import { EditorState, type Extension } from '@codemirror/state';
-import { drawSelection, dropCursor, EditorView, placeholder } from '@codemirror/view';
+import { EditorState, Prec, type Extension } from '@codemirror/state';
+import { drawSelection, dropCursor, EditorView, keymap, placeholder } from '@codemirror/view';
 import { autosavePlugin } from './autosave';
+import { blockSeparatorFilter } from './blocks';
+import { clickBelowEnd, previewClickHandler } from './clicks';
+import { baseKeymap, editorKeymap } from './commands';
+import { inputRules } from './input-rules';
 import { collapsedSections } from './collapsed';
 import { defaultEditorRuntime, editorRuntime, type EditorRuntime } from './runtime';
 import { defaultEditorStrings, editorStrings, type EditorStrings } from './strings';
 import { editorModeField, livePreview } from './preview';
 import { noteMarkdown } from './syntax';
 import { editorBaseTheme } from './theme/base-theme';
+import { moveDoneSetting } from './tasks';
 import { noteHighlightStyle } from './theme/highlight-style';
 import { defaultTypography, typographyExtension, type EditorTypography } from './typography';
 
@@ -34,18 +39,18 @@ export function noteEditorExtensions(options: EditorOptions = {}): Extension[] {
     /* 2 */ editorStrings.of(strings),
     /* 3 */ editorBaseTheme,
     /* 4 */ typographyExtension(options.typography ?? defaultTypography),
-    /* 5 */ [], // the move-done setting, with task handling
+    /* 5 */ moveDoneSetting(options.moveDoneToBottom ?? false),
     /* 6 */ editorModeField,
     /* 7 */ noteMarkdown(options.codeLanguages ? { codeLanguages: options.codeLanguages } : {}),
     /* 8 */ syntaxHighlighting(noteHighlightStyle),
     /* 9 */ livePreview,
     /* 10 */ collapsedSections,
     /* 11 */ [], // table formatting on leaving a table, with tables
-    /* 12 */ [], // pointer handling of the preview, with task handling
-    /* 13 */ [], // the typing input rules, with block separation
-    /* 14 */ [], // the block separator filter, with block separation
+    /* 12 */ previewClickHandler,
+    /* 13 */ inputRules,
+    /* 14 */ blockSeparatorFilter,
     /* 15 */ [], // the paste handler, with paste
-    /* 16 */ [], // a click below the end, with task handling
+    /* 16 */ clickBelowEnd,
     /* 17 */ [], // the search configuration and its panel, with find and replace
     /* 18 */ [], // focus mode, with focus mode
     /* 19 */ autosavePlugin,
@@ -56,7 +61,7 @@ export function noteEditorExtensions(options: EditorOptions = {}): Extension[] {
     /* 24 */ dropCursor(),
     /* 25 */ placeholder(strings.editor.placeholder),
     /* 26 */ EditorState.readOnly.of(options.readOnly ?? false),
-    /* 27 */ [], // the editor keymap at high precedence, with the editor commands
-    /* 28 */ [], // the base keymap, with the editor commands
+    /* 27 */ Prec.high(keymap.of(editorKeymap)),
+    /* 28 */ keymap.of(baseKeymap),
   ];
 }

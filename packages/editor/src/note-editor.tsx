@@ -9,6 +9,7 @@ import { previewRefreshEffect, setEditorMode, setRawMode, type EditorMode } from
 import { setImageWidthInText } from './image-width';
 import type { EditorRuntime, NoteCandidate, TagCount, WikiPlacement } from './runtime';
 import type { EditorStrings } from './strings';
+import { setMoveDone } from './tasks';
 import { applyTypography, defaultTypography, type EditorTypography } from './typography';
 
 /** What a screen holds of a mounted note editor. */
@@ -26,6 +27,8 @@ export interface NoteEditorHandle {
 export interface NoteEditorProps {
   value?: string;
   typography?: EditorTypography;
+  /** Ticked tasks sink below the open ones of their block. */
+  moveDoneToBottom?: boolean;
   spellCheck?: boolean;
   mode?: EditorMode;
   rawMode?: boolean;
@@ -140,7 +143,7 @@ export function NoteEditor(props: NoteEditorProps) {
           ...(initial.strings ? { strings: initial.strings } : {}),
           ...(initial.codeLanguages ? { codeLanguages: initial.codeLanguages } : {}),
           typography: initial.typography ?? defaultTypography,
-          moveDoneToBottom: false,
+          moveDoneToBottom: initial.moveDoneToBottom ?? false,
         }),
         backspaceAtStart,
         changes,
@@ -158,7 +161,7 @@ export function NoteEditor(props: NoteEditorProps) {
     };
   }, [editor]);
 
-  const { value, typography, spellCheck, mode, rawMode, attachmentsVersion } = props;
+  const { value, typography, moveDoneToBottom, spellCheck, mode, rawMode, attachmentsVersion } = props;
 
   useEffect(() => {
     const view = editor.view;
@@ -175,6 +178,10 @@ export function NoteEditor(props: NoteEditorProps) {
   useEffect(() => {
     if (editor.view) applyTypography(editor.view, typography ?? defaultTypography);
   }, [editor, typography]);
+
+  useEffect(() => {
+    if (editor.view) setMoveDone(editor.view, moveDoneToBottom ?? false);
+  }, [editor, moveDoneToBottom]);
 
   useEffect(() => {
     if (editor.view) editor.view.contentDOM.spellcheck = spellCheck ?? false;

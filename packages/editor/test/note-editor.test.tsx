@@ -160,14 +160,15 @@ describe('NoteEditor', () => {
     expect(view().state).toBe(state);
   });
 
-  it('Backspace at the very start asks the screen; elsewhere it declines', () => {
+  it('Backspace at the very start asks the screen; a selection from the start is deleted as usual', () => {
     const onBackspaceAtStart = vi.fn(() => true);
     const { view } = mount({ value: 'Заголовок', onBackspaceAtStart });
     view().dispatch({ selection: { anchor: 0 } });
     expect(backspace(view())).toBe(true);
     expect(view().state.doc.toString()).toBe('Заголовок');
     view().dispatch({ selection: { anchor: 0, head: 3 } });
-    expect(backspace(view())).toBe(false);
+    expect(backspace(view())).toBe(true);
+    expect(view().state.doc.toString()).toBe('оловок');
     expect(onBackspaceAtStart).toHaveBeenCalledTimes(1);
   });
 

@@ -7,6 +7,7 @@ import { RangeSet, type EditorState, type Line, type Range } from '@codemirror/s
 import { Decoration, type DecorationSet } from '@codemirror/view';
 import type { SyntaxNode } from '@lezer/common';
 import { editorRuntime } from '../runtime';
+import { wikiLinkTarget } from '../wiki-target';
 import { isSimpleMode } from './fields';
 import { decorateQuote } from './quotes';
 
@@ -98,11 +99,51 @@ export class PreviewBuild {
     return false;
   }
 
+  /** Hidden ranges, gathered apart: they are cut at line breaks and merged before they are drawn. */
+  private readonly hiddenRanges: [number, number][] = [];
+
   hide(from: number, to: number): void {
-    if (from >= to) return;
-    const range = hidden.range(from, to);
-    this.items.push(range);
-    this.atomic.push(range);
+    if (from < to) this.hiddenRanges.push([from, to]);
+  }
+
+  /**
+   * Adds the hidden ranges to the decorations and the atomic set. A replacement made by a plugin may
+   * not span a line break, so a range that does is hidden line by line, the breaks left standing;
+   * ranges that overlap are merged, so that the atomic set is sorted and without overlaps.
+   */
+  finishHidden(): void {
+    const doc = this.state.doc;
+    const pieces: [number, number][] = [];
+    for (const [from, to] of this.hiddenRanges) {
+      const line = doc.lineAt(from);
+      if (to <= line.to) {
+        pieces.push([from, to]);
+        continue;
+      }
+      for (let at = line; ; at = doc.line(at.number + 1)) {
+        const start = Math.max(from, at.from);
+        const end = Math.min(to, at.to);
+        if (start < end) pieces.push([start, end]);
+        if (at.to >= to || at.number === doc.lines) break;
+      }
+    }
+    pieces.sort((a, b) => a[0] - b[0] || a[1] - b[1]);
+    let open: [number, number] | null = null;
+    const flush = () => {
+      if (!open) return;
+      const range = hidden.range(open[0], open[1]);
+      this.items.push(range);
+      this.atomic.push(range);
+    };
+    for (const piece of pieces) {
+      if (open && piece[0] < open[1]) open[1] = Math.max(open[1], piece[1]);
+      else {
+        flush();
+        open = [piece[0], piece[1]];
+      }
+    }
+    flush();
+    this.hiddenRanges.length = 0;
   }
 
   mark(from: number, to: number, cls: string): void {
@@ -219,11 +260,9 @@ function tableDelimiter(b: PreviewBuild, node: SyntaxNode): void {
 }
 
 function wikiLink(b: PreviewBuild, node: SyntaxNode): void {
-  const text = b.state.doc.sliceString(node.from, node.to);
-  const inner = text.slice(2, text.endsWith(']]') ? -2 : undefined);
-  const bar = inner.indexOf('|');
-  const target = (bar < 0 ? inner : inner.slice(0, bar)).trim();
-  const dangling = target !== '' && !b.state.facet(editorRuntime).wikiExists(target);
+  // "[[Note#Heading|shown]]" exists when the note "Note" does.
+  const { title } = wikiLinkTarget(b.state.doc.sliceString(node.from, node.to));
+  const dangling = title !== '' && !b.state.facet(editorRuntime).wikiExists(title);
   b.mark(node.from, node.to, dangling ? 'cm-p-wiki cm-p-wiki-dangling' : 'cm-p-wiki');
   // An aliased link reads as its alias alone until the cursor comes to it.
   const alias = node.getChild('PWikiAlias');
@@ -316,5 +355,6 @@ export function buildPreview(state: EditorState, ranges: readonly { from: number
     });
     footnoteDefinitions(b);
   }
+  b.finishHidden();
   return { decorations: Decoration.set(b.items, true), atomic: RangeSet.of(b.atomic, true) };
 }
