@@ -256,6 +256,6 @@ export const importer: T['importer'] = {
   neverOverwrites: 'Import never overwrites existing notes',
   done: (n) => `Imported ${notesEn(n)}`,
   showSkipped: 'Show skipped',
-  progress: (done, total) => `${done} of ${total} files`,
+  progress: (done, total) => `${done} of ${total} ${total === 1 ? 'file' : 'files'}`,
   needsVault: 'The notes need a folder: once you press Import, choose where to keep them',
 };

@@ -256,6 +256,6 @@ export const importer: T['importer'] = {
   neverOverwrites: 'Импорт никогда не перезаписывает существующие заметки',
   done: (n) => `Импортировано ${notesRu(n)}`,
   showSkipped: 'Показать пропущенные',
-  progress: (done, total) => `${done} из ${total} файлов`,
+  progress: (done, total) => `${done} из ${total} ${pluralRu(total, 'файла', 'файлов', 'файлов')}`,
   needsVault: 'Заметкам нужна папка: после нажатия «Импортировать» выберите, где их хранить',
 };
