@@ -103,7 +103,7 @@ export function SignInScreen() {
     const onlyMaker = methods !== null && methods.tovelo;
     block = (
       <>
-        <p className="pa-muted pa-hint">
+        <p className="pa-muted pa-hint pa-legal">
           {texts.consentByAction} <LegalLink path="/legal/terms">{texts.termsLink}</LegalLink> {texts.andNotesTerms}{' '}
           <LegalLink path="/legal/notes">{texts.notesTermsLink}</LegalLink>. {texts.privacyNotice}{' '}
           <LegalLink path="/legal/privacy">{texts.privacyLink}</LegalLink>.
@@ -168,7 +168,9 @@ export function SignInScreen() {
         <p className="pa-muted">{texts.promise}</p>
         {authError !== null && !(stage === 'expired' && authError === expiredText) && <p className="pa-muted">{authError}</p>}
       </div>
-      <p className="pa-tertiary-mono">{texts.privacy}</p>
+      <div className="pa-page">
+        <p className="pa-tertiary-mono">{texts.privacy}</p>
+      </div>
     </div>
   );
 }
