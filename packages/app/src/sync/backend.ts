@@ -14,6 +14,32 @@ export interface RemoteEntry {
 export interface RemoteFile {
   data: Uint8Array;
   etag: string;
+  /**
+   * The etag may also stand for a later write (a time in whole seconds that a second write within
+   * the same second keeps): the engine compares the bytes before it trusts the etag again.
+   */
+  uncertain?: boolean;
+}
+
+/** What a write answers: the etag of the written bytes, as far as the target tells. */
+export interface PutResult {
+  etag: string;
+  /** As for `RemoteFile`: the etag may not name these bytes alone. */
+  uncertain?: boolean;
+}
+
+/**
+ * The expectation of a write that creates a file: the target must not hold the path yet
+ * ("If-None-Match: *"); otherwise the backend raises `PreconditionFailed`.
+ */
+export const NEW_FILE = '\u0000new file';
+
+/** A listing that left something out (a folder that could not be read): no removal may be read from it. */
+export type Listing = RemoteEntry[] & { partial?: boolean };
+
+/** Marks a listing as partial. */
+export function partialListing(entries: RemoteEntry[]): Listing {
+  return Object.assign(entries, { partial: true });
 }
 
 export interface SyncBackend {
@@ -23,11 +49,21 @@ export interface SyncBackend {
   readonly title: string;
   /** Tells targets of one kind apart; with `id` it keys the target's record in the sync state. */
   readonly origin: string;
-  list(): Promise<RemoteEntry[]>;
+  /**
+   * False when the target may take a write whatever its expected etag says, or its etags may repeat
+   * across writes (a server that lists only modification times in whole seconds): the engine then
+   * compares the target's bytes before it pushes over them. True or absent: etags and conditional
+   * writes can be trusted.
+   */
+  readonly conditionalWrites?: boolean;
+  list(): Promise<Listing>;
   /** Null when the target has no such file. */
   get(path: string): Promise<RemoteFile | null>;
-  /** With `ifMatch`, writes only while the target still holds that etag, else `PreconditionFailed`. */
-  put(path: string, data: Uint8Array, ifMatch?: string): Promise<{ etag: string }>;
+  /**
+   * With `ifMatch`, writes only while the target still holds that etag, else `PreconditionFailed`;
+   * with `NEW_FILE`, only while the target holds no such file.
+   */
+  put(path: string, data: Uint8Array, ifMatch?: string): Promise<PutResult>;
   /** Removing an absent file is no failure. */
   remove(path: string): Promise<void>;
   /** The paths removed on the target since the time, where the target can tell. */

@@ -1,84 +1,143 @@
 /**
  * The merge step of a sync run: both sides changed a path. Equal bytes are remembered; encrypted
- * notes, attachments and notes never synchronised here keep both versions (the target's goes to a
- * conflict copy); CRDT logs are merged as updates; plain notes are merged through the note's CRDT log
- * when the target holds one, else line by line against the last synchronised text.
+ * notes, attachments and notes never synchronised here keep both versions; CRDT logs are merged as
+ * updates; plain notes are merged through the note's CRDT log when the target holds one, else line
+ * by line against the last synchronised text. Every write back names the version it replaces.
  */
 import {
   bytesEqual,
   crdtLogPathFor,
+  fnv1a32,
   isEncryptedNotePath,
   isNotePath,
   legacyCrdtLogPathFor,
-  noteStemOf,
   utf8Decode,
   utf8Encode,
 } from '../vault';
-import { isPreconditionFailed } from './backend';
+import { keepBothAttachments } from './attachment-clash';
+import { NEW_FILE, isPreconditionFailed, type RemoteFile } from './backend';
 import { conflictPathFor } from './conflict-copies';
 import type { RunContext, SyncEngine } from './engine';
 import { isInCrdtFolder } from './local-set';
 import { mergeThreeWay } from './merge';
 import { NoteDoc } from './note-doc';
 
-export async function mergeStep(engine: SyncEngine, path: string, mine: Uint8Array, run: RunContext): Promise<void> {
-  const theirs = await engine.backend.get(path);
+/** Reads of the target and merges again after a concurrent write, before the path fails for this run. */
+export const MERGE_ATTEMPTS = 4;
+
+/**
+ * Both sides changed the path (or a write met another version there). The target's version is read
+ * (or taken from `fetched`), resolved against the local one and written back under its etag; when
+ * another writer got in between, the target is read and merged again, never written blindly.
+ */
+export async function mergeStep(
+  engine: SyncEngine,
+  path: string,
+  mine: Uint8Array,
+  run: RunContext,
+  fetched?: RemoteFile | null,
+): Promise<void> {
+  let local = mine;
+  let base: string | undefined;
+  for (let attempt = 1; ; attempt++) {
+    const theirs = attempt === 1 && fetched !== undefined ? fetched : await engine.backend.get(path);
+    try {
+      await resolve(engine, path, local, theirs, run, base);
+      return;
+    } catch (error) {
+      if (!isPreconditionFailed(error) || attempt >= MERGE_ATTEMPTS) throw error;
+    }
+    const now = await engine.storage.read(path);
+    if (now === null) return;
+    local = now;
+    // The local text holds the target's version just merged: the next write there came after it.
+    if (theirs !== null) base = utf8Decode(theirs.data);
+  }
+}
+
+async function resolve(
+  engine: SyncEngine,
+  path: string,
+  mine: Uint8Array,
+  theirs: RemoteFile | null,
+  run: RunContext,
+  base?: string,
+): Promise<void> {
   if (theirs === null) {
-    await engine.pushFresh(path, mine, run);
+    const { etag, uncertain } = await engine.backend.put(path, mine, NEW_FILE);
+    engine.remember(path, mine, etag, uncertain);
+    engine.drop(run, path);
+    run.result.pushed++;
     return;
   }
   if (bytesEqual(mine, theirs.data)) {
-    engine.remember(path, mine, theirs.etag);
+    engine.remember(path, mine, theirs.etag, theirs.uncertain);
     engine.drop(run, path);
     return;
   }
   const notes = engine.texts.notes;
   const entry = engine.state.entries[path];
   if (isInCrdtFolder(path)) {
-    await mergeLogs(engine, path, mine, theirs.data, run);
+    await mergeLogs(engine, path, mine, theirs, run);
     return;
   }
-  if (isEncryptedNotePath(path) || !isNotePath(path)) {
-    // Attachments are never merged as text; they keep both versions under their own extension.
-    const suffix = isNotePath(path) || entry !== undefined ? notes.conflictSuffix(engine.deviceName) : notes.conflictPlaceSuffix(engine.backend.title);
-    await keepBoth(engine, path, mine, theirs.data, suffix, run);
+  if (!isNotePath(path)) {
+    // Attachments are never merged as text. Added on both sides under one name, both files stay,
+    // each linked where it was; changed on both sides, the target's goes to a copy beside it.
+    if (entry === undefined) await keepBothAttachments(engine, path, mine, theirs, run);
+    else await keepBoth(engine, path, mine, theirs, notes.conflictSuffix(engine.deviceName), run);
+    return;
+  }
+  if (isEncryptedNotePath(path)) {
+    await keepBoth(engine, path, mine, theirs, notes.conflictSuffix(engine.deviceName), run);
     return;
   }
   if (entry === undefined) {
-    await keepBoth(engine, path, mine, theirs.data, notes.conflictPlaceSuffix(engine.backend.title), run);
+    await keepBoth(engine, path, mine, theirs, notes.conflictPlaceSuffix(engine.backend.title), run);
     return;
   }
-  await mergeNote(engine, path, mine, theirs.data, theirs.etag, entry.base ?? '', run);
+  await mergeNote(engine, path, mine, theirs, base ?? entry.base ?? '', run);
 }
 
-/** The target's bytes to a conflict copy beside the path; the local bytes to the target. */
+/** The target's bytes to a conflict copy beside the path (once per version and run); the local bytes to the target. */
 async function keepBoth(
   engine: SyncEngine,
   path: string,
   mine: Uint8Array,
-  theirs: Uint8Array,
+  theirs: RemoteFile,
   suffix: string,
   run: RunContext,
 ): Promise<void> {
-  const copy = await conflictPathFor(path, suffix, async (candidate) => {
-    if (run.local.has(candidate) || run.listed.has(candidate)) return true;
-    return (await engine.storage.stat(candidate)) !== null;
-  });
-  await engine.writeLocal(copy, theirs, null);
-  await engine.pushFresh(path, mine, run);
+  const hash = fnv1a32(theirs.data);
+  const copied = run.copied.get(path) ?? new Set<number>();
+  let copy: string | null = null;
+  if (!copied.has(hash)) {
+    copy = await conflictPathFor(path, suffix, async (candidate) => {
+      if (run.local.has(candidate) || run.listed.has(candidate)) return true;
+      return (await engine.storage.stat(candidate)) !== null;
+    });
+    await engine.writeLocal(copy, theirs.data, null);
+    copied.add(hash);
+    run.copied.set(path, copied);
+  }
+  const { etag, uncertain } = await engine.backend.put(path, mine, theirs.etag);
+  engine.remember(path, mine, etag, uncertain);
+  engine.drop(run, path);
+  run.result.pushed++;
+  if (copy === null) return;
   await engine.refresh(copy);
   run.result.conflicts++;
   engine.message(run, engine.texts.errors.conflictEncrypted);
 }
 
-/** Both logs as one update, written here and pushed. */
-async function mergeLogs(engine: SyncEngine, path: string, mine: Uint8Array, theirs: Uint8Array, run: RunContext): Promise<void> {
+/** Both logs as one update, written here and pushed over the target's. */
+async function mergeLogs(engine: SyncEngine, path: string, mine: Uint8Array, theirs: RemoteFile, run: RunContext): Promise<void> {
   const merged = await engine.inTurn(path, async () => {
-    await engine.crdt.appendAt(path, theirs);
+    await engine.crdt.appendAt(path, theirs.data);
     return (await engine.storage.read(path)) ?? mine;
   });
-  const { etag } = await engine.backend.put(path, merged);
-  engine.remember(path, merged, etag);
+  const { etag, uncertain } = await engine.backend.put(path, merged, theirs.etag);
+  engine.remember(path, merged, etag, uncertain);
   engine.drop(run, path);
   run.result.merged++;
 }
@@ -87,14 +146,13 @@ async function mergeNote(
   engine: SyncEngine,
   path: string,
   mineBytes: Uint8Array,
-  theirsBytes: Uint8Array,
-  theirsEtag: string,
+  theirsFile: RemoteFile,
   base: string,
   run: RunContext,
 ): Promise<void> {
   const mine = utf8Decode(mineBytes);
-  const theirs = utf8Decode(theirsBytes);
-  const noteId = engine.vault.metaOf(path)?.id ?? noteStemOf(path);
+  const theirs = utf8Decode(theirsFile.data);
+  const noteId = engine.noteIdOf(path);
   const log = await remoteLog(engine, noteId, run);
   // The logs are merged only when this device holds a log of the note too: a document started
   // afresh from the local text shares no history with the target's log, and merging the two would
@@ -115,9 +173,8 @@ async function mergeNote(
     }
     if (!keepsAddedLines(base, mine, theirs, merged)) {
       // The logs merged characters of one line from both sides (or a log lagged behind its note):
-      // the merged text stands, and both texts it came from go into the history.
+      // the merged text stands, and the target's text it came from goes into the history too.
       await engine.versions.push(noteId, theirs, 'remote', false);
-      await engine.versions.push(noteId, mine, engine.deviceName, false);
     }
   } else {
     const result = mergeThreeWay(base, mine, theirs);
@@ -128,16 +185,11 @@ async function mergeNote(
     merged = result.text;
   }
   const bytes = utf8Encode(merged);
+  if (merged !== mine) await engine.keepLocalText(path, mineBytes);
   await engine.writeLocal(path, bytes, mineBytes);
   await engine.versions.push(noteId, merged, engine.deviceName, true);
-  let etag: string;
-  try {
-    ({ etag } = await engine.backend.put(path, bytes, theirsEtag));
-  } catch (error) {
-    if (!isPreconditionFailed(error)) throw error;
-    ({ etag } = await engine.backend.put(path, bytes));
-  }
-  engine.remember(path, bytes, etag);
+  const { etag, uncertain } = await engine.backend.put(path, bytes, theirsFile.etag);
+  engine.remember(path, bytes, etag, uncertain);
   engine.drop(run, path);
   await engine.refresh(path);
   run.result.merged++;

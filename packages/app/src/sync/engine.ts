@@ -11,17 +11,27 @@ import {
   fnv1a32,
   isEncryptedNotePath,
   isNotePath,
+  noteStemOf,
   normalizeVaultPath,
   parentPathOf,
   utf8Decode,
   writeAtomic,
   type VaultStorage,
 } from '../vault';
-import { isPreconditionFailed, isSyncError, type RemoteEntry, type SyncBackend } from './backend';
+import {
+  NEW_FILE,
+  isPreconditionFailed,
+  isSyncError,
+  type Listing,
+  type RemoteEntry,
+  type RemoteFile,
+  type SyncBackend,
+} from './backend';
 import { ChangeQueue, type PendingChange } from './change-queue';
 import { CrdtLogStore } from './crdt-log';
 import { mergeStep } from './engine-merge';
 import { gatherLocalSet, isInCrdtFolder, isSyncablePath, pruneEmptyAncestors, reportedPath } from './local-set';
+import { applyRemovedElsewhere, listingTrusted, missingOnTarget } from './removed-elsewhere';
 import { DEFAULT_DEVICE_NAME } from './note-doc';
 import { StateWriter } from './state-writer';
 import { emptySyncState, loadSyncState, remoteKey, type RemoteState, type SyncStateFile } from './sync-state';
@@ -59,6 +69,11 @@ export interface SyncVault {
   metaOf(path: string): { id: string } | undefined;
   refresh(path: string): Promise<unknown>;
   rebuild(): Promise<void>;
+  /**
+   * Moves a file to the app's trash, as deleting it here would (restorable); without it a file
+   * removed elsewhere is removed here outright.
+   */
+  trash?(path: string): Promise<unknown>;
   /** The store's per-path locks; the default turn of the engine's local writes. */
   readonly locks?: { run<T>(keys: readonly string[], work: () => Promise<T>): Promise<T> };
 }
@@ -86,7 +101,12 @@ export interface RunContext {
   listed: Map<string, RemoteEntry>;
   /** Queue writes of dropped changes, awaited before the run ends. */
   drops: Promise<void>[];
+  /** Hashes of the target's bytes kept in conflict copies this run, by path: one copy each. */
+  copied: Map<string, Set<number>>;
 }
+
+/** The source of a local text kept in a note's history before a pull or merge replaced it. */
+export const LOCAL_SOURCE = 'local';
 
 /** Raised inside a write turn when the local file changed after the engine read it: the path waits. */
 class LocalChanged extends Error {}
@@ -215,7 +235,7 @@ export class SyncEngine {
       messages: [],
       ignored: this.ignored,
     };
-    let listing: RemoteEntry[];
+    let listing: Listing;
     try {
       listing = await this.backend.list();
     } catch (error) {
@@ -238,7 +258,7 @@ export class SyncEngine {
       if (path !== '') listed.set(path, { ...entry, path });
     }
     const local = await gatherLocalSet(this.storage);
-    const run: RunContext = { result, local, listed, drops: [] };
+    const run: RunContext = { result, local, listed, drops: [], copied: new Map() };
     const all = new Set<string>([...local, ...listed.keys(), ...this.queue.list().map((change) => change.path)]);
 
     this.holdDeletions = Object.keys(this.state.entries).length > 2 && local.size === 0;
@@ -248,6 +268,10 @@ export class SyncEngine {
       this.message(run, e.vaultLooksEmpty);
     } else if (this.backend.removals !== undefined) {
       await this.applyRemovals(run);
+    } else {
+      const missing = missingOnTarget(this, run);
+      if (listingTrusted(this, run, listing.partial === true)) await applyRemovedElsewhere(this, run, missing);
+      else if (missing.length > 0) this.message(run, e.targetLooksIncomplete);
     }
 
     const order = this.walkOrder(all);
@@ -295,7 +319,7 @@ export class SyncEngine {
     await this.stateWriter.write(this.storage, this.file, this.remoteKey, this.state);
   }
 
-  private forget(path: string): void {
+  forget(path: string): void {
     if (this.state.entries[path] === undefined) return;
     delete this.state.entries[path];
     this.stateWriter.changed();
@@ -305,7 +329,7 @@ export class SyncEngine {
    * Whether the local file is still what was synchronised: its hash and size equal the entry's.
    * Null when the file is gone. The hash of a file whose stat did not change is taken from memory.
    */
-  private async unchangedLocally(path: string, entry: RemoteState['entries'][string]): Promise<boolean | null> {
+  async unchangedLocally(path: string, entry: RemoteState['entries'][string]): Promise<boolean | null> {
     let stat;
     try {
       stat = await this.storage.stat(path);
@@ -333,13 +357,16 @@ export class SyncEngine {
     const change: PendingChange | undefined = this.queue.get(path);
     if (!inLocal && (change?.kind === 'delete' || (entry !== undefined && listed === undefined))) {
       if (this.holdDeletions) return;
-      if (listed !== undefined && (entry === undefined || listed.etag !== entry.etag)) {
-        // The target holds a version this device never had (written elsewhere since): removing it
-        // would lose that writing, so it comes back instead of the deletion going out.
-        await this.pull(path, run, null);
-        return;
+      if (listed !== undefined) {
+        // A version this device never had (written elsewhere since) comes back instead of the
+        // deletion going out: removing it would lose that writing.
+        const held = entry === undefined || listed.etag !== entry.etag ? undefined : await this.targetHolds(path, entry);
+        if (held !== true && held !== false) {
+          await this.pull(path, run, null, held);
+          return;
+        }
+        if (held === true) await this.backend.remove(path);
       }
-      if (listed !== undefined) await this.backend.remove(path);
       this.forget(path);
       this.drop(run, path);
       return;
@@ -348,19 +375,24 @@ export class SyncEngine {
       await this.pull(path, run, null);
       return;
     }
+    let fetched: RemoteFile | null | undefined;
     if (listed !== undefined && entry !== undefined && listed.etag === entry.etag && !this.queue.has(path)) {
       // The common case of a run: neither side changed, found without reading the file again.
       const unchanged = await this.unchangedLocally(path, entry);
       if (unchanged === null) return;
       if (unchanged) {
-        this.drop(run, path);
-        return;
+        const held = await this.targetHolds(path, entry, false);
+        if (held === true) {
+          this.drop(run, path);
+          return;
+        }
+        fetched = held === false ? null : held;
       }
     }
     const mine = await this.storage.read(path);
     if (mine === null) return;
-    if (listed === undefined) {
-      await this.pushFresh(path, mine, run);
+    if (listed === undefined || fetched === null) {
+      await this.pushNew(path, mine, run);
       return;
     }
     const localChanged =
@@ -368,45 +400,116 @@ export class SyncEngine {
       fnv1a32(mine) !== entry.baseHash ||
       (entry.size !== undefined && entry.size !== mine.length) ||
       this.queue.has(path);
-    const remoteChanged = entry === undefined || listed.etag !== entry.etag;
+    const remoteChanged = entry === undefined || listed.etag !== entry.etag || fetched !== undefined;
     if (!localChanged && !remoteChanged) {
       this.drop(run, path);
     } else if (localChanged && !remoteChanged) {
-      let etag: string;
-      try {
-        ({ etag } = await this.backend.put(path, mine, entry!.etag));
-      } catch (error) {
-        if (!isPreconditionFailed(error)) throw error;
-        await mergeStep(this, path, mine, run);
-        return;
-      }
-      this.remember(path, mine, etag);
-      this.drop(run, path);
-      run.result.pushed++;
+      await this.pushOver(path, mine, entry!, run);
     } else if (!localChanged) {
-      await this.pull(path, run, mine);
+      await this.pull(path, run, mine, fetched);
     } else {
-      await mergeStep(this, path, mine, run);
+      await mergeStep(this, path, mine, run, fetched);
     }
   }
 
-  /** Pushes without an expected etag, remembers, drops the queued change. */
-  async pushFresh(path: string, bytes: Uint8Array, run: RunContext): Promise<void> {
-    const { etag } = await this.backend.put(path, bytes);
-    this.remember(path, bytes, etag);
+  /**
+   * Whether the target still holds the remembered bytes, where its etag alone cannot tell (an
+   * uncertain etag, or a target that takes any write; `always` false asks only for the former):
+   * true, or what it holds instead (false: nothing).
+   */
+  private async targetHolds(path: string, entry: RemoteState['entries'][string], always = true): Promise<true | false | RemoteFile> {
+    if (entry.uncertain !== true && (!always || this.backend.conditionalWrites !== false)) return true;
+    const got = await this.backend.get(path);
+    if (got === null) return false;
+    if (fnv1a32(got.data) !== entry.baseHash || got.data.length !== (entry.size ?? got.data.length)) return got;
+    entry.etag = got.etag;
+    if (got.uncertain === true) entry.uncertain = true;
+    else delete entry.uncertain;
+    this.stateWriter.changed();
+    return true;
+  }
+
+  /**
+   * Pushes a file the target must not hold yet; one it holds after all goes to the merge step.
+   * A target that takes any write is asked first.
+   */
+  async pushNew(path: string, bytes: Uint8Array, run: RunContext): Promise<void> {
+    if (this.backend.conditionalWrites === false) {
+      const got = await this.backend.get(path);
+      if (got !== null) {
+        await mergeStep(this, path, bytes, run, got);
+        return;
+      }
+    }
+    let written;
+    try {
+      written = await this.backend.put(path, bytes, NEW_FILE);
+    } catch (error) {
+      if (!isPreconditionFailed(error)) throw error;
+      await mergeStep(this, path, bytes, run);
+      return;
+    }
+    this.remember(path, bytes, written.etag, written.uncertain);
     this.drop(run, path);
     run.result.pushed++;
   }
 
-  /** Gets the path and writes it locally while the local file still holds `expected`. */
-  private async pull(path: string, run: RunContext, expected: Uint8Array | null): Promise<void> {
-    const got = await this.backend.get(path);
+  /** Pushes a local change over the remembered version; any other version there goes to the merge step. */
+  private async pushOver(path: string, mine: Uint8Array, entry: RemoteState['entries'][string], run: RunContext): Promise<void> {
+    const held = await this.targetHolds(path, entry);
+    if (held !== true) {
+      if (held === false) await this.pushNew(path, mine, run);
+      else await mergeStep(this, path, mine, run, held);
+      return;
+    }
+    let written;
+    try {
+      written = await this.backend.put(path, mine, entry.etag);
+    } catch (error) {
+      if (!isPreconditionFailed(error)) throw error;
+      await mergeStep(this, path, mine, run);
+      return;
+    }
+    this.remember(path, mine, written.etag, written.uncertain);
+    this.drop(run, path);
+    run.result.pushed++;
+  }
+
+  /**
+   * Gets the path (or takes what was fetched already) and writes it locally while the local file
+   * still holds `expected`; a local text it replaces goes into the note's history first.
+   */
+  private async pull(path: string, run: RunContext, expected: Uint8Array | null, fetched?: RemoteFile | null): Promise<void> {
+    const got = fetched !== undefined ? fetched : await this.backend.get(path);
     if (got === null) return;
+    if (expected !== null && !bytesEqual(expected, got.data)) await this.keepLocalText(path, expected);
     await this.writeLocal(path, got.data, expected);
-    this.remember(path, got.data, got.etag !== '' ? got.etag : (run.listed.get(path)?.etag ?? ''));
+    this.remember(path, got.data, got.etag !== '' ? got.etag : (run.listed.get(path)?.etag ?? ''), got.uncertain);
     this.drop(run, path);
     await this.refresh(path);
     run.result.pulled++;
+  }
+
+  /** The note's id, as its version history and CRDT log know it. */
+  noteIdOf(path: string): string {
+    return this.vault.metaOf(path)?.id ?? noteStemOf(path);
+  }
+
+  /** A plain note's local text into its history (source "local") before a pull or merge replaces it. */
+  async keepLocalText(path: string, bytes: Uint8Array): Promise<void> {
+    if (!isNotePath(path) || isEncryptedNotePath(path)) return;
+    await this.versions.push(this.noteIdOf(path), utf8Decode(bytes), LOCAL_SOURCE, false);
+  }
+
+  /** A file removed on the target goes to the app's trash here (a CRDT log is removed: it is made again). */
+  async trashLocal(path: string, outright: boolean): Promise<void> {
+    this.localHashes.delete(path);
+    if (!outright && this.vault.trash !== undefined) {
+      await this.vault.trash(path);
+      return;
+    }
+    await this.writeTurn(path, () => this.storage.remove(path));
+    await pruneEmptyAncestors(this.storage, parentPathOf(path));
   }
 
   /**
@@ -429,8 +532,9 @@ export class SyncEngine {
     return this.writeTurn(path, work);
   }
 
-  remember(path: string, bytes: Uint8Array, etag: string): void {
+  remember(path: string, bytes: Uint8Array, etag: string, uncertain?: boolean): void {
     const entry: RemoteState['entries'][string] = { etag, baseHash: fnv1a32(bytes), syncedAt: this.now(), size: bytes.length };
+    if (uncertain === true) entry.uncertain = true;
     if (isNotePath(path) && !isEncryptedNotePath(path)) entry.base = utf8Decode(bytes);
     this.state.entries[path] = entry;
     this.stateWriter.changed();

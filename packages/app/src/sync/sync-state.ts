@@ -19,6 +19,11 @@ export interface SyncedEntry {
   size?: number;
   /** Plain notes only: the synchronised bytes as UTF-8, the common base of a merge. */
   base?: string;
+  /**
+   * The etag may also stand for a later write of the target (its time in whole seconds): the
+   * target's bytes are compared before the path counts as unchanged there.
+   */
+  uncertain?: true;
 }
 
 export interface RemoteState {

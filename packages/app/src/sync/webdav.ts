@@ -3,8 +3,18 @@
  * page's fetch. The password lives only in this object.
  */
 import { errorTextsFor } from '../i18n';
-import { toBase64, utf8Encode } from '../vault';
-import { PreconditionFailed, SyncError, type RemoteEntry, type RemoteFile, type SyncBackend } from './backend';
+import { bytesEqual, toBase64, utf8Encode } from '../vault';
+import {
+  NEW_FILE,
+  PreconditionFailed,
+  SyncError,
+  isPreconditionFailed,
+  type Listing,
+  type PutResult,
+  type RemoteEntry,
+  type RemoteFile,
+  type SyncBackend,
+} from './backend';
 import { PROPFIND_BODY, cleanEtag, parsePropfind, parsePropfindFolders } from './propfind';
 
 export interface WebDavOptions {
@@ -53,6 +63,14 @@ export class WebDavBackend implements SyncBackend {
   }
 
   /** The address of a vault path: each segment percent-encoded as a URI component. */
+  /**
+   * A server that lists no etags (nginx) stands modification times in whole seconds in for them
+   * and takes every write whatever its preconditions: the engine then checks the bytes itself.
+   */
+  get conditionalWrites(): boolean {
+    return this.datedEtags !== true;
+  }
+
   urlOf(path: string): string {
     const segments = path.split('/').filter((segment) => segment !== '');
     return `${this.baseUrl}/${segments.map(encodeURIComponent).join('/')}`;
@@ -88,7 +106,7 @@ export class WebDavBackend implements SyncBackend {
    * depth infinity with 403 (nginx does) is walked folder by folder with depth 1; refused
    * credentials then show on the first of those.
    */
-  async list(): Promise<RemoteEntry[]> {
+  async list(): Promise<Listing> {
     let entries: RemoteEntry[];
     this.knownFolders.clear();
     const response = this.walksFolders ? null : await this.propfind(`${this.baseUrl}/`, 'infinity', true);
@@ -162,23 +180,69 @@ export class WebDavBackend implements SyncBackend {
       return null;
     }
     const data = new Uint8Array(await response.arrayBuffer());
-    return { data, etag: this.etagOf(response) };
+    return { data, etag: this.etagOf(response), ...this.uncertainty(response) };
   }
 
-  async put(path: string, data: Uint8Array, ifMatch?: string): Promise<{ etag: string }> {
+  /**
+   * A time in whole seconds names the bytes only once that second has passed on the server: read
+   * within it, a later write of the same second keeps the time.
+   */
+  private uncertainty(response: Response): { uncertain?: true } {
+    if (this.datedEtags !== true) return {};
+    const modified = Date.parse(response.headers.get('last-modified') ?? '');
+    const date = Date.parse(response.headers.get('date') ?? '');
+    return Number.isFinite(modified) && Number.isFinite(date) && date > modified ? {} : { uncertain: true };
+  }
+
+  async put(path: string, data: Uint8Array, ifMatch?: string): Promise<PutResult> {
     await this.ensureCollections(path);
-    const headers: Record<string, string> = { 'Content-Type': 'application/octet-stream' };
-    if (ifMatch !== undefined && ifMatch !== '') headers['If-Match'] = `"${ifMatch}"`;
     const url = this.urlOf(path);
-    const response = await this.request('PUT', url, headers, data as Uint8Array<ArrayBuffer>);
+    const headers: Record<string, string> = { 'Content-Type': 'application/octet-stream' };
+    if (ifMatch === NEW_FILE) headers['If-None-Match'] = '*';
+    else if (ifMatch !== undefined && ifMatch !== '') headers['If-Match'] = `"${ifMatch}"`;
+    let response: Response;
+    try {
+      response = await this.request('PUT', url, headers, data as Uint8Array<ArrayBuffer>);
+    } catch (error) {
+      if (!isPreconditionFailed(error) || headers['If-Match'] === undefined) throw error;
+      response = await this.putWeak(url, data, ifMatch!, error);
+    }
     await response.body?.cancel();
     if (response.status < 200 || response.status > 299) throw new SyncError(this.texts.syncFailed, 'server');
     const etag = cleanEtag(response.headers.get('etag'));
     if (etag !== '' && this.datedEtags !== true) return { etag };
+    if (this.datedEtags === null) await this.probeEtags(url);
+    return this.writtenEtag(url, data);
+  }
+
+  /**
+   * A 412 to "If-Match" while the server's etag is still weak (Apache marks it so for a second after
+   * a write): a weak etag never matches "If-Match", though it names the very version expected. The
+   * write is asked again with the WebDAV "If" header, which compares etags weakly; any other 412
+   * stands.
+   */
+  private async putWeak(url: string, data: Uint8Array, ifMatch: string, refused: PreconditionFailed): Promise<Response> {
     const head = await this.request('HEAD', url);
     await head.body?.cancel();
-    if (this.datedEtags === null) await this.probeEtags(url);
-    return { etag: this.etagOf(head) };
+    const raw = head.headers.get('etag') ?? '';
+    if (!/^\s*W\//.test(raw) || cleanEtag(raw) !== ifMatch) throw refused;
+    const headers = { 'Content-Type': 'application/octet-stream', If: `([${raw.trim()}])` };
+    return this.request('PUT', url, headers, data as Uint8Array<ArrayBuffer>);
+  }
+
+  /**
+   * The etag of a write whose answer gave none: read back, it is ours only while the bytes are the
+   * ones written; bytes of another writer give no etag, so the next run sees the path changed.
+   */
+  private async writtenEtag(url: string, data: Uint8Array): Promise<PutResult> {
+    const response = await this.request('GET', url);
+    if (response.status < 200 || response.status > 299) {
+      await response.body?.cancel();
+      return { etag: '', uncertain: true };
+    }
+    const back = new Uint8Array(await response.arrayBuffer());
+    if (!bytesEqual(back, data)) return { etag: '', uncertain: true };
+    return { etag: this.etagOf(response), ...this.uncertainty(response) };
   }
 
   /** Once, while no listing has shown it: whether the server lists an etag for the file just written. */

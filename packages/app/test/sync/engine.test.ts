@@ -13,6 +13,8 @@ const texts = {
     'Папка с заметками сейчас пуста, хотя в ней были файлы. Ничего не удаляем из облака — проверьте доступ к папке',
   bothKept: 'Заметка менялась на двух устройствах. Обе версии сохранены',
   merged: 'Версии объединены · История',
+  targetIncomplete:
+    'В хранилище синхронизации не нашлось многих файлов, которые там были. Здесь ничего не удаляем — файлы отправлены туда снова',
 };
 
 /** A backend that counts its calls by operation. */
@@ -107,13 +109,67 @@ describe('a sync run', () => {
     expect(backend.files.has('a.md')).toBe(true);
   });
 
-  it('pushes again a file removed from a target that reports no removals', async () => {
-    const backend = new MemoryBackend();
-    const a = testDevice(backend, { files: { 'a.md': 'A' } });
-    await a.engine.sync();
-    await backend.remove('a.md');
-    expect(await a.engine.sync()).toMatchObject({ pushed: 1 });
-    expect(await remoteText(backend, 'a.md')).toBe('A');
+  describe('a file the target no longer lists, on a target that reports no removals', () => {
+    async function synced(files: Record<string, string>) {
+      const backend = new MemoryBackend();
+      const calls = counted(backend);
+      const a = testDevice(calls, { files });
+      await a.engine.sync();
+      return { backend, calls, a };
+    }
+
+    it('went to the trash here when it was unchanged, and a rename elsewhere leaves no old name', async () => {
+      const { backend, calls, a } = await synced({ 'Папка/План.md': 'план', 'b.md': 'B', 'c.md': 'C', 'd.md': 'D' });
+      // Another device renamed the note: the target holds the new name only.
+      await backend.put('Папка/План на неделю.md', utf8Encode('план'));
+      await backend.remove('Папка/План.md');
+      const result = await a.engine.sync();
+      expect(result).toMatchObject({ state: 'synced', removed: 1, pushed: 0, pulled: 1, messages: [] });
+      expect(await a.text('Папка/План.md')).toBeNull();
+      expect(a.vault.trashed).toEqual(['Папка/План.md']);
+      expect(await a.text('Папка/План на неделю.md')).toBe('план');
+      expect(backend.files.has('Папка/План.md')).toBe(false);
+      calls.calls.length = 0;
+      expect(await a.engine.sync()).toMatchObject({ pushed: 0, pulled: 0 });
+      expect(calls.calls).toEqual(['list']);
+    });
+
+    it('stays and goes up again when it changed here since', async () => {
+      const { backend, a } = await synced({ 'a.md': 'A', 'b.md': 'B', 'c.md': 'C' });
+      await backend.remove('a.md');
+      await a.storage.write('a.md', utf8Encode('A, edited here'));
+      const result = await a.engine.sync();
+      expect(result).toMatchObject({ pushed: 1, messages: ['Эту заметку удалили на другом устройстве, но здесь она изменилась — оставили'] });
+      expect(result.removed).toBeUndefined();
+      expect(await remoteText(backend, 'a.md')).toBe('A, edited here');
+      expect(a.vault.trashed).toEqual([]);
+    });
+
+    it.each([
+      ['most of the synced files are missing', (backend: MemoryBackend) => ['a.md', 'b.md'].forEach((path) => backend.files.delete(path)), false],
+      ['the listing left a folder out', (backend: MemoryBackend) => {
+        backend.files.delete('a.md');
+        backend.partialListings = true;
+      }, false],
+      ['half of them are missing (not more)', (backend: MemoryBackend) => ['a.md', 'b.md'].forEach((path) => backend.files.delete(path)), true],
+    ])('removes nothing and pushes the files again when %s', async (_name, change, removes) => {
+      const files: Record<string, string> = { 'a.md': 'A', 'b.md': 'B', 'c.md': 'C' };
+      if (removes) files['d.md'] = 'D';
+      const backend = new MemoryBackend();
+      const a = testDevice(backend, { files });
+      await a.engine.sync();
+      change(backend);
+      const result = await a.engine.sync();
+      if (removes) {
+        expect(result).toMatchObject({ removed: 2, pushed: 0 });
+        expect(a.vault.trashed.sort()).toEqual(['a.md', 'b.md']);
+      } else {
+        expect(result.removed).toBeUndefined();
+        expect(result.messages).toEqual([texts.targetIncomplete]);
+        expect(a.vault.trashed).toEqual([]);
+        expect(await remoteText(backend, 'a.md')).toBe('A');
+      }
+    });
   });
 
   it('remembers equal bytes met for the first time without moving anything', async () => {
@@ -272,7 +328,7 @@ describe('changes on both sides', () => {
     const merged = await b.text('x.md');
     expect(merged).not.toContain('[2]');
     const bodies = (await new VersionStore(b.storage).list('x')).map((v) => [v.source, v.body]);
-    expect(bodies).toEqual(expect.arrayContaining([['remote', '# T'], ['phone', '# T\n[2]'], ['phone', merged]]));
+    expect(bodies).toEqual(expect.arrayContaining([['remote', '# T'], ['local', '# T\n[2]'], ['phone', merged]]));
   });
 
   it('answers a changed target under an expected etag with a merge', async () => {
@@ -306,6 +362,71 @@ describe('changes on both sides', () => {
     expect(await a.text(copy)).toBe('b1');
     expect(await a.text(second)).toBe('b2');
     expect(await remoteText(backend, path)).toBe('a2');
+  });
+
+  it.each([
+    ['a pull', 'a\nb\nc', 'a\nB\nc'],
+    ['a merge', 'a\nb\nc\nздесь', 'a\nB\nc\nздесь'],
+  ])('keeps this device’s text in its history before %s replaces it', async (_name, local, expected) => {
+    const { a, b } = await twoDevices({ 'x.md': 'a\nb\nc' });
+    await a.save('x.md', 'a\nB\nc');
+    await a.engine.sync();
+    if (local !== 'a\nb\nc') await b.save('x.md', local);
+    await b.engine.sync();
+    expect(await b.text('x.md')).toBe(expected);
+    const history = await new VersionStore(b.storage).list('x');
+    expect(history.map((v) => [v.source, v.body])).toContainEqual(['local', local]);
+  });
+
+  it('never writes blindly after a refused write: reads and merges again, and gives up after a few tries', async () => {
+    const { backend, a } = await twoDevices({ 'x.md': 'a\nb\nc' });
+    const put = backend.put.bind(backend);
+    const conditions: (string | undefined)[] = [];
+    let races = 2;
+    backend.put = async (path, data, ifMatch) => {
+      conditions.push(ifMatch);
+      if (races > 0) {
+        races--;
+        const current = await remoteText(backend, path);
+        await put(path, utf8Encode(`${current}\nгонка ${races}`));
+      }
+      return put(path, data, ifMatch);
+    };
+    await a.save('x.md', 'A\nb\nc');
+    expect(await a.engine.sync()).toMatchObject({ state: 'synced', merged: 1, conflicts: 0 });
+    expect(await remoteText(backend, 'x.md')).toBe('A\nb\nc\nгонка 1\nгонка 0');
+    expect(conditions.every((etag) => etag !== undefined && etag !== '')).toBe(true);
+
+    races = 100;
+    conditions.length = 0;
+    await a.save('x.md', 'A\nB\nc');
+    const failed = await a.engine.sync();
+    expect(failed).toMatchObject({ state: 'error', error: texts.syncFailed, pending: 1 });
+    expect(conditions.length).toBeLessThanOrEqual(5);
+    expect(conditions.every((etag) => etag !== undefined && etag !== '')).toBe(true);
+    expect(await a.text('x.md')).toContain('A\nB\nc');
+  });
+
+  it('keeps both pictures added under one name on two devices, each note linking its own', async () => {
+    const backend = new MemoryBackend();
+    const a = testDevice(backend, {
+      deviceName: 'laptop',
+      files: { 'Images/image.png': 'PNG ноутбука', 'Поездка.md': '# Поездка\n![](Images/image.png)' },
+    });
+    const b = testDevice(backend, {
+      deviceName: 'phone',
+      files: { 'Images/image.png': 'PNG телефона', 'Обед.md': '# Обед\n![фото](Images/image.png#w=200)' },
+    });
+    await a.engine.sync();
+    await b.engine.sync();
+    for (const device of [b, a, b, a]) await device.engine.sync();
+    for (const device of [a, b]) {
+      expect(await device.text('Images/image.png')).toBe('PNG ноутбука');
+      expect(await device.text('Images/image 2.png')).toBe('PNG телефона');
+      expect(await device.text('Поездка.md')).toBe('# Поездка\n![](Images/image.png)');
+      expect(await device.text('Обед.md')).toBe('# Обед\n![фото](Images/image 2.png#w=200)'.replace('Images/image 2.png#w=200', '<Images/image 2.png#w=200>'));
+    }
+    expect(await b.engine.sync()).toMatchObject({ pushed: 0, pulled: 0, pending: 0 });
   });
 
   it('leaves a note saved between the engine’s read and its write to the next run', async () => {

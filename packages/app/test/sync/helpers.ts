@@ -5,6 +5,8 @@ import { MemoryVaultStorage, isNotePath, readText, utf8Encode, writeAtomic } fro
 /** The engine's view of a note store: notes known by path, ids from a map, refreshes recorded. */
 export class TestVault implements SyncVault {
   readonly refreshed: string[] = [];
+  /** Paths moved to the trash, oldest first. */
+  readonly trashed: string[] = [];
   rebuilds = 0;
   readonly ids = new Map<string, string>();
 
@@ -25,6 +27,12 @@ export class TestVault implements SyncVault {
 
   async rebuild(): Promise<void> {
     this.rebuilds++;
+  }
+
+  /** As the store's trash does: the file moves into the service folder's trash. */
+  async trash(path: string): Promise<void> {
+    await this.storage.rename(path, `.pernoka/trash/${this.trashed.length}-${path.replace(/\//g, '_')}`);
+    this.trashed.push(path);
   }
 }
 

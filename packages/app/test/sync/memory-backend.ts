@@ -1,9 +1,9 @@
 /**
  * A target held in memory: the backend of tests and of the sync fuzzer. Etags are a counter, so
- * every write gives a new one; `If-Match` is honoured like a server.
+ * every write gives a new one; `If-Match` and `If-None-Match: *` are honoured like a server.
  */
 import { normalizeVaultPath } from '../../src/vault';
-import { PreconditionFailed, type RemoteEntry, type RemoteFile, type SyncBackend } from '../../src/sync';
+import { NEW_FILE, PreconditionFailed, partialListing, type Listing, type RemoteFile, type SyncBackend } from '../../src/sync';
 
 interface Stored {
   data: Uint8Array;
@@ -17,6 +17,8 @@ export class MemoryBackend implements SyncBackend {
   readonly origin: string;
   readonly files = new Map<string, Stored>();
   private counter = 0;
+  /** Listings say they left something out. */
+  partialListings = false;
 
   constructor(options: { id?: string; title?: string; origin?: string; now?: () => number } = {}) {
     this.id = options.id ?? 'memory';
@@ -27,8 +29,9 @@ export class MemoryBackend implements SyncBackend {
 
   private readonly now: () => number;
 
-  async list(): Promise<RemoteEntry[]> {
-    return [...this.files].map(([path, file]) => ({ path, etag: file.etag, mtime: file.mtime, size: file.data.length }));
+  async list(): Promise<Listing> {
+    const entries = [...this.files].map(([path, file]) => ({ path, etag: file.etag, mtime: file.mtime, size: file.data.length }));
+    return this.partialListings ? partialListing(entries) : entries;
   }
 
   async get(path: string): Promise<RemoteFile | null> {
@@ -39,7 +42,7 @@ export class MemoryBackend implements SyncBackend {
   async put(path: string, data: Uint8Array, ifMatch?: string): Promise<{ etag: string }> {
     const normal = normalizeVaultPath(path);
     const current = this.files.get(normal);
-    if (ifMatch !== undefined && ifMatch !== '' && current !== undefined && current.etag !== ifMatch) {
+    if (ifMatch !== undefined && ifMatch !== '' && current !== undefined && (ifMatch === NEW_FILE || current.etag !== ifMatch)) {
       throw new PreconditionFailed(normal, current.etag);
     }
     const etag = `e${++this.counter}`;

@@ -16,6 +16,68 @@ function countingFetch(): { fetch: typeof fetch; methods: string[] } {
   };
 }
 
+describe('Apache mod_dav under concurrent writers', () => {
+  let server: DavServer;
+  beforeAll(async () => {
+    server = await startApache();
+  }, 30_000);
+  afterAll(async () => {
+    await server?.stop();
+  });
+
+  const backendFor = (fetcher?: typeof fetch): WebDavBackend =>
+    new WebDavBackend({ baseUrl: server.baseUrl, username: server.username, password: server.password, fetch: fetcher });
+
+  /** A fetch that records each PUT's precondition and lets another device write first, `races` times. */
+  function racing(path: string, races: number) {
+    const other = backendFor();
+    const conditions: string[] = [];
+    const fetcher: typeof fetch = async (input, init) => {
+      const headers = (init?.headers ?? {}) as Record<string, string>;
+      if (init?.method === 'PUT' && decodeURIComponent(new URL(String(input)).pathname).endsWith(path)) {
+        conditions.push(headers['If-Match'] ?? headers.If ?? (headers['If-None-Match'] === undefined ? 'none' : 'If-None-Match'));
+        if (races > 0) {
+          races--;
+          const current = serverFile(server, path);
+          await other.put(path, utf8Encode(current === null ? `с другого устройства` : `${current}\nгонка ${races}`));
+        }
+      }
+      return fetch(input, init);
+    };
+    return { fetcher, conditions };
+  }
+
+  it('writes nothing over a version it has not read: writes landing during a merge are merged in', async () => {
+    const a = testDevice(backendFor(), { files: { 'r.md': 'a\nb\nc' } });
+    await a.engine.sync();
+    const race = racing('r.md', 2);
+    const raced = testDevice(backendFor(race.fetcher), { deviceName: 'laptop' });
+    await raced.storage.write('.pernoka/sync-state.json', (await a.storage.read('.pernoka/sync-state.json'))!);
+    await raced.storage.write('r.md', utf8Encode('A\nb\nc'));
+    expect(await raced.engine.sync()).toMatchObject({ state: 'synced', merged: 1 });
+    expect(serverFile(server, 'r.md')).toBe('A\nb\nc\nгонка 1\nгонка 0');
+    expect(race.conditions).not.toContain('none');
+    // The weak etag of a file written a moment ago still serves as the expected version.
+    await raced.save('r.md', 'A\nB\nc\nгонка 1\nгонка 0');
+    expect(await raced.engine.sync()).toMatchObject({ state: 'synced', pushed: 1, merged: 0 });
+    expect(serverFile(server, 'r.md')).toBe('A\nB\nc\nгонка 1\nгонка 0');
+  });
+
+  it.each([
+    ['a note', 'new.md', 'здесь', 'new (конфликт, WebDAV).md'],
+    ['an attachment', 'Images/image.png', 'PNG здесь', 'Images/image 2.png'],
+  ])('keeps both when two devices add %s of one name at once', async (_name, path, text, other) => {
+    const race = racing(path, 1);
+    const a = testDevice(backendFor(race.fetcher), { files: { [path]: text } });
+    await a.engine.sync();
+    expect(race.conditions[0]).toBe('If-None-Match');
+    const kept = [await a.text(path), await a.text(other)].sort();
+    expect(kept).toEqual(['с другого устройства', text].sort());
+    await a.engine.sync();
+    expect([serverFile(server, path), serverFile(server, other)].sort()).toEqual(kept);
+  });
+});
+
 describe.each([
   ['Apache mod_dav', startApache],
   ['nginx DAV', startNginx],
@@ -58,7 +120,12 @@ describe.each([
     expect(await b.text('Мои заметки/План на день.md')).toBe('купить молоко');
     expect(await b.text('a+b #1.md')).toBe('плюс');
     // Nothing changed: the listing and no other request (nginx, refusing depth infinity, is listed
-    // folder by folder).
+    // folder by folder). nginx's times are whole seconds: what was written within the second of the
+    // last run is read once more after it, to see that no later write of that second hides there.
+    if (!server.conditionalWrites) {
+      await new Promise((resolve) => setTimeout(resolve, 1100));
+      await a.engine.sync();
+    }
     counted.methods.length = 0;
     expect(await a.engine.sync()).toMatchObject({ state: 'synced', pushed: 0, pulled: 0 });
     const listing = server.kind === 'apache' ? ['/vault/'] : ['/vault/', '/vault/Мои заметки/', '/vault/Мои заметки/Images/'];
@@ -100,6 +167,25 @@ describe.each([
     await a.save('x.md', current.replace('b', 'B'));
     expect(await a.engine.sync()).toMatchObject({ merged: 1, conflicts: 0 });
     expect(serverFile(server, 'x.md')).toBe(`${current.replace('b', 'B')}\ne`);
+  });
+
+  it('sees a second write within the same second of the server’s clock', async () => {
+    const a = testDevice(backendFor(), { deviceName: 'laptop', files: { 's.md': 'первая версия' } });
+    const b = testDevice(backendFor(), { deviceName: 'phone' });
+    await a.engine.sync();
+    // Start at the beginning of a second, so that all of this falls into one.
+    await new Promise((resolve) => setTimeout(resolve, 1000 - (Date.now() % 1000) + 20));
+    await a.save('s.md', 'вторая версия');
+    await a.engine.sync();
+    await b.engine.sync();
+    expect(await b.text('s.md')).toBe('вторая версия');
+    await a.save('s.md', 'третья версия');
+    await a.engine.sync();
+    expect(await b.engine.sync()).toMatchObject({ pulled: 1 });
+    expect(await b.text('s.md')).toBe('третья версия');
+    await b.save('s.md', 'третья версия, и ещё');
+    await b.engine.sync();
+    expect(serverFile(server, 's.md')).toBe('третья версия, и ещё');
   });
 
   it('lists files in nested folders with the etags the server gives on GET', async () => {

@@ -1,5 +1,5 @@
 // @vitest-environment node
-import { PROPFIND_BODY, PreconditionFailed, SyncError, WebDavBackend, cleanEtag, parsePropfind } from '../../src/sync';
+import { NEW_FILE, PROPFIND_BODY, PreconditionFailed, SyncError, WebDavBackend, cleanEtag, parsePropfind } from '../../src/sync';
 import { toBase64, utf8Encode } from '../../src/vault';
 import { davResponse, multistatus, startStandIn, type StandIn } from './stand-in-server.mjs';
 
@@ -143,7 +143,10 @@ describe('etags and listings', () => {
 });
 
 describe('files', () => {
-  it('creates the folders shortest first, ignores refused MKCOLs, and asks one HEAD for a 201 without ETag', async () => {
+  it.each([
+    ['the bytes written', 'текст', { etag: 'after-get' }],
+    ['another writer’s bytes', 'чужой текст', { etag: '', uncertain: true }],
+  ])('creates the folders shortest first, ignores refused MKCOLs, and reads a 201 without ETag back: %s', async (_name, back, expected) => {
     server.handle((request, response) => {
       if (request.method === 'PROPFIND') {
         response.statusCode = 207;
@@ -151,18 +154,22 @@ describe('files', () => {
       }
       if (request.method === 'MKCOL') response.statusCode = 405;
       else if (request.method === 'PUT') response.statusCode = 201;
-      else if (request.method === 'HEAD') response.setHeader('ETag', 'W/"after-head"');
+      else if (request.method === 'GET') {
+        response.setHeader('ETag', 'W/"after-get"');
+        return response.end(back);
+      }
       response.end();
     });
     const backend = backendAt('/dav', { authorization: 'Bearer t' });
     await backend.list();
     server.requests.length = 0;
-    expect(await backend.put('Папка/Под папка/заметка #1.md', utf8Encode('текст'))).toEqual({ etag: 'after-head' });
+    expect(await backend.put('Папка/Под папка/заметка #1.md', utf8Encode('текст'))).toEqual(expected);
+    const file = '/dav/%D0%9F%D0%B0%D0%BF%D0%BA%D0%B0/%D0%9F%D0%BE%D0%B4%20%D0%BF%D0%B0%D0%BF%D0%BA%D0%B0/%D0%B7%D0%B0%D0%BC%D0%B5%D1%82%D0%BA%D0%B0%20%231.md';
     expect(server.requests.map((r) => `${r.method} ${r.url}`)).toEqual([
       'MKCOL /dav/%D0%9F%D0%B0%D0%BF%D0%BA%D0%B0/',
       'MKCOL /dav/%D0%9F%D0%B0%D0%BF%D0%BA%D0%B0/%D0%9F%D0%BE%D0%B4%20%D0%BF%D0%B0%D0%BF%D0%BA%D0%B0/',
-      'PUT /dav/%D0%9F%D0%B0%D0%BF%D0%BA%D0%B0/%D0%9F%D0%BE%D0%B4%20%D0%BF%D0%B0%D0%BF%D0%BA%D0%B0/%D0%B7%D0%B0%D0%BC%D0%B5%D1%82%D0%BA%D0%B0%20%231.md',
-      'HEAD /dav/%D0%9F%D0%B0%D0%BF%D0%BA%D0%B0/%D0%9F%D0%BE%D0%B4%20%D0%BF%D0%B0%D0%BF%D0%BA%D0%B0/%D0%B7%D0%B0%D0%BC%D0%B5%D1%82%D0%BA%D0%B0%20%231.md',
+      `PUT ${file}`,
+      `GET ${file}`,
     ]);
     const put = server.requests[2];
     expect(put.headers['content-type']).toBe('application/octet-stream');
@@ -171,17 +178,41 @@ describe('files', () => {
   });
 
   it.each([
-    [undefined, undefined],
-    ['', undefined],
-    ['abc', '"abc"'],
-  ])('an expected etag %j sends If-Match %j', async (ifMatch, header) => {
+    [undefined, {}],
+    ['', {}],
+    ['abc', { 'if-match': '"abc"' }],
+    [NEW_FILE, { 'if-none-match': '*' }],
+  ])('an expected etag %j sends %j', async (ifMatch, headers) => {
     server.handle((_r, response) => {
       response.statusCode = 204;
       response.setHeader('ETag', '"new"');
       response.end();
     });
     expect(await backendAt().put('a.md', utf8Encode('x'), ifMatch)).toEqual({ etag: 'new' });
-    expect(server.requests.at(-1)!.headers['if-match']).toBe(header);
+    const sent = server.requests.at(-1)!.headers;
+    expect({ 'if-match': sent['if-match'], 'if-none-match': sent['if-none-match'] }).toEqual({ 'if-match': undefined, 'if-none-match': undefined, ...headers });
+  });
+
+  it.each([
+    ['still weak', 'W/"abc"', 204, 'fulfilled'],
+    ['another version', 'W/"other"', 204, 'rejected'],
+    ['strong', '"abc"', 204, 'rejected'],
+    ['weak, and the weak check refused too', 'W/"abc"', 412, 'rejected'],
+  ])('a 412 to If-Match while the server’s etag is %s', async (_name, current, weakAnswer, outcome) => {
+    server.handle((request, response) => {
+      if (request.method === 'HEAD') response.setHeader('ETag', current);
+      else if (request.method === 'PUT') {
+        response.statusCode = request.headers['if-match'] !== undefined ? 412 : weakAnswer;
+        response.setHeader('ETag', '"written"');
+      }
+      response.end();
+    });
+    const settled = await Promise.allSettled([backendAt().put('a.md', utf8Encode('x'), 'abc')]);
+    expect(settled[0].status).toBe(outcome);
+    if (settled[0].status === 'rejected') expect(settled[0].reason).toBeInstanceOf(PreconditionFailed);
+    const puts = server.requests.filter((r) => r.method === 'PUT');
+    if (current === 'W/"abc"') expect(puts.at(-1)!.headers.if).toBe('([W/"abc"])');
+    else expect(puts).toHaveLength(1);
   });
 
   it('turns a 412 into PreconditionFailed with the address and the current etag', async () => {

@@ -1,0 +1,51 @@
+/**
+ * Removals read from a complete listing, for targets that report none (a folder, WebDAV): a path
+ * this device synchronised, absent from the target now, was removed (or renamed, or moved) on
+ * another device. When the local file is still what was synchronised it goes to the app's trash,
+ * as a delete here would; when it changed here it stays and goes up again.
+ *
+ * Nothing is removed from a listing that left something out, nor from one that lacks more than half
+ * of the remembered files: an emptied or replaced target gets its files back instead.
+ */
+import { isInCrdtFolder, isSyncablePath } from './local-set';
+import type { RunContext, SyncEngine } from './engine';
+
+/** More remembered entries than this before a target missing most of them is held. */
+const HOLD_ABOVE = 2;
+
+/** Whether removals may be read from this run's listing; false when it looks incomplete. */
+export function listingTrusted(engine: SyncEngine, run: RunContext, partial: boolean): boolean {
+  if (partial) return false;
+  const remembered = Object.keys(engine.state.entries).filter(isSyncablePath);
+  if (remembered.length <= HOLD_ABOVE) return true;
+  const missing = remembered.filter((path) => !run.listed.has(path)).length;
+  return missing * 2 <= remembered.length;
+}
+
+/** The remembered paths of the local set that the target no longer lists. */
+export function missingOnTarget(engine: SyncEngine, run: RunContext): string[] {
+  return Object.keys(engine.state.entries).filter((path) => run.local.has(path) && !run.listed.has(path) && isSyncablePath(path));
+}
+
+export async function applyRemovedElsewhere(engine: SyncEngine, run: RunContext, paths: readonly string[]): Promise<void> {
+  let removed = 0;
+  for (const path of paths) {
+    const entry = engine.state.entries[path];
+    if (entry === undefined) continue;
+    const unchanged = await engine.unchangedLocally(path, entry);
+    if (unchanged === null) continue;
+    if (!unchanged) {
+      // Changed here since: kept, and pushed again as a new file by the walk.
+      engine.forget(path);
+      await engine.queue.enqueue(path, 'put');
+      engine.message(run, engine.texts.errors.deletedElsewhereKept);
+      continue;
+    }
+    await engine.trashLocal(path, isInCrdtFolder(path));
+    run.local.delete(path);
+    engine.forget(path);
+    await engine.queue.done(path);
+    removed++;
+  }
+  if (removed > 0) run.result.removed = (run.result.removed ?? 0) + removed;
+}
