@@ -100,15 +100,17 @@ export function exportNoteAs(c: AppController, path: string, format: ExportForma
     const note = await c.readNote(path);
     if (!transfer || note === null) return;
     if (note.encrypted && c.getState().unlocked[note.path] === undefined) return;
+    // The interface's language for the page, and the vault for the pictures the note shows.
+    const context = { locale: c.getState().locale, ...(c.vault ? { files: c.vault.storage } : {}) };
     if (format === 'pdf') {
       const renderer = c.host.pdf;
       if (renderer === null) return;
-      const bytes = await transfer.exportPdf(note, renderer);
+      const bytes = await transfer.exportPdf(note, renderer, context);
       if (bytes.length === 0) return;
       await saveExported(c, exportFileName(note, 'pdf'), bytes, 'application/pdf');
       return;
     }
-    const file = await transfer.exportFile(note, format);
+    const file = await transfer.exportFile(note, format, context);
     await saveExported(c, file.name, file.data, exportMimeTypes[format]);
   });
 }
@@ -122,7 +124,7 @@ export function exportAll(c: AppController): Promise<void> {
       .getState()
       .notes.filter((note) => !note.encrypted)
       .map((note) => note.path);
-    const bytes = await transfer.exportBundle(store, paths);
+    const bytes = await transfer.exportBundle(store, paths, { locale: c.getState().locale });
     await saveExported(c, 'pernoka.zip', bytes, 'application/zip');
   });
 }

@@ -13,6 +13,7 @@ import type {
   RemovalAnswer,
   VaultLockState,
 } from '../crypto';
+import type { ExportContext } from '../export';
 import type { PdfRenderer } from '../host/pdf';
 import type { ApplyImportOptions, ImportBundle, ImportResult, ImportRunner } from '../import';
 import type { NoteRecord } from '../model';
@@ -133,9 +134,10 @@ export interface NoteTransfer {
   importFiles(files: Map<string, Uint8Array>): ImportBundle;
   /** Writes the import set below the target folder ("" for the root), never overwriting a file. */
   applyImport(store: NoteStore, bundle: ImportBundle, options: ApplyImportOptions): Promise<ImportResult>;
-  exportFile(note: NoteRecord, format: ExportFormat): Promise<{ name: string; data: Uint8Array }>;
-  exportPdf(note: NoteRecord, renderer: PdfRenderer): Promise<Uint8Array>;
-  exportBundle(store: NoteStore, paths: string[]): Promise<Uint8Array>;
+  /** The context gives the interface's locale and the vault the note's pictures are read from. */
+  exportFile(note: NoteRecord, format: ExportFormat, context?: ExportContext): Promise<{ name: string; data: Uint8Array }>;
+  exportPdf(note: NoteRecord, renderer: PdfRenderer, context?: ExportContext): Promise<Uint8Array>;
+  exportBundle(store: NoteStore, paths: string[], options?: { locale?: string }): Promise<Uint8Array>;
 }
 
 export interface ControllerSeams {

@@ -1,6 +1,6 @@
 /** The controller's import and export of notes. */
 import type { NoteTransfer } from '../controller/seams';
-import { exportBundle, exportFile, exportPdf } from '../export';
+import { exportBundle, exportNoteFile, exportPdf } from '../export';
 import { applyImport, importFiles, isImportableNote } from '../import';
 
 export function createNoteTransfer(): NoteTransfer {
@@ -9,8 +9,8 @@ export function createNoteTransfer(): NoteTransfer {
     // Quick imports name their files themselves: no folder is taken for a common root.
     importFiles: (files) => importFiles(files, { stripRoot: false }),
     applyImport: (store, bundle, options) => applyImport(store, bundle, options),
-    exportFile: async (note, format) => exportFile(note, format),
-    exportPdf: (note, renderer) => exportPdf(note, renderer),
-    exportBundle: (store, paths) => exportBundle(store, paths),
+    exportFile: (note, format, context) => exportNoteFile(note, format, context),
+    exportPdf: (note, renderer, context) => exportPdf(note, renderer, context),
+    exportBundle: (store, paths, options) => exportBundle(store, paths, options),
   };
 }
