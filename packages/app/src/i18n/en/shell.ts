@@ -115,6 +115,7 @@ export const attachments: T['attachments'] = {
   systemFolderNote: 'This folder holds attachments of your notes, not the notes themselves.',
   openFailed: 'Could not open this file',
   openRefused: 'Files of this type are not opened from notes',
+  linkRefused: 'Links of this kind are not opened from notes',
   folderRefused: 'This folder will not do: name a folder inside the vault, not the service folder .pernoka',
 };
 

@@ -221,6 +221,8 @@ export interface AttachmentsGroup {
   readonly openFailed: string;
   /** A file of a type that is not opened with the system's handler (programs, scripts, desktop entries). */
   readonly openRefused: string;
+  /** A link in a note whose kind is never opened (a scheme other than a web or mail address, a path outside the vault). */
+  readonly linkRefused: string;
   /** A custom attachment folder outside the vault or inside its service folder. */
   readonly folderRefused: string;
 }

@@ -22,6 +22,7 @@ import { ImageViewer } from '../viewer/ImageViewer';
 import { useNoteAttachments } from './useNoteAttachments';
 import { useNoteOpening } from './useNoteOpening';
 import { useNoteSaving } from './useNoteSaving';
+import { useWikiFiles } from './useWikiFiles';
 import { useSettledValue } from './useSettledValue';
 
 const ACCEPTED: Record<AttachmentKind, string> = { image: 'image/*', audio: 'audio/*', file: '*/*' };
@@ -47,6 +48,7 @@ export function NoteEditorScreen({ path }: { path: string }) {
   current.current.body = note.body;
   const saving = useNoteSaving(controller, path, current, editorRef);
   const files = useNoteAttachments(controller, path, strings, editorRef);
+  const wikiFiles = useWikiFiles(controller, path);
   const [sheetOpen, setSheetOpen] = useState(false);
   const [dragging, setDragging] = useState(false);
   const [kind, setKind] = useState<AttachmentKind>('image');
@@ -239,6 +241,7 @@ export function NoteEditorScreen({ path }: { path: string }) {
                 className="pa-editor__editor"
                 value={note.body}
                 typography={typography}
+                moveDoneToBottom={prefs.moveDone}
                 spellCheck={prefs.spellcheck}
                 mode={prefs.mode}
                 rawMode={prefs.mode === 'pro' && state.rawMode}
@@ -255,15 +258,17 @@ export function NoteEditorScreen({ path }: { path: string }) {
                 }}
                 onPasteImage={async (file) => (await controller.attachImage(file, path))?.path ?? null}
                 resolveAttachment={files.resolve}
-                attachmentsVersion={files.version}
+                attachmentsVersion={files.version + wikiFiles.version}
                 attachmentSize={files.size}
                 onOpenAttachment={(target) => void files.open(target)}
-                wikiExists={(title) => noteTitled(state.notes, title) !== undefined}
+                wikiExists={(title) => noteTitled(state.notes, title) !== undefined || wikiFiles.find(title) !== null}
                 tags={(prefix) => tagCandidates(state.tags, prefix)}
                 notes={(query) => noteCandidates(state.notes, query)}
                 onOpenWikiLink={(title) => {
                   const target = noteTitled(state.notes, title);
+                  const file = target ? null : wikiFiles.find(title);
                   if (target) controller.openNote(target.path);
+                  else if (file) void files.open(file);
                 }}
                 onCreateNote={(title) => void controller.createNote(undefined, title)}
                 onOpenTag={(tag) => controller.openTag(tag)}

@@ -9,6 +9,7 @@ import { formatBytes } from '../../format';
 import type { UiStrings } from '../../i18n';
 import { AttachmentUrlCache } from '../../notes';
 import { isImageTarget, isWebAddress, splitDropped } from './editor-data';
+import { linkOpening } from './link-targets';
 
 export interface ViewerTarget {
   src: string;
@@ -63,24 +64,30 @@ export function useNoteAttachments(
     [cache, strings],
   );
 
+  /**
+   * Opens a link or attachment of the note: images in the viewer, web and mail addresses with the
+   * system, vault files through the attachment opening; any other target is refused with a toast.
+   */
   const open = useCallback(
     async (target: string) => {
-      const web = isWebAddress(target);
-      if (isImageTarget(target)) {
-        const src = web ? target : cache.resolve(target);
+      const opening = linkOpening(target);
+      if (opening.kind === 'refused') {
+        controller.toast({ message: strings.attachments.linkRefused });
+        return;
+      }
+      if (opening.kind === 'web') {
+        if (isWebAddress(opening.url) && isImageTarget(opening.url)) setViewer({ src: opening.url, alt: target });
+        else await controller.host.openExternal(opening.url).catch(() => undefined);
+        return;
+      }
+      if (isImageTarget(opening.path)) {
+        const src = cache.resolve(opening.path);
         if (src) setViewer({ src, alt: target });
         return;
       }
-      if (web) {
-        await controller.host.openExternal(target).catch(() => undefined);
-        return;
-      }
-      const opened = await controller.host.openAttachment(target).catch(() => false);
-      if (opened) return;
-      const url = cache.resolve(target);
-      if (url) await controller.host.openExternal(url).catch(() => undefined);
+      await controller.openAttachmentFile(opening.path).catch(() => false);
     },
-    [cache, controller],
+    [cache, controller, strings],
   );
 
   /** Crops the viewed image; on success the cached picture is dropped and the viewer closes. */
