@@ -75,7 +75,8 @@ export function SettingsScreen({ section }: { section: string }) {
             );
           })}
         </nav>
-        <div className="pa-scroll">
+        {/* A scroll area of its own for each section: a page opens at its top, not where the last one was left. */}
+        <div className="pa-scroll" key={section}>
           <div className="pa-page pa-stack">{Page && <Page />}</div>
         </div>
       </div>
