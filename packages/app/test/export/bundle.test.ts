@@ -76,6 +76,76 @@ describe('the zip bundle', () => {
   });
 });
 
+describe('the files a bundle follows', () => {
+  const bytes = (name: string) => new TextEncoder().encode(`bytes of ${name}`);
+  const cases: [string, Record<string, string | Uint8Array>, string[], string[]][] = [
+    [
+      'embeds, found by path or by the file name alone',
+      { 'Work/Plan.md': '![[Images/x.png]] ![[y.png|200]] [[doc.pdf]]', 'Images/x.png': bytes('x'), 'Images/y.png': bytes('y'), 'Docs/doc.pdf': bytes('d') },
+      ['Work/Plan.md'],
+      ['Work/Plan.md', 'Images/x.png', 'Images/y.png', 'Docs/doc.pdf'],
+    ],
+    [
+      'a path from the vault root first, then from the note folder',
+      { 'Work/Plan.md': '![a](a.png) [s](sub/s.pdf) ![b](../b.png)', 'a.png': bytes('a'), 'Work/a.png': bytes('wa'), 'Work/sub/s.pdf': bytes('s'), 'b.png': bytes('b') },
+      ['Work/Plan.md'],
+      ['Work/Plan.md', 'a.png', 'Work/sub/s.pdf', 'b.png'],
+    ],
+    [
+      'each file once, however many notes and links name it',
+      { 'a.md': '![[p.png]] ![p](Images/p.png)', 'Deep/b.md': '![p](../Images/p.png) ![[p.png]]', 'Images/p.png': bytes('p') },
+      ['a.md', 'Deep/b.md'],
+      ['a.md', 'Deep/b.md', 'Images/p.png'],
+    ],
+    [
+      'missing files, notes and web addresses add nothing; destinations with parentheses and escapes are whole',
+      { 'a.md': '![[gone.png]] [n](b.md) [[b]] ![w](https://x.org/p.png) [f](Files/report_(final).pdf) [e](my%20file.txt)', 'b.md': 'b', 'Files/report_(final).pdf': bytes('r'), 'my file.txt': bytes('m') },
+      ['a.md', 'b.md'],
+      ['a.md', 'b.md', 'Files/report_(final).pdf', 'my file.txt'],
+    ],
+    [
+      'links inside code and encrypted notes are not followed',
+      { 'a.md': '`![[in-code.png]]`\n\n```\n![x](fenced.png)\n```', 'in-code.png': bytes('c'), 'fenced.png': bytes('f'), 's.md.enc': 'PRNK' },
+      ['a.md', 's.md.enc'],
+      ['a.md'],
+    ],
+  ];
+
+  it.each(cases)('%s', async (_name, files, paths, entries) => {
+    const { store } = await openVault(files);
+    const zip = unzipSync(await exportBundle(store, paths));
+    expect(Object.keys(zip)).toEqual(entries);
+    for (const name of entries) if (files[name] instanceof Uint8Array) expect(hex(zip[name])).toBe(hex(files[name] as Uint8Array));
+  });
+
+  it('writes every address of an HTML bundle relative to the page, so it resolves inside the archive', async () => {
+    const { store } = await openVault({
+      'Work/Plan.md': '# План\n\n![[x.png]] [отчёт](Docs/r.pdf#page=2) [[Другая]] [[Archive/Other|старая]] [рядом](Near.md) [[Нет такой]]',
+      'Archive/Other.md': '# Other\n\n[[План]] ![](Images/x.png)',
+      'Лист/Другая.md': 'без заголовка',
+      'Work/Near.md': '# Near',
+      'Images/x.png': bytes('x'),
+      'Docs/r.pdf': bytes('r'),
+    });
+    const zip = unzipSync(await exportBundle(store, ['Work/Plan.md', 'Archive/Other.md', 'Лист/Другая.md', 'Work/Near.md'], { format: 'html', locale: 'en' }));
+    expect(Object.keys(zip)).toEqual(['Work/Plan.html', 'Archive/Other.html', 'Лист/Другая.html', 'Work/Near.html', 'Images/x.png', 'Docs/r.pdf']);
+    const plan = text(zip['Work/Plan.html']);
+    expect(plan).toContain('<html lang="en">');
+    expect(plan).toContain('<img src="../Images/x.png" alt="x.png">');
+    expect(plan).toContain('<a href="../Docs/r.pdf#page=2">отчёт</a>');
+    expect(plan).toContain(`<a class="wiki" href="../${encodeURIComponent('Лист')}/${encodeURIComponent('Другая')}.html">Другая</a>`);
+    expect(plan).toContain('<a class="wiki" href="../Archive/Other.html">старая</a>');
+    expect(plan).toContain('<a href="Near.html">рядом</a>');
+    expect(plan).toContain('<a class="wiki" href="Нет такой.html">Нет такой</a>');
+    const other = text(zip['Archive/Other.html']);
+    expect(other).toContain('<a class="wiki" href="../Work/Plan.html">План</a>');
+    expect(other).toContain('<img src="../Images/x.png" alt="">');
+    // A note without a title line shows the title it takes from its file name.
+    expect(text(zip['Лист/Другая.html'])).toContain('<main>\n<div class="meta">');
+    expect(text(zip['Лист/Другая.html'])).toContain('<h1>Другая</h1>\n<p>без заголовка</p>');
+  });
+});
+
 describe('zip entries', () => {
   it('stores every entry deflated with its CRC, in insertion order, without folder entries', () => {
     const big = new TextEncoder().encode('повтор '.repeat(10_000));
