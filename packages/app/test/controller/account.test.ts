@@ -3,6 +3,7 @@ import { SESSION_CREDENTIAL, accountPrefKeys, type AuthSession } from '../../src
 import type { AuthCallback } from '../../src/boot/host-types';
 import { AccountOps, accountContextOf } from '../../src/controller/account-ops';
 import type { AppController } from '../../src/controller';
+import { finishOnboarding } from '../../src/screens/onboarding/folder-step';
 import { LIST_ROUTE } from '../../src/state';
 import { MemoryCredentials, browserLink, callbackOf, useMakerService } from '../account/service-harness';
 import { fakeAppHost, makeController, memoryVault, settle, type FakeAppHost } from './fake-app-host';
@@ -205,6 +206,16 @@ describe('controller: the session across starts, consents and signing out', () =
     expect(host.prefs.values.get('account')).toBeNull();
     expect(controller.openedForTest()).toBe('local');
     expect(controller.hasSession()).toBe(false);
+  });
+
+  it("onboarding's cloud card asks for a sign-in only without a session", async () => {
+    const { controller } = await signedIn('cloud@example.test');
+    controller.navigate({ name: 'onboarding', step: 2 });
+    await finishOnboarding(controller, 'cloud');
+    expect(controller.getState().route).toEqual(LIST_ROUTE);
+    await controller.signOutCloud();
+    await finishOnboarding(controller, 'cloud');
+    expect(controller.getState().route).toEqual({ name: 'signin' });
   });
 
   it('an unreadable credential store at boot means signed out, with the account kept', async () => {

@@ -51,8 +51,9 @@ export function continueWithoutFolder(c: AppController): Promise<FolderStepOutco
 /** After the vault is open: the sign-in for the cloud, else the first note at the top of the vault. */
 export async function finishOnboarding(c: AppController, option: StorageOption): Promise<void> {
   if (option === 'cloud') {
-    // Sign-in returns to the note list.
-    c.beginSignIn(LIST_ROUTE);
+    // Sign-in returns to the note list; an account that is signed in already goes there at once.
+    if (c.hasSession()) c.navigate(LIST_ROUTE, { replace: true });
+    else c.beginSignIn(LIST_ROUTE);
     return;
   }
   c.startFirstNote();
