@@ -5,6 +5,8 @@ import react from '@vitejs/plugin-react';
 // and serve it) and nothing may need an inline script under the content security policy.
 export default defineConfig({
   plugins: [react()],
+  // Builds that offer encryption in the interface: PERNOKA_ENCRYPTION_OFFER=1 (the default build does not).
+  define: process.env.PERNOKA_ENCRYPTION_OFFER === '1' ? { __PERNOKA_ENCRYPTION_OFFER__: 'true' } : {},
   base: '/',
   publicDir: 'public',
   build: {

@@ -19,12 +19,22 @@ async function bundle(entry, outDir, fileName) {
   await writeFile(join(outDir, fileName), await bundleScript(entry, fileName.replace(/\W/g, '_')));
 }
 
-/** Builds the page (as `npx vite build` does, into a folder of its own) and the test scripts. */
+/** The page as `npx vite build` builds it, into a folder of its own; `offer` builds it with encryption offered. */
+function buildPage(outDir, { offer = false } = {}) {
+  return build({
+    root: repo,
+    logLevel: 'warn',
+    build: { outDir, emptyOutDir: true },
+    ...(offer ? { define: { __PERNOKA_ENCRYPTION_OFFER__: 'true' } } : {}),
+  });
+}
+
+/** Builds the page and the test scripts. */
 export async function buildAll() {
   const work = await mkdtemp(join(tmpdir(), 'pernoka-e2e-'));
   const page = join(work, 'page');
   const scripts = join(work, 'scripts');
-  await build({ root: repo, logLevel: 'warn', build: { outDir: page, emptyOutDir: true } });
+  await buildPage(page);
   await bundle('packages/app/test/fake-host/browser-entry.ts', scripts, 'fake-host.js');
   await bundle('packages/app/test/fake-host/contract-page.ts', scripts, 'vault-contract.js');
   await bundle('packages/app/test/fake-host/adapters-page.ts', scripts, 'host-adapters.js');
@@ -35,6 +45,27 @@ export async function buildAll() {
     );
   }
   return { work, page, scripts };
+}
+
+/**
+ * The page built a second time with encryption offered, served beside the first one: built on the
+ * first call, its base URL answered to every later one; `stop` ends its server.
+ */
+export function offerBuild(built) {
+  let served = null;
+  return {
+    async baseUrl() {
+      served ??= (async () => {
+        const page = join(built.work, 'page-offer');
+        await buildPage(page, { offer: true });
+        return serve({ ...built, page });
+      })();
+      return (await served).baseUrl;
+    },
+    async stop() {
+      if (served) await (await served.catch(() => null))?.stop();
+    },
+  };
 }
 
 const TYPES = {

@@ -3,7 +3,7 @@
 import { access, readdir, rm } from 'node:fs/promises';
 import { join } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
-import { buildAll, serve } from './harness.mjs';
+import { buildAll, offerBuild, serve } from './harness.mjs';
 
 const here = fileURLToPath(new URL('.', import.meta.url));
 const filter = process.argv[2] ?? '';
@@ -25,11 +25,14 @@ let passed = 0;
 let failed = 0;
 let built;
 let server;
+let offer;
 try {
   await waitForChromium();
   built = await buildAll();
   server = await serve(built);
-  const env = { ...built, baseUrl: server.baseUrl };
+  offer = offerBuild(built);
+  // `offerBaseUrl()`: the page of a build that offers encryption, made when a test first asks for it.
+  const env = { ...built, baseUrl: server.baseUrl, offerBaseUrl: offer.baseUrl };
   const files = (await readdir(here)).filter((name) => name.endsWith('.e2e.mjs')).sort();
   for (const file of files) {
     const { tests } = await import(pathToFileURL(join(here, file)).href);
@@ -51,6 +54,7 @@ try {
   console.log(`  FAIL  setting up the browser tests\n        ${err?.stack ?? err}`);
 } finally {
   await server?.stop();
+  await offer?.stop();
   if (built) await rm(built.work, { recursive: true, force: true });
 }
 console.log(`${passed} passed, ${failed} failed`);

@@ -115,6 +115,9 @@ export function NoteEditorScreen({ path }: { path: string }) {
             )}
           </div>
         </div>
+        {slots.noteSheet && note.record && (
+          <slots.noteSheet record={note.record} backlinks={backlinks} open={sheetOpen} onClose={() => setSheetOpen(false)} withInfo={narrow} />
+        )}
       </div>
     );
   }

@@ -73,9 +73,13 @@ export function useNoteOpening(controller: AppController, path: string, untitled
         if (cancelled) return;
         setRecord(note);
         let text: string | null = null;
-        if (isEncryptedNotePath(path) && controller.unlockedNote(path) === null) {
-          text = await controller.openEncrypted(path);
-          if (cancelled) return;
+        if (isEncryptedNotePath(path)) {
+          // A note unlocked already (just encrypted, say) has its text there: the record holds none of it.
+          text = controller.unlockedNote(path)?.body ?? null;
+          if (text === null) {
+            text = await controller.openEncrypted(path);
+            if (cancelled) return;
+          }
         }
         takeText(text ?? note?.body ?? '', path);
         setLoading(false);

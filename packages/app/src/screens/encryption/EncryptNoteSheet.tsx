@@ -110,6 +110,7 @@ export function EncryptNoteSheet({ open, path, onClose }: EncryptNoteSheetProps)
 
   return (
     <Sheet
+      className="pa-crypto-sheet"
       open={open}
       onClose={onClose}
       title={lock === 'none' ? crypto.setupTitle : crypto.encryptTitle}

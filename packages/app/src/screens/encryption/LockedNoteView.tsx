@@ -60,14 +60,18 @@ export function LockedNoteView({ path, title, onUnlocked }: LockedNoteViewProps)
     setPassword('');
     setBusy(true);
     const answer = await controller.tryUnlock(path, typed);
+    // The screen swaps this view for the editor as soon as the note is unlocked: the text goes to it even then.
+    if (answer.kind === 'unlocked') {
+      onUnlocked(answer.text);
+      if (mounted.current) {
+        setBusy(false);
+        setFailure(null);
+      }
+      return;
+    }
     if (!mounted.current) return;
     setBusy(false);
     readDelay();
-    if (answer.kind === 'unlocked') {
-      setFailure(null);
-      onUnlocked(answer.text);
-      return;
-    }
     // A refused attempt is told by the delay's own line.
     setFailure(answer.kind === 'throttled' ? null : answer.kind);
     field.current?.focus();
@@ -76,9 +80,8 @@ export function LockedNoteView({ path, title, onUnlocked }: LockedNoteViewProps)
   const unlockWithHello = async () => {
     setHelloSheet(false);
     const answer = await controller.unlockWithBiometrics(path);
-    if (!mounted.current) return;
     if (answer.kind === 'unlocked') onUnlocked(answer.body);
-    else if (answer.kind === 'stale') {
+    else if (mounted.current && answer.kind === 'stale') {
       setHelloOn(false);
       setStale(true);
     }
@@ -141,7 +144,7 @@ export function LockedNoteView({ path, title, onUnlocked }: LockedNoteViewProps)
         <p className="pa-muted">{strings.crypto.forgotBody}</p>
       </details>
       {bridge !== null && (
-        <Sheet open={helloSheet} onClose={() => setHelloSheet(false)} title={hello.title}>
+        <Sheet className="pa-crypto-sheet" open={helloSheet} onClose={() => setHelloSheet(false)} title={hello.title}>
           <div className="pa-hello">
             <div className="pa-muted">{hello.subtitle}</div>
             <div className="pa-hello__circle">

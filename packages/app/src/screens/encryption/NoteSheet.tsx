@@ -20,7 +20,7 @@ export function NoteSheet({ record, backlinks, open, onClose, withInfo = true, o
 
   return (
     <>
-      <Sheet open={open} onClose={onClose} title={strings.note.infoPanel.title}>
+      <Sheet className="pa-crypto-sheet pa-crypto-sheet--wide" open={open} onClose={onClose} title={strings.note.infoPanel.title}>
         <div className="pa-note-sheet">
           <div className="pa-note-sheet__actions">
             <Button

@@ -56,6 +56,7 @@ export function RemoveEncryptionDialog({ open, path, onClose }: RemoveEncryption
 
   return (
     <Sheet
+      className="pa-crypto-sheet"
       open={open}
       onClose={onClose}
       title={strings.crypto.removeTitle}

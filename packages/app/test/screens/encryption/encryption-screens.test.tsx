@@ -1,6 +1,8 @@
 import { act, fireEvent, screen, waitFor, within } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
+import '../../../../editor/test/jsdom-layout';
 import { HelloBridge } from '../../../src/host/hello';
+import { NoteEditorScreen, noteEditorSlots } from '../../../src/screens/editor';
 import { AutoLockChip, EncryptNoteSheet, LockedNoteView, NoteSheet, RemoveEncryptionDialog, passwordStrength } from '../../../src/screens/encryption';
 import type { NoteRecord } from '../../../src/model';
 import { bootEncrypted, vaultWithNotes, type CryptoHarness } from '../../controller/encryption-harness';
@@ -121,6 +123,34 @@ describe('the locked note', () => {
     await act(async () => undefined);
     expect(screen.queryByRole('dialog')).toBeNull();
     expect(screen.queryByRole('button', { name: /связк|отпечат/ })).toBeNull();
+  });
+});
+
+describe('the editor screen with the encryption screens in its slots', () => {
+  afterEach(() => {
+    for (const key of Object.keys(noteEditorSlots)) delete noteEditorSlots[key as keyof typeof noteEditorSlots];
+  });
+
+  it('shows the unlocked note’s title and body in the editor, with the chip, even though the lock view is gone by the time the text comes', async () => {
+    Object.assign(noteEditorSlots, { lockedNoteView: LockedNoteView, autoLockChip: AutoLockChip });
+    const h = await boot(await vaultWithNotes(PW, { 'a.md': '# Заголовок\n\nтело заметки' }));
+    const view = await mountWithApp(<NoteEditorScreen path="a.md.enc" />, h.controller);
+    type(await screen.findByLabelText('Пароль', { selector: 'input' }), PW);
+    fireEvent.click(button('Разблокировать'));
+    await waitFor(() => expect(view.container.querySelector('.cm-content')?.textContent).toContain('тело заметки'));
+    expect((screen.getByRole('textbox', { name: 'Название заметки' }) as HTMLInputElement).value).toBe('Заголовок');
+    // The harness's clock is not the page's: only the chip's presence is told here.
+    expect(view.container.querySelector('.pa-editor__column .pa-chip[role="status"]')).not.toBeNull();
+  });
+
+  it('opens a note that is unlocked already (just encrypted) with its text, not the empty record', async () => {
+    Object.assign(noteEditorSlots, { lockedNoteView: LockedNoteView });
+    const h = await boot({ 'a.md': '# Заголовок\n\nтело заметки' });
+    await h.controller.setVaultPassword(PW);
+    expect(await h.controller.encryptNote('a.md')).toBe('a.md.enc');
+    const view = await mountWithApp(<NoteEditorScreen path="a.md.enc" />, h.controller);
+    await waitFor(() => expect(view.container.querySelector('.cm-content')?.textContent).toContain('тело заметки'));
+    expect((screen.getByRole('textbox', { name: 'Название заметки' }) as HTMLInputElement).value).toBe('Заголовок');
   });
 });
 
