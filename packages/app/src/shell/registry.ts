@@ -4,6 +4,7 @@
  */
 import { ArchiveScreen } from '../screens/archive/ArchiveScreen';
 import { DebugPanel } from '../screens/debug/DebugPanel';
+import { ImportScreen } from '../screens/import';
 import { NoteEditorScreen, noteEditorSlots } from '../screens/editor';
 import { AutoLockChip, LockedNoteView, NoteSheet, RemoveEncryptionDialog } from '../screens/encryption';
 import { NoteInfoPanel } from '../screens/info/NoteInfoPanel';
@@ -27,6 +28,7 @@ export const shellParts: ShellParts = {
   debugPanel: DebugPanel,
   onboarding: OnboardingScreen,
   settings: SettingsScreen,
+  import: ImportScreen,
   signin: SignInScreen,
   memoryVaultBanner: MemoryVaultBanner,
   noteEditor: NoteEditorScreen,

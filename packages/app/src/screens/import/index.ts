@@ -1,0 +1,3 @@
+export { ImportScreen } from './ImportScreen';
+export { readChosenFiles } from './chosen-files';
+export type { PickedFile } from './chosen-files';

@@ -1,0 +1,284 @@
+// The import wizard in Chromium against the fake host with a seeded vault: every source through its
+// steps with files picked from the disk (a folder, archives, ENEX files), the counts of the preview,
+// the notes landing below the typed folder, the result with its skipped list, a cancel in the middle
+// of a slow import, and the files opened from the system (a note into a picked folder, a file that is
+// not a note). Screenshots in test-results/import, to be looked at.
+import { cpSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdir } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { zipSync, strToU8 } from 'fflate';
+import { check, repo, withPage } from './harness.mjs';
+
+const ROOT = '/home/user/Заметки';
+const outDir = join(repo, 'test-results/import');
+const FIXTURES = join(repo, 'packages/app/test/import/fixtures');
+const HEX = 'a1b2c3d4e5f60718293a4b5c6d7e8f90';
+
+function seedVault({ root }) {
+  const host = globalThis.__fakeHost;
+  host.fs.addDir(`${root}/Работа`);
+  host.fs.addFile(`${root}/Работа/План.md`, '# План\n\nсобрать отчёт');
+  host.fs.addFile(`${root}/Идеи.md`, '# Идеи\n\nссылка на [[План]]');
+  host.stores.seed('prefs.json', { 'desktop.vaultPath.local': root, onboarded: true });
+}
+
+/** The files each source picks, written to a folder of the test on the disk. */
+function writeSources() {
+  const dir = mkdtempSync(join(tmpdir(), 'pernoka-import-'));
+  const vault = join(dir, 'MyVault');
+  cpSync(join(FIXTURES, 'MyVault'), vault, { recursive: true });
+  const plain = join(dir, 'Папка');
+  mkdirSync(join(plain, 'Вложенная'), { recursive: true });
+  writeFileSync(join(plain, 'Первая.md'), '---\ntags: [x]\n---\n\n# Первая\n');
+  writeFileSync(join(plain, 'Вложенная', 'Вторая.txt'), 'вторая');
+  const textpack = zipSync({ 'text.md': strToU8('# Поход\n\n![](assets/Карта%20маршрута.png)\n'), 'assets/Карта маршрута.png': new Uint8Array([1, 2]) });
+  writeFileSync(join(dir, 'Поход.textpack'), textpack);
+  writeFileSync(join(dir, 'bear.zip'), readFileSync(join(FIXTURES, 'bear.zip')));
+  const part = zipSync({
+    [`Work ${HEX}.md`]: strToU8(`# Work\n\n[Plan](Work%20${HEX}/Plan%20${HEX}.md)\n`),
+    [`Work ${HEX}/Plan ${HEX}.md`]: strToU8('# Plan\n'),
+  });
+  writeFileSync(join(dir, 'Export.zip'), zipSync({ 'Export-Part-1.zip': part }));
+  writeFileSync(join(dir, 'shapes.enex'), readFileSync(join(FIXTURES, 'shapes.enex')));
+  writeFileSync(join(dir, 'sample.enex'), readFileSync(join(FIXTURES, 'sample.enex')));
+  const many = join(dir, 'Много');
+  mkdirSync(many);
+  for (let i = 0; i < 60; i++) writeFileSync(join(many, `Заметка ${i}.md`), `# Заметка ${i}\n`);
+  return dir;
+}
+
+async function booted(page) {
+  await page.waitForFunction(
+    () => {
+      const debug = globalThis.__pernokaDebug;
+      return debug && !debug.controller.getState().booting && debug.controller.vaultRef !== null;
+    },
+    null,
+    { timeout: 10000 },
+  );
+}
+
+async function openImport(env, page) {
+  await page.emulateMedia({ reducedMotion: 'reduce' });
+  await page.setViewportSize({ width: 1000, height: 800 });
+  await page.goto(`${env.baseUrl}/`);
+  await booted(page);
+  await page.evaluate(() => document.fonts.ready);
+  await page.evaluate(() => globalThis.__pernokaDebug.controller.navigate({ name: 'import' }));
+  await page.getByRole('heading', { name: 'Импорт заметок' }).waitFor();
+}
+
+const shot = (page, name) => page.screenshot({ path: join(outDir, `${name}.png`) });
+
+/** The note files below a folder of the fake disk, relative to it, with their text. */
+const filesBelow = (page, folder) =>
+  page.evaluate((root) => {
+    const fs = globalThis.__fakeHost.fs;
+    return Object.fromEntries(
+      fs
+        .pathsBelow(root)
+        .filter((path) => !path.includes('/.pernoka/'))
+        .map((path) => [path.slice(root.length + 1), /\.md$/.test(path) ? fs.textAt(path) : null]),
+    );
+  }, folder);
+
+/** Source, files, preview: through the first three steps; answers the preview's text. */
+async function throughPreview(page, { source, files, folder = false, target = '' }, name = null) {
+  await page.getByRole('button', { name: source }).click();
+  check((await page.getByRole('button', { name: source }).getAttribute('aria-pressed')) === 'true', `${source} chosen`);
+  if (name) await shot(page, `${name}-source`);
+  await page.getByRole('button', { name: 'Продолжить' }).click();
+  await page.getByRole('button', { name: 'Выбрать файлы' }).waitFor();
+  if (name) await shot(page, `${name}-files`);
+  await page.locator(`input[type=file][aria-label="${folder ? 'Выбрать папку' : 'Выбрать файлы'}"]`).setInputFiles(files);
+  const preview = page.locator('.pa-page > p.pa-muted').first();
+  await preview.waitFor();
+  if (target !== '') await page.getByPlaceholder('В корень').fill(target);
+  if (name) await shot(page, `${name}-preview`);
+  return preview.textContent();
+}
+
+async function runToResult(page) {
+  await page.getByRole('button', { name: 'Импортировать' }).click();
+  await page.getByRole('button', { name: 'Готово' }).waitFor({ timeout: 10000 });
+  return page.locator('.pa-page > p.pa-muted').first().textContent();
+}
+
+export const tests = [
+  {
+    name: 'every source goes through the wizard and lands below the typed folder',
+    async run(env) {
+      await mkdir(outDir, { recursive: true });
+      const dir = writeSources();
+      const cases = [
+        {
+          source: 'Obsidian — папка vault',
+          files: join(dir, 'MyVault'),
+          folder: true,
+          target: 'Из Obsidian',
+          preview: 'Найдено: 3 заметки, 1 вложение, 2 папки',
+          done: 'Импортировано 3 заметки',
+          expect: { 'Из Obsidian/Notes/a.md': true, 'Из Obsidian/Notes/b.md': true, 'Из Obsidian/Top.md': true, 'Из Obsidian/Images/p.png': null },
+          name: 'obsidian',
+        },
+        {
+          source: 'Bear — экспорт в Markdown',
+          files: [join(dir, 'Поход.textpack'), join(dir, 'bear.zip')],
+          target: 'Bear',
+          preview: 'Найдено: 3 заметки, 2 вложения, 0 папок',
+          done: 'Импортировано 3 заметки',
+          skipped: ['Export/Untitled.textbundle: нет text.md'],
+          expect: { 'Bear/Поход.md': '# Поход\n\n![](Images/Карта%20маршрута.png)\n', 'Bear/Images/Карта маршрута.png': null, 'Bear/Поездка.md': true },
+        },
+        {
+          source: 'Notion — выгрузка zip',
+          files: join(dir, 'Export.zip'),
+          target: 'Notion',
+          preview: 'Найдено: 2 заметки, 0 вложений, 1 папка',
+          done: 'Импортировано 2 заметки',
+          expect: { 'Notion/Work.md': '# Work\n\n[Plan](Work/Plan.md)\n', 'Notion/Work/Plan.md': '# Plan\n' },
+        },
+        {
+          source: 'Evernote — файл .enex',
+          files: [join(dir, 'shapes.enex'), join(dir, 'sample.enex')],
+          target: 'Evernote',
+          preview: 'Найдено: 5 заметок, 5 вложений, 0 папок',
+          done: 'Импортировано 5 заметок',
+          skipped: ['Код: зашифрованный фрагмент Evernote не расшифрован, он оставлен в заметке как есть'],
+          expect: { 'Evernote/Покупки.md': true, 'Evernote/Код.md': true },
+          name: 'evernote',
+        },
+        {
+          source: 'Просто папка с .md',
+          files: join(dir, 'Папка'),
+          folder: true,
+          preview: 'Найдено: 2 заметки, 0 вложений, 1 папка',
+          done: 'Импортировано 2 заметки',
+          expect: { 'Первая.md': true, 'Вложенная/Вторая.md': 'вторая' },
+        },
+      ];
+      try {
+        for (const item of cases) {
+          await withPage(env, { seed: seedVault, seedArg: { root: ROOT } }, async ({ page, errors }) => {
+            await openImport(env, page);
+            const preview = await throughPreview(page, item, item.name ?? null);
+            check(preview === item.preview, `${item.source}: preview ${preview}`);
+            const done = await runToResult(page);
+            check(done === item.done, `${item.source}: result ${done}`);
+            const skipped = page.getByText('Показать пропущенные');
+            if (item.skipped) {
+              await skipped.click();
+              const listed = await page.locator('.pa-tertiary-mono').allTextContents();
+              for (const text of item.skipped) check(listed.includes(text), `${item.source}: skipped ${JSON.stringify(listed)}`);
+            } else check((await skipped.count()) === 0, `${item.source}: no skipped list`);
+            if (item.name) await shot(page, `${item.name}-done`);
+            const files = await filesBelow(page, ROOT);
+            for (const [path, text] of Object.entries(item.expect)) {
+              check(path in files, `${item.source}: ${path} missing in ${JSON.stringify(Object.keys(files))}`);
+              if (typeof text === 'string') check(files[path] === text, `${item.source}: ${path} holds ${JSON.stringify(files[path])}`);
+            }
+            if (item.source.startsWith('Просто')) {
+              check(/^---\ntags: \[x\]\nid: .+\n---\n\n# Первая\n$/s.test(files['Первая.md']), `blank line kept: ${JSON.stringify(files['Первая.md'])}`);
+            }
+            // The vault's own notes are untouched, and the list shows what came in.
+            check(files['Работа/План.md'] === '# План\n\nсобрать отчёт', `${item.source}: vault note changed`);
+            await page.getByRole('button', { name: 'Готово' }).click();
+            check((await page.evaluate(() => globalThis.__pernokaDebug.controller.getState().route.name)) === 'list', 'done leads to the list');
+            check(errors.length === 0, errors.join('\n'));
+          });
+        }
+      } finally {
+        rmSync(dir, { recursive: true, force: true });
+      }
+    },
+  },
+  {
+    name: 'a cancel in the middle keeps what was written, lists it, and a failed file shows in the skipped list',
+    async run(env) {
+      await mkdir(outDir, { recursive: true });
+      const dir = writeSources();
+      try {
+        await withPage(env, { seed: seedVault, seedArg: { root: ROOT } }, async ({ page, errors }) => {
+          await openImport(env, page);
+          // Every write takes a while, and one note cannot be written at all.
+          await page.evaluate(() => {
+            const host = globalThis.__fakeHost;
+            const write = host.commands.vault_write_atomic;
+            // The host's own kind of failure, which the bridge answers as an error text.
+            let Failure = Error;
+            try {
+              host.commands.read_opened_file({ path: '/никогда/не/открывался' });
+            } catch (error) {
+              Failure = error.constructor;
+            }
+            globalThis.__noteWrites = 0;
+            host.override('vault_write_atomic', async (args, request) => {
+              await new Promise((done) => setTimeout(done, 40));
+              const text = new TextDecoder().decode(request.body);
+              // The second note written cannot be.
+              if (text.startsWith('# Заметка ') && ++globalThis.__noteWrites === 2) {
+                globalThis.__failedNote = `${text.slice(2).trim()}.md`;
+                throw new Failure(`${globalThis.__failedNote}: Permission denied (os error 13)`);
+              }
+              return write(args, request);
+            });
+          });
+          await throughPreview(page, { source: 'Просто папка с .md', files: join(dir, 'Много'), folder: true, target: 'Много' });
+          await page.getByRole('button', { name: 'Импортировать' }).click();
+          await page.getByRole('progressbar', { name: 'Импортируем' }).waitFor();
+          await page.waitForFunction(() => /Импортируем · ([5-9]|\d\d) из 60 файлов/.test(document.querySelector('[aria-live]')?.textContent ?? ''));
+          await shot(page, 'running');
+          await page.getByRole('button', { name: 'Отменить импорт' }).click();
+          await page.getByRole('button', { name: 'Готово' }).waitFor({ timeout: 10000 });
+          const text = await page.locator('.pa-page > p.pa-muted').first().textContent();
+          const match = /^Импортировано (\d+) · Пропущено 1 — показать$/.exec(text ?? '');
+          check(match !== null, `result ${text}`);
+          const imported = Number(match[1]);
+          check(imported > 3 && imported < 59, `imported ${imported} before the cancel`);
+          await page.getByText('Показать пропущенные').click();
+          const listed = await page.locator('.pa-tertiary-mono').allTextContents();
+          const failedNote = await page.evaluate(() => globalThis.__failedNote);
+          check(listed.length === 1 && listed[0] === `${failedNote}: ${failedNote}: Permission denied (os error 13)`, `skipped ${JSON.stringify(listed)}`);
+          await shot(page, 'cancelled');
+          const written = Object.keys(await filesBelow(page, `${ROOT}/Много`)).filter((path) => path.endsWith('.md'));
+          check(written.length === imported, `${written.length} notes on disk, ${imported} counted`);
+          // The index lists what was written, and nothing more.
+          const listedNotes = await page.evaluate(() =>
+            globalThis.__pernokaDebug.controller.getState().notes.filter((note) => note.path.startsWith('Много/')).length,
+          );
+          check(listedNotes === imported, `${listedNotes} notes in the state`);
+          check(errors.every((error) => /Permission denied|Failed to load resource/.test(error)), errors.join('\n'));
+        });
+      } finally {
+        rmSync(dir, { recursive: true, force: true });
+      }
+    },
+  },
+  {
+    name: 'a file opened from the system goes into the picked folder and opens; one that is not a note says so',
+    async run(env) {
+      await mkdir(outDir, { recursive: true });
+      await withPage(env, { seed: seedVault, seedArg: { root: ROOT } }, async ({ page, errors }) => {
+        await page.setViewportSize({ width: 1000, height: 800 });
+        await page.goto(`${env.baseUrl}/`);
+        await booted(page);
+        await page.evaluate(() => globalThis.__fakeHost.openFiles({ '/home/user/Загрузки/Письмо.MARKDOWN': '# Письмо\n\nтекст' }));
+        await page.getByRole('heading', { name: 'Куда сохранить «Письмо.MARKDOWN»' }).waitFor();
+        await shot(page, 'opened-file-picker');
+        await page.getByRole('treeitem', { name: 'Работа' }).click();
+        await page.waitForFunction(() => globalThis.__pernokaDebug.controller.getState().route.name === 'note');
+        const route = await page.evaluate(() => globalThis.__pernokaDebug.controller.getState().route);
+        const files = await filesBelow(page, ROOT);
+        check(files['Работа/Письмо.md'] === '# Письмо\n\nтекст', `opened file on disk: ${JSON.stringify(files)}`);
+        check(JSON.stringify(route).includes('Письмо.md'), `opened ${JSON.stringify(route)}`);
+
+        await page.evaluate(() => globalThis.__fakeHost.openFiles({ '/home/user/Загрузки/отчёт.pdf': '%PDF' }));
+        await page.getByText('«отчёт.pdf» — не заметка: открыть можно только файлы .md, .markdown и .txt').waitFor();
+        check((await page.getByRole('heading', { name: /Куда сохранить/ }).count()) === 0, 'no picker for a pdf');
+        await shot(page, 'opened-not-a-note');
+        check(errors.length === 0, errors.join('\n'));
+      });
+    },
+  },
+];
