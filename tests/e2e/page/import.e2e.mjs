@@ -256,6 +256,37 @@ export const tests = [
     },
   },
   {
+    name: 'onboarding opens the wizard, and an import without a vault asks for its folder first',
+    async run(env) {
+      await mkdir(outDir, { recursive: true });
+      const dir = writeSources();
+      const folder = '/home/user/Новые';
+      try {
+        await withPage(env, { seed: (root) => globalThis.__fakeHost.fs.addDir(root), seedArg: folder }, async ({ page, errors }) => {
+          await page.emulateMedia({ reducedMotion: 'reduce' });
+          await page.setViewportSize({ width: 1000, height: 800 });
+          await page.goto(`${env.baseUrl}/`);
+          await page.getByRole('button', { name: 'Перенести из Bear, Obsidian или Notion' }).click();
+          await page.getByRole('heading', { name: 'Импорт заметок' }).waitFor();
+          await throughPreview(page, { source: 'Notion — выгрузка zip', files: join(dir, 'Export.zip') });
+          await page.getByText('Заметкам нужна папка', { exact: false }).waitFor();
+          await shot(page, 'onboarding-needs-folder');
+          await page.evaluate((root) => globalThis.__fakeHost.dialogAnswers.push(root), folder);
+          const done = await runToResult(page);
+          check(done === 'Импортировано 2 заметки', `result ${done}`);
+          const files = await filesBelow(page, folder);
+          check(files['Work.md'] === '# Work\n\n[Plan](Work/Plan.md)\n' && 'Work/Plan.md' in files, `files ${JSON.stringify(files)}`);
+          // Back leaves the wizard.
+          await page.getByRole('button', { name: 'Назад' }).click();
+          check((await page.getByRole('heading', { name: 'Импорт заметок' }).count()) === 0, 'back leaves the wizard');
+          check(errors.length === 0, errors.join('\n'));
+        });
+      } finally {
+        rmSync(dir, { recursive: true, force: true });
+      }
+    },
+  },
+  {
     name: 'a file opened from the system goes into the picked folder and opens; one that is not a note says so',
     async run(env) {
       await mkdir(outDir, { recursive: true });

@@ -22,11 +22,14 @@ function useImportRun(runner: ImportRunner | null): ImportRunState | null {
   return useSyncExternalStore(runner?.subscribe ?? noRuns, () => runner?.current() ?? null);
 }
 
-/** With no vault open, the folder is asked for first; answers whether a vault is open now. */
-async function vaultReady(controller: AppController): Promise<boolean> {
-  if (controller.vault !== null) return true;
+/**
+ * With no vault open (the wizard reached from onboarding), its folder is asked for first; answers
+ * whether a vault is open now, and whether it was opened here (opening one leads to the notes list).
+ */
+async function vaultReady(controller: AppController): Promise<{ open: boolean; opened: boolean }> {
+  if (controller.vault !== null) return { open: true, opened: false };
   await chooseFolder(controller);
-  return controller.vault !== null;
+  return { open: controller.vault !== null, opened: true };
 }
 
 function StepBars({ step, label }: { step: Step; label: string }) {
@@ -80,9 +83,12 @@ export function ImportScreen() {
     if (runner === null || preview === null || busy) return;
     setBusy(true);
     try {
-      if (!(await vaultReady(controller))) return;
+      const vault = await vaultReady(controller);
+      if (!vault.open) return;
       const id = runner.start(preview, target);
       if (id === null) return;
+      // The vault just opened has shown the notes list: the wizard comes back with its run.
+      if (vault.opened) controller.navigate({ name: 'import' });
       setRunId(id);
       setStep(3);
     } finally {
