@@ -101,7 +101,7 @@ export function createImportRunner(context: ImportRunContext): ImportRunner {
       return id;
     },
     cancel() {
-      if (!running() || state === null) return;
+      if (!running() || state === null || state.cancelling) return;
       signal.aborted = true;
       set({ ...state, cancelling: true });
     },
