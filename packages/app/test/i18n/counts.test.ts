@@ -11,6 +11,9 @@ const additions = {
   'storage': 1, // writeFailed: the write-failure text that replaces a read message
   'attachments': 2, // openRefused, folderRefused: a file type not opened, a custom folder refused
   'library': 5, // folder create / rename / move / delete and tag rename failures
+  // the keyring's words for the switch, button, sheet title and subtitle and stale notice (5), where the
+  // host confirms from the desktop keyring rather than with biometrics; damaged: a note's file that does not open
+  'crypto': 6,
 } as Record<string, number>;
 
 const uiGroups: [string, number][] = [

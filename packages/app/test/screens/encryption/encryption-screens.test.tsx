@@ -1,4 +1,4 @@
-import { act, fireEvent, screen, waitFor, within } from '@testing-library/react';
+import { act, configure, fireEvent, screen, waitFor, within } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import '../../../../editor/test/jsdom-layout';
 import { HelloBridge } from '../../../src/host/hello';
@@ -9,6 +9,8 @@ import { bootEncrypted, vaultWithNotes, type CryptoHarness } from '../../control
 import { buttonLabel, mountWithApp, renderWithApp } from '../../shell/render';
 
 const PW = 'верный-пароль';
+// Key derivations take their time on a loaded machine: waiting is about being stuck, not speed.
+configure({ asyncUtilTimeout: 5000 });
 let open: CryptoHarness[] = [];
 async function boot(...args: Parameters<typeof bootEncrypted>) {
   const h = await bootEncrypted(...args);
