@@ -81,10 +81,12 @@ export function localTarget(value: string): { path: string; fragment: string } |
   const bare = (query < 0 ? beforeHash : beforeHash.slice(0, query)).trim();
   if (bare === '') return null;
   let path = bare;
-  try {
-    path = decodeURI(bare);
-  } catch {
-    // Written with a "%" that starts no escape: the text is the name.
+  if (bare.includes('%')) {
+    try {
+      path = decodeURI(bare);
+    } catch {
+      // Written with a "%" that starts no escape: the text is the name.
+    }
   }
   return { path, fragment: hash < 0 ? '' : trimmed.slice(hash) };
 }
@@ -149,6 +151,7 @@ export function referencedFile(files: VaultFiles, reference: NoteReference, note
   const target = localTarget(reference.value);
   if (target === null) return null;
   if (reference.kind === 'link') return files.resolve(target.path, noteFolder);
-  if (reference.kind === 'wiki' && !isAttachmentPath(target.path)) return null;
+  // A wiki link names a note unless its target is a file of a kind notes show or link to.
+  if (reference.kind === 'wiki' && (!target.path.includes('.') || !isAttachmentPath(target.path))) return null;
   return files.resolveByName(target.path, noteFolder);
 }

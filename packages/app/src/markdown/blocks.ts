@@ -86,15 +86,27 @@ function isOrderedMarker(marker: string): boolean {
 /** Whether lines[i] starts a block that ends a paragraph. */
 function startsBlock(lines: readonly string[], i: number): boolean {
   const line = lines[i];
-  return (
-    HEADING.test(line) ||
-    fenceOf(line) !== null ||
-    QUOTE_LINE.test(line) ||
-    LIST_ITEM.test(line) ||
-    THEMATIC_BREAK.test(line) ||
-    isRowLine(line) ||
-    (line.includes('|') && tableStart(lines, i) !== null)
-  );
+  if (line.includes('|') && (isRowLine(line) || tableStart(lines, i) !== null)) return true;
+  // Only a few first characters can start a block: most lines are told apart by that alone.
+  let at = 0;
+  while (at < line.length && (line.charCodeAt(at) === 0x20 || line.charCodeAt(at) === 0x09)) at++;
+  const c = line.charCodeAt(at);
+  switch (c) {
+    case 0x23: // #
+      return HEADING.test(line);
+    case 0x60: // `
+    case 0x7e: // ~
+      return fenceOf(line) !== null;
+    case 0x3e: // >
+      return true;
+    case 0x2d: // -
+    case 0x2a: // *
+    case 0x2b: // +
+    case 0x5f: // _
+      return LIST_ITEM.test(line) || THEMATIC_BREAK.test(line);
+    default:
+      return c >= 0x30 && c <= 0x39 ? LIST_ITEM.test(line) : QUOTE_LINE.test(line);
+  }
 }
 
 /**
