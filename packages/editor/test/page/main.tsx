@@ -1,6 +1,9 @@
 // A page that mounts the note editor on the fixture note (or a text handed in), for the browser
-// tests and the keystroke bench. Query: theme (paper | graphite); editor=stock mounts a plain CodeMirror
-// view with the library's Markdown and default highlighting instead, as the bench's baseline.
+// tests and the keystroke bench. Query: theme (paper | graphite); mode (simple | pro, "pro" when absent);
+// controls=1 puts a button after the editor, where the focus goes when it leaves the editor; editor=stock
+// mounts a plain CodeMirror view with the library's Markdown and default highlighting instead, as the
+// bench's baseline. The editor's calls to its host are recorded in `__calls`; wiki titles that exist are
+// those of `__wikiTitles`.
 import { markdown, markdownLanguage } from '@codemirror/lang-markdown';
 import { defaultHighlightStyle, syntaxHighlighting, syntaxTree } from '@codemirror/language';
 import { drawSelection, EditorView } from '@codemirror/view';
@@ -21,10 +24,18 @@ const page = globalThis as unknown as {
   __editor: NoteEditorHandle | null;
   __changes: number;
   __parsedThroughView(): boolean;
+  __calls: unknown[][];
+  __wikiTitles?: string[];
 };
 const fill = page.__editorDoc !== undefined;
 const value = page.__editorDoc ?? fixtureNote;
 page.__changes = 0;
+page.__calls = [];
+const record =
+  (name: string) =>
+  (...args: unknown[]) =>
+    void page.__calls.push([name, ...args]);
+const mode = params.get('mode') === 'simple' ? 'simple' : 'pro';
 // Whether the syntax tree covers the text up to the end of what is in view. (Code in stream-parsed
 // languages below the view is left for later, so the parse as a whole may never count as finished.)
 page.__parsedThroughView = () => {
@@ -42,11 +53,19 @@ if (params.get('editor') === 'stock') {
     <StrictMode>
       <NoteEditor
         value={value}
+        mode={mode}
+        moveDoneToBottom={params.get('moveDone') === '1'}
         ref={(handle) => void (page.__editor = handle)}
         onChange={() => void page.__changes++}
+        onOpenWikiLink={record('openWikiLink')}
+        onCreateNote={record('createNote')}
+        onOpenTag={record('openTag')}
+        onOpenAttachment={record('openAttachment')}
+        wikiExists={(title) => (page.__wikiTitles ?? []).some((known) => known.toLowerCase() === title.toLowerCase())}
         style={fill ? { height: '100vh' } : undefined}
         className="editor-host"
       />
+      {params.get('controls') === '1' && <button id="after">after</button>}
     </StrictMode>,
   );
 }
