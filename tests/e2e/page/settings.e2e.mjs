@@ -164,4 +164,29 @@ export const tests = [
       });
     },
   },
+  {
+    name: 'a section chosen from the navigation opens at the top of its page at 640, 1100 and 1600 px',
+    async run(env) {
+      await mkdir(outDir, { recursive: true });
+      for (const [width, height] of [[640, 480], [1100, 800], [1600, 900]]) {
+        await withPage(env, { seed: seedVault, seedArg: { root: ROOT, carry: `${CARRY}-scroll` } }, async ({ page, errors }) => {
+          await page.emulateMedia({ reducedMotion: 'reduce' });
+          await page.setViewportSize({ width, height });
+          await page.goto(`${env.baseUrl}/`);
+          await boot(page);
+          await openSection(page, 'appearance');
+          const scroll = page.locator('.pa-settings .pa-scroll');
+          await scroll.evaluate((el) => el.scrollTo(0, el.scrollHeight));
+          const down = await scroll.evaluate((el) => el.scrollTop);
+          check(down > 0, `${width}: the appearance page does not scroll`);
+          await page.getByRole('navigation', { name: 'Разделы настроек' }).getByRole('button', { name: 'Редактор' }).click();
+          await page.getByRole('radiogroup', { name: 'Режим редактора', exact: true }).waitFor();
+          const top = await scroll.evaluate((el) => el.scrollTop);
+          check(top === 0, `${width}: the editor page opens scrolled to ${top}`);
+          await page.screenshot({ path: join(outDir, `editor-opened-${width}.png`) });
+          check(errors.length === 0, errors.join('\n'));
+        });
+      }
+    },
+  },
 ];
