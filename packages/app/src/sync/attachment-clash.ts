@@ -46,7 +46,7 @@ export async function keepBothAttachments(
     if (run.local.has(candidate) || run.listed.has(candidate)) return true;
     return (await engine.storage.stat(candidate)) !== null;
   });
-  const { etag, uncertain } = await engine.backend.put(fresh, mine, NEW_FILE);
+  const { etag, uncertain } = await engine.put(fresh, mine, NEW_FILE);
   await engine.writeLocal(fresh, mine, null);
   engine.remember(fresh, mine, etag, uncertain);
   await relinkNotes(engine, path, fresh, run);

@@ -64,7 +64,7 @@ async function resolve(
   base?: string,
 ): Promise<void> {
   if (theirs === null) {
-    const { etag, uncertain } = await engine.backend.put(path, mine, NEW_FILE);
+    const { etag, uncertain } = await engine.put(path, mine, NEW_FILE);
     engine.remember(path, mine, etag, uncertain);
     engine.drop(run, path);
     run.result.pushed++;
@@ -120,7 +120,7 @@ async function keepBoth(
     copied.add(hash);
     run.copied.set(path, copied);
   }
-  const { etag, uncertain } = await engine.backend.put(path, mine, theirs.etag);
+  const { etag, uncertain } = await engine.put(path, mine, theirs.etag);
   engine.remember(path, mine, etag, uncertain);
   engine.drop(run, path);
   run.result.pushed++;
@@ -136,7 +136,7 @@ async function mergeLogs(engine: SyncEngine, path: string, mine: Uint8Array, the
     await engine.crdt.appendAt(path, theirs.data);
     return (await engine.storage.read(path)) ?? mine;
   });
-  const { etag, uncertain } = await engine.backend.put(path, merged, theirs.etag);
+  const { etag, uncertain } = await engine.put(path, merged, theirs.etag);
   engine.remember(path, merged, etag, uncertain);
   engine.drop(run, path);
   run.result.merged++;
@@ -188,7 +188,7 @@ async function mergeNote(
   if (merged !== mine) await engine.keepLocalText(path, mineBytes);
   await engine.writeLocal(path, bytes, mineBytes);
   await engine.versions.push(noteId, merged, engine.deviceName, true);
-  const { etag, uncertain } = await engine.backend.put(path, bytes, theirsFile.etag);
+  const { etag, uncertain } = await engine.put(path, bytes, theirsFile.etag);
   engine.remember(path, bytes, etag, uncertain);
   engine.drop(run, path);
   await engine.refresh(path);

@@ -138,6 +138,11 @@ export class SyncEngine {
    * whose stat is unchanged is not read again to find that it did not change.
    */
   private readonly localHashes = new Map<string, { size: number; mtime: number; hash: number }>();
+  /**
+   * Hashes of the bytes this engine sent per path, answered or not: a write whose answer was lost
+   * still put them there, and a deletion may then remove them.
+   */
+  private readonly sent = new Map<string, Set<number>>();
   /** The walk order of the last run, reused while the set of paths stays the same. */
   private lastOrder: string[] = [];
 
@@ -360,7 +365,11 @@ export class SyncEngine {
       if (listed !== undefined) {
         // A version this device never had (written elsewhere since) comes back instead of the
         // deletion going out: removing it would lose that writing.
-        const held = entry === undefined || listed.etag !== entry.etag ? undefined : await this.targetHolds(path, entry);
+        let held = entry === undefined || listed.etag !== entry.etag ? undefined : await this.targetHolds(path, entry);
+        if (held === undefined) {
+          const got = await this.backend.get(path);
+          held = got === null ? false : this.sent.get(path)?.has(fnv1a32(got.data)) === true ? true : got;
+        }
         if (held !== true && held !== false) {
           await this.pull(path, run, null, held);
           return;
@@ -412,6 +421,14 @@ export class SyncEngine {
     }
   }
 
+  /** Writes to the target, first noting what is sent. */
+  put(path: string, bytes: Uint8Array, ifMatch?: string) {
+    let hashes = this.sent.get(path);
+    if (hashes === undefined) this.sent.set(path, (hashes = new Set()));
+    hashes.add(fnv1a32(bytes));
+    return this.backend.put(path, bytes, ifMatch);
+  }
+
   /**
    * Whether the target still holds the remembered bytes, where its etag alone cannot tell (an
    * uncertain etag, or a target that takes any write; `always` false asks only for the former):
@@ -443,7 +460,7 @@ export class SyncEngine {
     }
     let written;
     try {
-      written = await this.backend.put(path, bytes, NEW_FILE);
+      written = await this.put(path, bytes, NEW_FILE);
     } catch (error) {
       if (!isPreconditionFailed(error)) throw error;
       await mergeStep(this, path, bytes, run);
@@ -464,7 +481,7 @@ export class SyncEngine {
     }
     let written;
     try {
-      written = await this.backend.put(path, mine, entry.etag);
+      written = await this.put(path, mine, entry.etag);
     } catch (error) {
       if (!isPreconditionFailed(error)) throw error;
       await mergeStep(this, path, mine, run);

@@ -1,43 +1,65 @@
 // @vitest-environment node
-import { WebDavBackend } from '../../src/sync';
+import { LocalFolderBackend, WebDavBackend } from '../../src/sync';
+import { MemoryVaultStorage, toBase64, utf8Encode } from '../../src/vault';
 import { MemoryBackend } from './memory-backend';
-import { startApache, type DavServer } from './dav-servers.mjs';
-import { runFuzz } from './fuzz/model';
+import { startApache, startNginx, type DavServer } from './dav-servers.mjs';
+import { runFuzz, type Connect } from './fuzz/model';
 
 declare const process: { env: Record<string, string | undefined> };
 
 /** A seed to replay, from the failure message of an earlier run. */
 const replay = Number(process.env.FUZZ_SEED ?? NaN);
 const replayActions = Number(process.env.FUZZ_ACTIONS ?? NaN);
-const seeds = Number.isFinite(replay) ? [replay] : [1, 2, 3, 4, 5, 6];
+const seedsOr = (seeds: number[]) => (Number.isFinite(replay) ? [replay] : seeds);
+const actionsOr = (actions: number) => (Number.isFinite(replayActions) ? replayActions : actions);
 
-describe('the sync fuzzer', () => {
-  it.each(seeds)('seed %i: three devices over the memory target stay whole and converge', async (seed) => {
-    const report = await runFuzz({
-      seed,
-      actions: Number.isFinite(replayActions) ? replayActions : 200,
-      target: () => new MemoryBackend(),
-    });
+/** The folder target: every device's own backend over one folder, with the folder's clock. */
+export function folderTarget(): Connect {
+  let clock = 1_700_000_000_000;
+  const now = () => (clock += 7);
+  const folder = new MemoryVaultStorage({ now });
+  return () => new LocalFolderBackend(folder, { now });
+}
+
+/** A fresh collection on the server for one run. */
+export async function davTarget(server: DavServer, name: string): Promise<Connect> {
+  const authorization = `Basic ${toBase64(utf8Encode(`${server.username}:${server.password}`))}`;
+  const baseUrl = `${server.baseUrl}${name}/`;
+  const made = await fetch(baseUrl, { method: 'MKCOL', headers: { Authorization: authorization } });
+  if (made.status !== 201) throw new Error(`MKCOL ${baseUrl}: ${made.status}`);
+  return () => new WebDavBackend({ baseUrl, authorization });
+}
+
+describe('the sync fuzzer: three devices, two runs at once now and then', () => {
+  it.each(seedsOr([1, 2, 3, 4, 5, 6]))('seed %i over the memory target', async (seed) => {
+    const shared = new MemoryBackend();
+    const report = await runFuzz({ seed, actions: actionsOr(200), target: () => () => shared, targetName: 'the memory target' });
     expect(report.quietPoints).toBeGreaterThan(0);
-    console.log(`sync fuzz: ${JSON.stringify(report)}`);
+    console.log(`sync fuzz over the memory target: ${JSON.stringify(report)}`);
   }, 120_000);
 
-  describe('over a real WebDAV server', () => {
+  it.each(seedsOr([11, 12, 13]))('seed %i over the folder target', async (seed) => {
+    const report = await runFuzz({ seed, actions: actionsOr(150), target: folderTarget, targetName: 'the folder target' });
+    expect(report.quietPoints).toBeGreaterThan(0);
+    console.log(`sync fuzz over the folder target: ${JSON.stringify(report)}`);
+  }, 120_000);
+
+  describe.each([
+    ['Apache mod_dav', startApache, [7, 8]],
+    ['nginx DAV', startNginx, [9, 10]],
+  ] as const)('over %s', (name, start, seeds) => {
     let server: DavServer;
     beforeAll(async () => {
-      server = await startApache();
+      server = await start();
     }, 30_000);
     afterAll(async () => {
       await server?.stop();
     });
 
-    it('seed 7: Apache mod_dav as the target', async () => {
-      const report = await runFuzz({
-        seed: 7,
-        actions: 80,
-        target: () => new WebDavBackend({ baseUrl: server.baseUrl, username: server.username, password: server.password }),
-      });
-      console.log(`sync fuzz over WebDAV: ${JSON.stringify(report)}`);
-    }, 120_000);
+    it.each(seedsOr([...seeds]))('seed %i', async (seed) => {
+      const report = await runFuzz({ seed, actions: actionsOr(100), target: () => davTarget(server, `fuzz-${seed}`), targetName: name });
+      expect(report.quietPoints).toBeGreaterThan(0);
+      console.log(`sync fuzz over ${name}: ${JSON.stringify(report)}`);
+    }, 300_000);
   });
 });

@@ -1,9 +1,10 @@
 /**
  * The sync fuzzer's devices: a memory vault with its own clock, change queue, engine and per-path
- * write turns, over a shared target reached through a wrapper that injects faults per request.
+ * write turns, each with its own connection to the shared target, reached through a wrapper that
+ * injects faults per request.
  */
-import * as prng from 'lib0/prng';
-import { ChangeQueue, PreconditionFailed, SyncEngine, SyncError, type RemoteEntry, type SyncBackend } from '../../../src/sync';
+import * as prng from './random';
+import { ChangeQueue, PreconditionFailed, SyncEngine, SyncError, type Listing, type SyncBackend } from '../../../src/sync';
 import { MemoryVaultStorage, SYNC_STATE_PATH } from '../../../src/vault';
 import { noteIdForPath } from '../../../src/notes/naming';
 import { TestVault } from '../helpers';
@@ -75,6 +76,9 @@ export class FaultyBackend implements SyncBackend {
   get origin(): string {
     return this.inner.origin;
   }
+  get conditionalWrites(): boolean | undefined {
+    return this.inner.conditionalWrites;
+  }
 
   private pick(canPrecondition: boolean): Fault | null {
     if (!this.online) return 'timeout-before';
@@ -95,7 +99,7 @@ export class FaultyBackend implements SyncBackend {
     return result;
   }
 
-  list(): Promise<RemoteEntry[]> {
+  list(): Promise<Listing> {
     return this.call(() => this.inner.list(), '');
   }
   get(path: string) {

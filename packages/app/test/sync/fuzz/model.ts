@@ -1,16 +1,20 @@
 /**
  * The sync fuzzer: three devices over one target perform seeded random edits, creations, renames,
- * deletions, encryptions, offline periods and syncs under injected faults. At every quiet point all
- * devices sync until nothing moves, and the invariants are checked:
- * - every line any device saved (each carries a unique token) is in a note, a conflict copy, the
- *   version history or the trash of some device, unless a device that held it edited it away;
+ * deletions, encryptions, offline periods and syncs under injected faults, two of them now and then
+ * syncing at once. At every quiet point all devices sync until nothing moves (within a bound), and
+ * the invariants are checked:
+ * - every line any device saved (each carries a unique token) is in a note or a conflict copy of
+ *   some device, in the version history of the device that saved it, or in a trash, unless a
+ *   device that held it edited it away;
  * - all vaults hold the same syncable files as the target;
+ * - no rename, move or encryption leaves the note under its old name, and no note trashed on purpose
+ *   comes back unless another device renamed or moved it meanwhile;
  * - an empty or unlistable vault never deletes a file on the target that was not deleted on purpose;
  * - the queues drain;
  * - no text of a note encrypted before it ever left its device reaches the target as plaintext.
- * A failure names its seed and action, so the run can be replayed.
+ * A failure names its target, seed and action, so the run can be replayed.
  */
-import * as prng from 'lib0/prng';
+import * as prng from './random';
 import { NoteCrypto, encryptNoteFile, openContainer, type MasterKey } from '../../../src/crypto';
 import { CrdtLogStore, NoteDoc, isSyncablePath, type SyncBackend, type SyncResult } from '../../../src/sync';
 import {
@@ -27,13 +31,19 @@ import {
   writeAtomic,
 } from '../../../src/vault';
 import { uniqueNameAsync } from '../../../src/notes/naming';
+import { errorTextsFor } from '../../../src/i18n';
 import { FuzzDevice } from './devices';
+
+/** Each device's own connection to one shared target (and one more to inspect it). */
+export type Connect = () => SyncBackend;
 
 export interface FuzzOptions {
   seed: number;
   actions: number;
-  /** A fresh, empty target. */
-  target: () => Promise<SyncBackend> | SyncBackend;
+  /** A fresh, empty target: answers how to connect to it. */
+  target: () => Promise<Connect> | Connect;
+  /** Names the target in a failure. */
+  targetName?: string;
   /** Actions between quiet points. */
   quietEvery?: number;
   faultRate?: number;
@@ -51,6 +61,8 @@ export interface FuzzReport {
   faults: number;
   restarts: number;
   encrypted: number;
+  concurrent: number;
+  removed: number;
 }
 
 const FOLDERS = ['', 'Папка', 'Работа/Планы', 'с пробелом'];
@@ -59,17 +71,35 @@ const DEVICE_NAMES = ['laptop', 'phone', 'tablet'];
 
 export class FuzzFailure extends Error {}
 
+const HELD_TEXT = errorTextsFor('ru').errors.targetLooksIncomplete;
+
 /** What the run keeps of the users' writing. */
 class Ledger {
   /** Tokens saved and not edited away by a device that held them. */
   readonly live = new Set<string>();
+  /** The device that saved each token. */
+  readonly savedBy = new Map<string, string>();
+  /** Texts of notes trashed on purpose since the last quiet point, with their paths. */
+  readonly trashed = new Map<string, string>();
+  /** Paths saved since the last quiet point: a note edited elsewhere after a trash stays. */
+  readonly edited = new Set<string>();
+  /** Texts of notes renamed, moved or encrypted since the last quiet point. */
+  readonly moved = new Set<string>();
+  /** The names those notes left, with their texts then. */
+  readonly left: { path: string; text: string }[] = [];
+  /** Some run since the last quiet point held its removals. */
+  held = false;
+  /** Each device's restarts at the last quiet point. */
+  readonly restartsSeen = new Map<string, number>();
   /** Tokens of notes encrypted before they ever left their device. */
   readonly secret = new Set<string>();
   private counter = 0;
 
   token(device: string): string {
     this.counter++;
-    return `⟦${device}-${this.counter}⟧`;
+    const token = `⟦${device}-${this.counter}⟧`;
+    this.savedBy.set(token, device);
+    return token;
   }
 }
 
@@ -78,18 +108,35 @@ const tokensOf = (text: string): string[] => text.match(TOKEN) ?? [];
 
 export async function runFuzz(options: FuzzOptions): Promise<FuzzReport> {
   const rng = prng.create(options.seed);
-  const target = await options.target();
-  const devices = DEVICE_NAMES.map((name) => new FuzzDevice(name, target, rng));
+  const connect = await options.target();
+  const target = connect();
+  const devices = DEVICE_NAMES.map((name) => new FuzzDevice(name, connect(), rng));
   const ledger = new Ledger();
   const crypto = new NoteCrypto();
   const master = await crypto.importMaster(randomBytes(32), randomBytes(16));
-  const report: FuzzReport = { seed: options.seed, actions: 0, quietPoints: 0, syncs: 0, merged: 0, conflicts: 0, faults: 0, restarts: 0, encrypted: 0 };
+  const report: FuzzReport = {
+    seed: options.seed,
+    actions: 0,
+    quietPoints: 0,
+    syncs: 0,
+    merged: 0,
+    conflicts: 0,
+    faults: 0,
+    restarts: 0,
+    encrypted: 0,
+    concurrent: 0,
+    removed: 0,
+  };
   const quietEvery = options.quietEvery ?? 25;
   const count = (result: SyncResult, device?: string) => {
     options.trace?.(`  sync ${device ?? ''}: ${JSON.stringify({ ...result, ignored: undefined, noteCount: undefined, bytes: undefined })}`);
     report.syncs++;
     report.merged += result.merged;
     report.conflicts += result.conflicts;
+    report.removed += result.removed ?? 0;
+    // A listing missing most of what a device synchronised removes nothing there: moves made
+    // elsewhere then leave their old names (kept, nothing lost) until the next quiet point.
+    if (result.messages.includes(HELD_TEXT)) ledger.held = true;
   };
   const fail = (step: number, message: string): never => {
     if (options.trace !== undefined) {
@@ -100,7 +147,10 @@ export async function runFuzz(options: FuzzOptions): Promise<FuzzReport> {
         }
       }
     }
-    throw new FuzzFailure(`sync fuzz failed — seed ${options.seed}, action ${step} of ${options.actions} (replay: FUZZ_SEED=${options.seed} FUZZ_ACTIONS=${options.actions}): ${message}`);
+    const name = options.targetName === undefined ? '' : ` over ${options.targetName}`;
+    throw new FuzzFailure(
+      `sync fuzz failed${name} — seed ${options.seed}, action ${step} of ${options.actions} (replay: FUZZ_SEED=${options.seed} FUZZ_ACTIONS=${options.actions}): ${message}`,
+    );
   };
 
   const trace = options.trace ?? (() => undefined);
@@ -174,6 +224,7 @@ async function edit(ctx: ActionContext, device: FuzzDevice): Promise<void> {
   const next = lines.join('\n');
   for (const token of tokensOf(next)) if (!tokensOf(text).includes(token)) ctx.ledger.live.add(token);
   ctx.trace(`${device.name} edits ${path}: ${JSON.stringify(text)} → ${JSON.stringify(next)}`);
+  ctx.ledger.edited.add(path);
   await save(device, path, next);
 }
 
@@ -206,6 +257,9 @@ async function rename(ctx: ActionContext, device: FuzzDevice): Promise<void> {
   const to = `${folder === '' ? '' : `${folder}/`}${noteStemOf(from)} ${prng.int32(ctx.rng, 5, 99)}.md`;
   if (device.storage.files.has(to)) return;
   ctx.trace(`${device.name} renames ${from} → ${to}`);
+  const moving = utf8Decode((await device.storage.read(from))!);
+  ctx.ledger.moved.add(moving);
+  ctx.ledger.left.push({ path: from, text: moving });
   await device.turns.run(from, () => device.storage.rename(from, to));
   await device.queue.enqueue(from, 'delete');
   await device.queue.enqueue(to, 'put');
@@ -217,6 +271,7 @@ async function trash(ctx: ActionContext, device: FuzzDevice): Promise<void> {
   if (notes.length <= 3) return;
   const path = prng.oneOf(ctx.rng, notes);
   ctx.trace(`${device.name} trashes ${path}`);
+  ctx.ledger.trashed.set(utf8Decode((await device.storage.read(path))!), path);
   await device.turns.run(path, () => device.storage.rename(path, `.pernoka/trash/${device.now().toString(36)}__${path.replace(/\//g, '_')}`));
   await device.queue.enqueue(path, 'delete');
 }
@@ -236,6 +291,7 @@ async function encrypt(ctx: ActionContext, device: FuzzDevice): Promise<void> {
   for (const token of tokensOf(history)) if (!tokens.includes(token)) ctx.ledger.live.delete(token);
   // As the controller does, the container never lands on an existing file.
   const target = await uniqueNameAsync(parentPathOf(path), noteStemOf(path), '.md.enc', (candidate) => device.storage.files.has(candidate));
+  ctx.ledger.left.push({ path, text });
   const encrypted = await device.turns.run(path, () => encryptNoteFile(device.storage, ctx.crypto, path, ctx.master, null, id, { target }));
   await device.queue.enqueue(path, 'delete');
   await device.queue.enqueue(encrypted, 'put');
@@ -279,6 +335,21 @@ async function editDuringSync(ctx: ActionContext, device: FuzzDevice): Promise<v
   ctx.count(await running, device.name);
 }
 
+/** Two devices sync at once; a save may land while both runs are under way. */
+async function concurrentSync(ctx: ActionContext, device: FuzzDevice): Promise<void> {
+  const other = prng.oneOf(ctx.rng, ctx.devices.filter((candidate) => candidate !== device));
+  ctx.trace(`${device.name} and ${other.name} sync at once`);
+  ctx.report.concurrent++;
+  const runs = [device.engine.sync(), other.engine.sync()];
+  if (prng.bool(ctx.rng)) {
+    for (let i = prng.int32(ctx.rng, 0, 12); i > 0; i--) await Promise.resolve();
+    await edit(ctx, prng.bool(ctx.rng) ? device : other);
+  }
+  const [one, two] = await Promise.all(runs);
+  ctx.count(one, device.name);
+  ctx.count(two, other.name);
+}
+
 /** A vault that cannot be listed holds everything back: nothing leaves the target unless deleted on purpose. */
 async function unlistableSync(ctx: ActionContext, device: FuzzDevice): Promise<void> {
   const before = await targetFiles(ctx.target);
@@ -311,6 +382,7 @@ async function randomAction(ctx: ActionContext): Promise<void> {
   }
   if (roll < 65) return editDuringSync(ctx, device);
   if (roll < 67) return unlistableSync(ctx, device);
+  if (roll < 77) return concurrentSync(ctx, device);
   return sync(ctx, device);
 }
 
@@ -364,8 +436,35 @@ async function quietPoint(ctx: ActionContext): Promise<string | null> {
     const difference = sameFiles(remote, syncableFiles(device));
     if (difference !== null) return `${device.name} does not match the target: ${difference}`;
   }
-  const kept = new Set(tokensOf(await everythingKept(ctx)));
-  for (const token of ctx.ledger.live) if (!kept.has(token)) return `the saved line ${token} is nowhere`;
+  const { everywhere, histories } = await everythingKept(ctx);
+  const kept = new Set(tokensOf(everywhere));
+  for (const token of ctx.ledger.live) {
+    if (kept.has(token)) continue;
+    const device = ctx.ledger.savedBy.get(token) ?? '';
+    if (!tokensOf(histories.get(device) ?? '').includes(token)) return `the saved line ${token} is in no note, no trash and not in the history of ${device}`;
+  }
+  const files = ctx.devices[0].storage.files;
+  // A device that stopped before saving its sync state remembers files older than it holds: a note
+  // it pulled looks changed there, and stays when another device renamed it (kept, nothing lost).
+  const crashed = ctx.devices.some((device) => device.restarts > (ctx.ledger.restartsSeen.get(device.name) ?? 0));
+  for (const device of ctx.devices) ctx.ledger.restartsSeen.set(device.name, device.restarts);
+  const exempt = crashed || ctx.ledger.held;
+  ctx.ledger.held = false;
+  for (const { path, text } of exempt ? [] : ctx.ledger.left) {
+    const there = files.get(path);
+    if (there !== undefined && !ctx.ledger.edited.has(path) && tokensOf(text).length > 0 && utf8Decode(there.data) === text) return `${path} was renamed, moved or encrypted and is still there`;
+  }
+  for (const path of plainNotes(ctx.devices[0])) {
+    const text = utf8Decode(files.get(path)!.data);
+    const trashedAt = ctx.ledger.trashed.get(text);
+    if (!exempt && tokensOf(text).length > 0 && trashedAt !== undefined && !ctx.ledger.moved.has(text) && !ctx.ledger.edited.has(trashedAt)) {
+      return `${path} was trashed on purpose and came back`;
+    }
+  }
+  ctx.ledger.left.length = 0;
+  ctx.ledger.trashed.clear();
+  ctx.ledger.edited.clear();
+  ctx.ledger.moved.clear();
   for (const [path, bytes] of remote) {
     if (isEncryptedNotePath(path)) continue;
     for (const token of tokensOf(utf8Decode(bytes))) {
@@ -378,18 +477,24 @@ async function quietPoint(ctx: ActionContext): Promise<string | null> {
 /** Containers opened before, by the stored bytes (a file written again gets new ones). */
 const opened = new WeakMap<Uint8Array, string>();
 
-/** Every note, conflict copy, version and trashed note of every device, encrypted ones opened. */
-async function everythingKept(ctx: ActionContext): Promise<string> {
+/**
+ * Every note (conflict copies included, encrypted ones opened) and trashed note of every device,
+ * and each device's version history on its own.
+ */
+async function everythingKept(ctx: ActionContext): Promise<{ everywhere: string; histories: Map<string, string> }> {
   const parts: string[] = [];
+  const histories = new Map<string, string>();
   for (const device of ctx.devices) {
+    const history: string[] = [];
     for (const [path, file] of device.storage.files) {
       if (isEncryptedNotePath(path)) {
         let text = opened.get(file.data);
         if (text === undefined) opened.set(file.data, (text = (await openContainer(ctx.crypto, file.data, ctx.master)) ?? ''));
         parts.push(text);
-      }
-      else if (isNotePath(path) || path.startsWith('.pernoka/versions/') || parentPathOf(path) === '.pernoka/trash') parts.push(utf8Decode(file.data));
+      } else if (path.startsWith('.pernoka/versions/')) history.push(utf8Decode(file.data));
+      else if (isNotePath(path) || parentPathOf(path) === '.pernoka/trash') parts.push(utf8Decode(file.data));
     }
+    histories.set(device.name, history.join('\n'));
   }
-  return parts.join('\n');
+  return { everywhere: parts.join('\n'), histories };
 }
