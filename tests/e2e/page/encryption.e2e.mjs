@@ -105,7 +105,8 @@ export const tests = [
         await page.locator('.pa-editor .cm-content').waitFor();
         check((await page.inputValue('.pa-editor__title')) === 'Тайна', 'the decrypted title');
         await page.getByRole('status').filter({ hasText: 'Расшифровано · закроется через 10 мин' }).waitFor();
-        await page.click('.cm-content');
+        // On the text's first line: a click below the text would add a trailing line.
+        await page.click('.cm-content .cm-line');
         await page.keyboard.press('Control+End');
         await page.keyboard.type(' и 5678');
         await waitFor(

@@ -125,7 +125,8 @@ export const tests = [
         check((await page.inputValue('.pa-editor__title')) === 'План', 'the title field shows the title heading');
         const untouched = await fileText(page, `${ROOT}/План.md`);
         check(untouched === '# План\n\nсобрать отчёт к пятнице', 'opening alone writes nothing');
-        await page.click('.cm-content');
+        // On the text's first line: a click below the text would add a trailing line.
+        await page.click('.cm-content .cm-line');
         await page.keyboard.press('Control+End');
         await page.keyboard.type(' и к понедельнику');
         // Leaving within the 500 ms saves without waiting for the pause.
