@@ -140,3 +140,21 @@ describe('renderPlainText', () => {
     expect(cleanInlineText('<DETAILS ><summary>S</summary>x</details> ==a== ==b=c==')).toBe('Sx a ==b=c==');
   });
 });
+
+describe('hostile texts for the exporters', () => {
+  // Each finishes quickly on a linear parser; a scan that starts over at every opening would not.
+  const cases: [string, () => string][] = [
+    ['backtick runs of growing length, none closed', () => Array.from({ length: 2000 }, (_, i) => '`'.repeat((i % 40) + 1) + ' x ').join('')],
+    ['link destinations opening parentheses without end', () => '[a](b('.repeat(50_000)],
+    ['autolink and entity starts without end', () => '<ab:c &amp &#x '.repeat(50_000)],
+    ['a list nested 2,000 levels deep', () => Array.from({ length: 2000 }, (_, i) => `${' '.repeat(i * 2)}- item`).join('\n')],
+    ['table rows of 20,000 cells', () => `${'a|'.repeat(20_000)}\n${'-|'.repeat(20_000)}\n${'\\|b|'.repeat(20_000)}`],
+    ['emphasis that never closes in 100,000 words', () => 'a *b _c ~~d ==e '.repeat(25_000)],
+  ];
+
+  it.each(cases)('%s', { timeout: 60_000 }, (_name, make) => {
+    const text = make();
+    expect(Array.isArray(parseBlockMarkdown(text))).toBe(true);
+    expect(typeof renderPlainText(text)).toBe('string');
+  });
+});
