@@ -8,7 +8,7 @@
  *   device that held it edited it away;
  * - all vaults hold the same syncable files as the target;
  * - no rename, move or encryption leaves the note under its old name, and no note trashed on purpose
- *   comes back unless another device renamed or moved it meanwhile;
+ *   comes back under its name, unless a device edited it meanwhile (then it is kept);
  * - an empty or unlistable vault never deletes a file on the target that was not deleted on purpose;
  * - the queues drain;
  * - no text of a note encrypted before it ever left its device reaches the target as plaintext.
@@ -79,12 +79,10 @@ class Ledger {
   readonly live = new Set<string>();
   /** The device that saved each token. */
   readonly savedBy = new Map<string, string>();
-  /** Texts of notes trashed on purpose since the last quiet point, with their paths. */
+  /** Notes trashed on purpose since the last quiet point: their paths and texts then. */
   readonly trashed = new Map<string, string>();
   /** Paths saved since the last quiet point: a note edited elsewhere after a trash stays. */
   readonly edited = new Set<string>();
-  /** Texts of notes renamed, moved or encrypted since the last quiet point. */
-  readonly moved = new Set<string>();
   /** The names those notes left, with their texts then. */
   readonly left: { path: string; text: string }[] = [];
   /** Some run since the last quiet point held its removals. */
@@ -257,9 +255,7 @@ async function rename(ctx: ActionContext, device: FuzzDevice): Promise<void> {
   const to = `${folder === '' ? '' : `${folder}/`}${noteStemOf(from)} ${prng.int32(ctx.rng, 5, 99)}.md`;
   if (device.storage.files.has(to)) return;
   ctx.trace(`${device.name} renames ${from} → ${to}`);
-  const moving = utf8Decode((await device.storage.read(from))!);
-  ctx.ledger.moved.add(moving);
-  ctx.ledger.left.push({ path: from, text: moving });
+  ctx.ledger.left.push({ path: from, text: utf8Decode((await device.storage.read(from))!) });
   await device.turns.run(from, () => device.storage.rename(from, to));
   await device.queue.enqueue(from, 'delete');
   await device.queue.enqueue(to, 'put');
@@ -271,7 +267,7 @@ async function trash(ctx: ActionContext, device: FuzzDevice): Promise<void> {
   if (notes.length <= 3) return;
   const path = prng.oneOf(ctx.rng, notes);
   ctx.trace(`${device.name} trashes ${path}`);
-  ctx.ledger.trashed.set(utf8Decode((await device.storage.read(path))!), path);
+  ctx.ledger.trashed.set(path, utf8Decode((await device.storage.read(path))!));
   await device.turns.run(path, () => device.storage.rename(path, `.pernoka/trash/${device.now().toString(36)}__${path.replace(/\//g, '_')}`));
   await device.queue.enqueue(path, 'delete');
 }
@@ -454,17 +450,15 @@ async function quietPoint(ctx: ActionContext): Promise<string | null> {
     const there = files.get(path);
     if (there !== undefined && !ctx.ledger.edited.has(path) && tokensOf(text).length > 0 && utf8Decode(there.data) === text) return `${path} was renamed, moved or encrypted and is still there`;
   }
-  for (const path of plainNotes(ctx.devices[0])) {
-    const text = utf8Decode(files.get(path)!.data);
-    const trashedAt = ctx.ledger.trashed.get(text);
-    if (!exempt && tokensOf(text).length > 0 && trashedAt !== undefined && !ctx.ledger.moved.has(text) && !ctx.ledger.edited.has(trashedAt)) {
+  for (const [path, text] of exempt ? [] : ctx.ledger.trashed) {
+    const there = files.get(path);
+    if (there !== undefined && !ctx.ledger.edited.has(path) && tokensOf(text).length > 0 && utf8Decode(there.data) === text) {
       return `${path} was trashed on purpose and came back`;
     }
   }
   ctx.ledger.left.length = 0;
   ctx.ledger.trashed.clear();
   ctx.ledger.edited.clear();
-  ctx.ledger.moved.clear();
   for (const [path, bytes] of remote) {
     if (isEncryptedNotePath(path)) continue;
     for (const token of tokensOf(utf8Decode(bytes))) {
