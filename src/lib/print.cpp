@@ -1,6 +1,10 @@
 #include "print.h"
 
 #include <cerrno>
+#include <dirent.h>
+#include <deque>
+#include <map>
+#include <vector>
 #include <chrono>
 #include <fcntl.h>
 #include <fstream>
@@ -18,17 +22,71 @@
 namespace pernoka {
 namespace {
 
+// Makes the print folder a private folder of this user's own: a link standing in its place (or
+// anything else that is no folder) is removed, never followed, and a fresh folder made.
 std::optional<std::string> ensure_folder(const std::filesystem::path &folder) {
   std::error_code ec;
   std::filesystem::create_directories(folder.parent_path(), ec);
   if (ec) return path_error(folder.string(), ec.value());
-  if (::mkdir(folder.c_str(), 0700) != 0) {
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    if (::mkdir(folder.c_str(), 0700) == 0) return std::nullopt;
     if (errno != EEXIST) return path_error(folder.string(), errno);
     struct stat st;
-    if (::stat(folder.c_str(), &st) != 0) return path_error(folder.string(), errno);
-    if (!S_ISDIR(st.st_mode)) return path_error(folder.string(), ENOTDIR);
+    if (::lstat(folder.c_str(), &st) != 0) {
+      if (errno == ENOENT) continue; // gone meanwhile: made afresh
+      return path_error(folder.string(), errno);
+    }
+    if (S_ISDIR(st.st_mode)) {
+      if (st.st_uid != ::geteuid()) return path_error(folder.string(), EPERM);
+      return std::nullopt;
+    }
+    if (!S_ISLNK(st.st_mode)) return path_error(folder.string(), ENOTDIR);
+    if (::unlink(folder.c_str()) != 0 && errno != ENOENT) return path_error(folder.string(), errno);
   }
-  return std::nullopt;
+  return path_error(folder.string(), EEXIST);
+}
+
+// Removes everything inside the open folder, walking with descriptors (never through a link,
+// without recursion), so nothing outside it is touched whatever stands in it.
+void empty_folder(int folder) {
+  struct Level {
+    int fd;
+    DIR *listing;
+  };
+  std::vector<Level> stack;
+  auto push = [&stack](int fd) {
+    DIR *listing = ::fdopendir(fd);
+    if (!listing) {
+      ::close(fd);
+      return false;
+    }
+    stack.push_back({fd, listing});
+    return true;
+  };
+  int copy = ::dup(folder);
+  if (copy < 0 || !push(copy)) return;
+  std::vector<std::string> names; // of the folders emptied, to remove on the way back up
+  while (!stack.empty()) {
+    Level &top = stack.back();
+    dirent *entry = ::readdir(top.listing);
+    if (!entry) {
+      ::closedir(top.listing);
+      stack.pop_back();
+      if (!stack.empty()) {
+        ::unlinkat(stack.back().fd, names.back().c_str(), AT_REMOVEDIR);
+        names.pop_back();
+      }
+      continue;
+    }
+    const std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    if (::unlinkat(top.fd, name.c_str(), 0) == 0) continue;
+    if (errno != EISDIR && errno != EPERM) continue;
+    if (stack.size() >= 64) continue; // what lies deeper stays; it names nothing of a job
+    int sub = ::openat(top.fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (sub < 0) continue;
+    if (push(sub)) names.push_back(name);
+  }
 }
 
 std::optional<std::string> write_page(const std::filesystem::path &file, const std::string &html) {
@@ -102,16 +160,26 @@ void clear_print_folder(const Paths &paths) {
   if (paths.cache.empty()) return;
   const auto folder = print_folder(paths);
   if (ensure_folder(folder)) return;
-  ::chmod(folder.c_str(), 0700);
-  std::error_code ec;
-  for (auto it = std::filesystem::directory_iterator(folder, ec); !ec && it != std::filesystem::directory_iterator();
-       it.increment(ec)) {
-    std::error_code ignored;
-    std::filesystem::remove_all(it->path(), ignored);
-  }
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fchmod(fd, 0700);
+  empty_folder(fd);
+  ::close(fd);
 }
 
 namespace {
+
+// Print windows open at once: each is a web view with processes of its own (about 250 MB), so
+// further jobs wait their turn, with their page written and holding no thread. Their time limits
+// start when their window opens.
+constexpr std::size_t kMaxPrintWindows = 2;
+
+struct PrintSlots {
+  std::size_t open = 0;
+  std::deque<std::function<void()>> waiting;
+};
+// Per engine; touched on the main thread only.
+std::map<const PrintEngine *, PrintSlots> g_slots;
 
 // One print job, driven by the main loop: every step below runs on the main thread (the engine's
 // callbacks and the two time limits), and the file work on the pool, so nothing waits meanwhile.
@@ -126,6 +194,7 @@ struct PrintJob {
   PrintDone done;
   Step step = Step::Loading;
   std::uint64_t timer = 0;
+  bool holds_slot = false;
 
   PrintJob(Host &h, PrintEngine &e, std::shared_ptr<PrintEngine> k, PrintLimits l, PrintDone d)
       : host(h), engine(e), keep(std::move(k)), limits(l), done(std::move(d)) {}
@@ -141,21 +210,57 @@ struct PrintJob {
     });
   }
 
+  // Waits for a free window (on the main thread), then opens it.
+  static void enqueue(const std::shared_ptr<PrintJob> &job, const std::string &url) {
+    PrintSlots &slots = g_slots[&job->engine];
+    if (slots.open >= kMaxPrintWindows) {
+      slots.waiting.push_back([job, url] { open(job, url); });
+      return;
+    }
+    ++slots.open;
+    job->holds_slot = true;
+    open(job, url);
+  }
+
+  // The job's window is gone: the next waiting job takes its place.
+  static void release(const std::shared_ptr<PrintJob> &job) {
+    if (!job->holds_slot) return;
+    job->holds_slot = false;
+    auto it = g_slots.find(&job->engine);
+    if (it == g_slots.end()) return;
+    PrintSlots &slots = it->second;
+    --slots.open;
+    if (slots.waiting.empty()) {
+      if (slots.open == 0) g_slots.erase(it);
+      return;
+    }
+    auto next = std::move(slots.waiting.front());
+    slots.waiting.pop_front();
+    ++slots.open;
+    // The job taking the slot holds it from now on.
+    job->host.main.post(std::move(next));
+  }
+
   static void stop(const std::shared_ptr<PrintJob> &job, std::variant<Bytes, std::string> answer, bool read = false) {
     job->step = Step::Done;
     if (job->timer) job->host.main.cancel(job->timer);
     job->timer = 0;
     // Closed on a later turn of the loop: the engine may be inside its own callback now.
-    job->host.main.post([job] { job->engine.close(job->label); });
+    job->host.main.post([job] {
+      job->engine.close(job->label);
+      release(job);
+    });
     finish(job, std::move(answer), read);
   }
 
   static void open(const std::shared_ptr<PrintJob> &job, const std::string &url) {
+    job->holds_slot = true;
     auto opened = job->engine.open(job->label, url, [weak = std::weak_ptr<PrintJob>(job)] {
       if (auto job = weak.lock()) loaded(job);
     });
     if (opened) {
       job->step = Step::Done;
+      release(job);
       finish(job, "не удалось открыть окно печати: " + *opened, false);
       return;
     }
@@ -203,7 +308,7 @@ void render_html_to_pdf(Host &host, PrintEngine &engine, std::string html, Print
       std::filesystem::remove(job->page, ignored);
       return job->done("некорректный путь " + job->page.string());
     }
-    host.main.post([job, url = *url] { PrintJob::open(job, url); });
+    host.main.post([job, url = *url] { PrintJob::enqueue(job, url); });
   });
 }
 

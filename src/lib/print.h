@@ -42,7 +42,8 @@ class PrintEngine {
 std::optional<std::string> file_url(const std::filesystem::path &path);
 
 // The print folder below the cache folder, made 0700; emptied at start-up, since what a job cut
-// short leaves behind is note text in the clear.
+// short leaves behind is note text in the clear. A link in its place is never followed: it is
+// replaced by a fresh private folder, and what it pointed to is left alone.
 std::filesystem::path print_folder(const Paths &paths);
 void clear_print_folder(const Paths &paths);
 
@@ -50,7 +51,9 @@ void clear_print_folder(const Paths &paths);
 using PrintDone = std::function<void(std::variant<Bytes, std::string>)>;
 
 // Starts a print job (call it on the main thread) and answers through done once. The job waits
-// for the window and the print engine on the main loop, not on a thread; `keep` holds the engine
+// for the window and the print engine on the main loop, not on a thread; at most two print
+// windows are open at once, later jobs wait their turn and their time limits start with their
+// window; `keep` holds the engine
 // for as long as the job runs.
 void render_html_to_pdf(Host &host, PrintEngine &engine, std::string html, PrintLimits limits, PrintDone done,
                         std::shared_ptr<PrintEngine> keep = nullptr);

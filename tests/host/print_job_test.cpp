@@ -118,21 +118,31 @@ TEST_F(PrintFixture, FailuresCloseTheWindowAndRemoveTheFiles) {
 }
 
 // Jobs waiting for their window or the print engine hold no worker of the pool: more of them than
-// the pool has workers, and other pool work (a vault write) still runs at once.
-TEST_F(PrintFixture, WaitingJobsLeaveThePoolFree) {
+// the pool has workers, and other pool work (a vault write) still runs at once. At most two print
+// windows are open at a time; the others wait their turn, each with its own time limits.
+TEST_F(PrintFixture, JobsQueueForTwoWindowsAndLeaveThePoolFree) {
   engine.behaviour = Behaviour::NeverPrints;
   std::vector<std::future<std::variant<Bytes, std::string>>> jobs;
   for (int i = 0; i < 5; ++i) jobs.push_back(start("<p>x</p>", {1000, 1000}));
-  for (int i = 0; i < 200 && engine.printed.size() < 5; ++i) {
+  for (int i = 0; i < 200 && engine.printed.size() < 2; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
     fake.main.drain();
   }
-  ASSERT_EQ(engine.printed.size(), 5u);
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  fake.main.drain();
+  ASSERT_EQ(engine.opened.size(), 2u);
+  ASSERT_EQ(engine.printed.size(), 2u);
   std::promise<void> ran;
   auto done = ran.get_future();
   fake.host.pool.spawn([&ran] { ran.set_value(); });
   EXPECT_EQ(done.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  // The first two time out; only then do the next windows open, with a full second of their own.
+  fake.main.advance(1000);
+  fake.main.drain();
+  EXPECT_EQ(engine.closed.size(), 2u);
+  EXPECT_EQ(engine.opened.size(), 4u);
   for (auto &job : jobs) EXPECT_EQ(std::get<std::string>(finish(std::move(job))), "печать не завершилась за отведённое время");
+  EXPECT_EQ(engine.opened.size(), 5u);
   EXPECT_EQ(engine.closed.size(), 5u);
   EXPECT_TRUE(leftovers().empty());
 }
@@ -147,14 +157,57 @@ TEST_F(PrintFixture, FolderThatCannotBeMadeFailsBeforeAnyWindow) {
 }
 
 TEST_F(PrintFixture, StartEmptiesThePrintFolder) {
-  fs::create_directories(dir.path / "cache" / "print" / "old");
+  fs::create_directories(dir.path / "cache" / "print" / "old" / "older");
   std::ofstream(dir.path / "cache" / "print" / "1700000000000000000.html") << "<p>a note left behind</p>";
+  std::ofstream(dir.path / "cache" / "print" / "old" / "older" / "1.pdf") << "%PDF";
   ::chmod((dir.path / "cache" / "print").c_str(), 0755);
   clear_print_folder(fake.host.paths);
   EXPECT_TRUE(leftovers().empty());
   struct stat st;
   ASSERT_EQ(::stat((dir.path / "cache" / "print").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+// A print folder that is a link (to another folder, to a file, dangling) is never followed: start-up
+// and printing replace it with a fresh private folder, and what it pointed to stays as it was.
+TEST_F(PrintFixture, LinkInPlaceOfThePrintFolderIsReplacedNotFollowed) {
+  const fs::path print = dir.path / "cache" / "print";
+  const fs::path elsewhere = dir.path / "elsewhere";
+  fs::create_directories(elsewhere / "sub");
+  std::ofstream(elsewhere / "keep.txt") << "mine";
+  std::ofstream(elsewhere / "sub" / "deep.txt") << "mine too";
+  ::chmod(elsewhere.c_str(), 0755);
+  struct Case {
+    const char *name;
+    fs::path target;
+    bool start_up;
+  } cases[] = {
+      {"folder, at start-up", elsewhere, true},
+      {"folder, when printing", elsewhere, false},
+      {"file", elsewhere / "keep.txt", true},
+      {"dangling", dir.path / "nowhere", false},
+  };
+  for (const auto &c : cases) {
+    std::error_code ec;
+    fs::remove_all(print, ec);
+    fs::create_directories(print.parent_path());
+    fs::create_directory_symlink(c.target, print);
+    if (c.start_up) {
+      clear_print_folder(fake.host.paths);
+    } else {
+      ASSERT_TRUE(std::holds_alternative<Bytes>(run("<p>x</p>"))) << c.name;
+      EXPECT_EQ(engine.page_text, "<p>x</p>") << c.name;
+    }
+    struct stat st;
+    ASSERT_EQ(::lstat(print.c_str(), &st), 0) << c.name;
+    EXPECT_TRUE(S_ISDIR(st.st_mode)) << c.name;
+    EXPECT_EQ(st.st_mode & 0777, 0700u) << c.name;
+    EXPECT_TRUE(fs::exists(elsewhere / "keep.txt")) << c.name;
+    EXPECT_TRUE(fs::exists(elsewhere / "sub" / "deep.txt")) << c.name;
+    EXPECT_EQ(std::distance(fs::directory_iterator(elsewhere), fs::directory_iterator()), 2) << c.name;
+    ASSERT_EQ(::stat(elsewhere.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0755u) << c.name;
+  }
 }
 
 TEST(FileUrl, EncodesEveryByteButUnreserved) {
