@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "path_header.h"
+
 namespace pernoka {
 namespace {
 
@@ -63,6 +65,54 @@ bool is_https_url(const std::string &url) {
   std::string scheme = url.substr(0, 8);
   for (auto &c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return scheme == "https://" && url.size() > 8;
+}
+
+} // namespace pernoka
+
+namespace pernoka {
+
+std::string bundle_file_name(const std::string &url) {
+  std::size_t start = url.find("://");
+  start = start == std::string::npos ? 0 : start + 3;
+  std::size_t end = url.find_first_of("?#", start);
+  if (end == std::string::npos) end = url.size();
+  std::size_t path = url.find('/', start);
+  if (path == std::string::npos || path >= end) return "";
+  std::size_t slash = url.rfind('/', end - 1);
+  std::string segment = url.substr(slash + 1, end - slash - 1);
+  auto decoded = decode_path_header(segment);
+  return decoded ? *decoded.value : "";
+}
+
+std::optional<std::string> trusted_comment_field(const std::string &comment, const std::string &key) {
+  std::optional<std::string> found;
+  const std::string head = key + ":";
+  std::size_t start = 0;
+  while (start < comment.size()) {
+    std::size_t end = comment.find_first_of("\t ", start);
+    if (end == std::string::npos) end = comment.size();
+    std::string field = comment.substr(start, end - start);
+    if (field.compare(0, head.size(), head) == 0) {
+      if (found) return std::nullopt; // named twice: which one was meant is unclear
+      found = field.substr(head.size());
+    }
+    start = end + 1;
+  }
+  return found;
+}
+
+std::optional<std::string> check_signed_release(const std::string &comment, const std::string &version,
+                                                const std::string &file) {
+  auto signed_version = trusted_comment_field(comment, "version");
+  if (signed_version != version) {
+    return "подпись выдана не для версии " + version + " (в подписи: " + signed_version.value_or("версии нет") + ")";
+  }
+  auto signed_file = trusted_comment_field(comment, "file");
+  if (file.empty() || signed_file != file) {
+    return "подпись выдана не для файла " + (file.empty() ? std::string("без имени") : file) + " (в подписи: " +
+           signed_file.value_or("файла нет") + ")";
+  }
+  return std::nullopt;
 }
 
 } // namespace pernoka

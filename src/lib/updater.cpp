@@ -105,6 +105,11 @@ std::optional<std::string> Updater::fetch(std::uint64_t rid, Pending &pending) {
   send_progress();
   events_.emit(kUpdaterProgressEvent, Json{{"rid", rid}, {"event", "Finished"}});
   if (auto reason = minisign_verify(*key, *signature, response.body)) return "подпись обновления не сходится: " + *reason;
+  // The signature holds; its trusted comment must name this very release, or an older signed
+  // bundle could be offered as a newer version.
+  if (auto reason = check_signed_release(signature->trusted_comment, pending.version, bundle_file_name(pending.url))) {
+    return "подпись обновления не сходится: " + *reason;
+  }
   pending.verified = std::move(response.body);
   return std::nullopt;
 }

@@ -49,7 +49,12 @@ test('an update is offered, a tampered bundle refused and a signed one installed
   const bundle = randomBytes(300_000);
   const tampered = Buffer.from(bundle);
   tampered[4321] ^= 0xff;
-  const signature = key.signFile(bundle, 'timestamp:1780000000\tfile:pernoka-desktop');
+  // The trusted comment names the release: its version and the bundle's file name.
+  const signature = key.signFile(bundle, 'timestamp:1780000000\tfile:pernoka-0.3.0\tversion:0.3.0');
+  // An older bundle, signed for its own version, offered as 9.9.9.
+  const older = randomBytes(1000);
+  const olderSignature = key.signFile(older, 'timestamp:1770000000\tfile:pernoka-0.2.1\tversion:0.2.1');
+  let offer = { version: '0.3.0', file: 'pernoka-0.3.0', signature };
   let serve = tampered;
   const requests = [];
   const server = createServer({ key: tls.key, cert: tls.cert }, (req, res) => {
@@ -58,14 +63,18 @@ test('an update is offered, a tampered bundle refused and a signed one installed
     if (req.url === '/api/v1/updates/linux/0.2.0') {
       res.setHeader('content-type', 'application/json');
       res.end(JSON.stringify({
-        version: '0.3.0',
+        version: offer.version,
         notes: 'Новая версия',
         pub_date: '2026-05-01T10:00:00Z',
-        platforms: { [`linux-${process.arch === 'x64' ? 'x86_64' : 'aarch64'}`]: { url: `https://localhost:${port}/bundle`, signature } },
+        platforms: {
+          [`linux-${process.arch === 'x64' ? 'x86_64' : 'aarch64'}`]: { url: `https://localhost:${port}/${offer.file}`, signature: offer.signature },
+        },
       }));
-    } else if (req.url === '/bundle') {
+    } else if (req.url === '/pernoka-0.3.0') {
       res.setHeader('content-length', serve.length);
       res.end(serve);
+    } else if (req.url === '/pernoka-0.2.1') {
+      res.end(older);
     } else {
       res.statusCode = 404;
       res.end();
@@ -95,6 +104,14 @@ test('an update is offered, a tampered bundle refused and a signed one installed
     assertEqual(refused.error, 'подпись обновления не сходится: подпись файла не сходится', 'tampered bundle');
     assertEqual(readFileSync(program, 'utf8'), 'the old program', 'program after the refusal');
     assertEqual(readdirSync(work).sort(), ['pernoka-desktop', 'server.crt', 'server.key'], 'files beside the program');
+
+    // A rollback: the older bundle's signature holds, but it was made for 0.2.1.
+    offer = { version: '9.9.9', file: 'pernoka-0.2.1', signature: olderSignature };
+    const rollback = await app.invoke('plugin:updater|check');
+    assertEqual(rollback.value?.version, '9.9.9', 'the rollback is offered');
+    assertEqual((await app.invoke('plugin:updater|download_and_install', { rid: rollback.value.rid })).error,
+      'подпись обновления не сходится: подпись выдана не для версии 9.9.9 (в подписи: 0.2.1)');
+    assertEqual(readFileSync(program, 'utf8'), 'the old program', 'program after the rollback');
 
     serve = bundle;
     const done = await app.invoke('plugin:updater|download_and_install', { rid: found.value.rid });

@@ -6,6 +6,7 @@
 
 #include "fakes.h"
 #include "lib/update_install.h"
+#include "lib/update_manifest.h"
 #include "lib/updater.h"
 #include "minisign_test_signer.h"
 
@@ -72,7 +73,7 @@ struct UpdateFixture : ::testing::Test {
 };
 
 TEST_F(UpdateFixture, OffersVerifiesAndInstalls) {
-  offer("0.3.0", signer.signature_text(bundle, true, "timestamp:1\tfile:pernoka.AppImage"));
+  offer("0.3.0", signer.signature_text(bundle, true, "timestamp:1\tfile:pernoka-0.3.0.AppImage\tversion:0.3.0"));
   http.answers[bundle_url] = {200, bundle};
   Updater updater(config(), http, fake.events);
   fake.events.listen(kUpdaterProgressEvent);
@@ -192,8 +193,43 @@ TEST_F(UpdateFixture, NothingNewer) {
   EXPECT_TRUE(http.requested.empty());
 }
 
+// The signature's trusted comment names the release it was made for: an older bundle, signed for
+// its own version and file, offered as a newer version (or under another file) is refused.
+TEST_F(UpdateFixture, RefusesASignatureMadeForAnotherRelease) {
+  const std::string older = "https://updates.test/pernoka-0.2.1.AppImage";
+  struct Case {
+    const char *name;
+    std::string version, url, comment, error;
+  } cases[] = {
+      {"an older release offered as 9.9.9", "9.9.9", older, "timestamp:1\tfile:pernoka-0.2.1.AppImage\tversion:0.2.1",
+       "подпись обновления не сходится: подпись выдана не для версии 9.9.9 (в подписи: 0.2.1)"},
+      {"no version signed", "0.3.0", bundle_url, "timestamp:1\tfile:pernoka-0.3.0.AppImage",
+       "подпись обновления не сходится: подпись выдана не для версии 0.3.0 (в подписи: версии нет)"},
+      {"the version twice", "0.3.0", bundle_url, "version:0.3.0 version:0.2.1 file:pernoka-0.3.0.AppImage",
+       "подпись обновления не сходится: подпись выдана не для версии 0.3.0 (в подписи: версии нет)"},
+      {"another file", "0.3.0", older, "file:pernoka-0.3.0.AppImage version:0.3.0",
+       "подпись обновления не сходится: подпись выдана не для файла pernoka-0.2.1.AppImage (в подписи: pernoka-0.3.0.AppImage)"},
+      {"a version with a suffix", "0.3.0", bundle_url, "file:pernoka-0.3.0.AppImage version:0.3.0-rc.1",
+       "подпись обновления не сходится: подпись выдана не для версии 0.3.0 (в подписи: 0.3.0-rc.1)"},
+  };
+  for (const auto &c : cases) {
+    offer(c.version, signer.signature_text(bundle, true, c.comment), c.url);
+    http.answers[c.url] = {200, bundle};
+    Updater updater(config(), http, fake.events);
+    Answer found = updater.check();
+    ASSERT_TRUE(found.ok()) << c.name << ": " << found.error;
+    EXPECT_EQ(updater.download_and_install(found.value["rid"].get<double>()).error, c.error) << c.name;
+    EXPECT_EQ(target_text(), "old program") << c.name;
+    EXPECT_EQ(files_beside(), 1u) << c.name;
+  }
+  // The file name is the URL's last segment, decoded, without query or fragment.
+  EXPECT_EQ(bundle_file_name("https://h.test/a/b/pernoka%201.AppImage?x=1#f"), "pernoka 1.AppImage");
+  EXPECT_EQ(bundle_file_name("https://h.test"), "");
+  EXPECT_EQ(bundle_file_name("https://h.test/"), "");
+}
+
 TEST_F(UpdateFixture, ResourcesFollowTheCheck) {
-  offer("0.3.0", signer.signature_text(bundle, true, "c"));
+  offer("0.3.0", signer.signature_text(bundle, true, "file:pernoka-0.3.0.AppImage version:0.3.0"));
   http.answers[bundle_url] = {200, bundle};
   Updater updater(config(), http, fake.events);
   Answer found = updater.check();
