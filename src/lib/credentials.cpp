@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "args.h"
+#include "task_pool.h"
 
 namespace pernoka {
 namespace {
@@ -73,11 +74,54 @@ std::shared_ptr<SecretStore> installed_secret_store() {
   return g_store;
 }
 
-void install_credential_commands(Dispatcher &d) {
-  d.add("secret_get", RunMode::Task, [](const Request &r, Host &) { return secret_get(r, installed_secret_store().get()); });
-  d.add("secret_set", RunMode::Task, [](const Request &r, Host &) { return secret_set(r, installed_secret_store().get()); });
-  d.add("secret_delete", RunMode::Task,
-        [](const Request &r, Host &) { return secret_delete(r, installed_secret_store().get()); });
+SecretQueue::SecretQueue(std::size_t limit) : limit_(limit), worker_(1) {}
+
+bool SecretQueue::run(std::function<void()> call) {
+  {
+    std::lock_guard lock(mutex_);
+    if (waiting_ >= limit_) return false;
+    ++waiting_;
+  }
+  worker_.spawn([this, call = std::move(call)] {
+    struct Done {
+      SecretQueue &queue;
+      ~Done() {
+        std::lock_guard lock(queue.mutex_);
+        --queue.waiting_;
+      }
+    } done{*this};
+    call();
+  });
+  return true;
+}
+
+std::size_t SecretQueue::waiting() const {
+  std::lock_guard lock(mutex_);
+  return waiting_;
+}
+
+std::string secret_queue_full_text(std::size_t limit) {
+  return std::string(kUnavailable) + ": хранилище ещё не ответило на " + std::to_string(limit) + " запросов";
+}
+
+void install_credential_commands(Dispatcher &d, std::shared_ptr<SecretQueue> queue) {
+  if (!queue) {
+    // One queue for the process, never destroyed: at exit its thread may still wait for a prompt.
+    static SecretQueue *shared = new SecretQueue();
+    queue = std::shared_ptr<SecretQueue>(shared, [](SecretQueue *) {});
+  }
+  using Body = Answer (*)(const Request &, SecretStore *);
+  auto later = [queue](Body body) {
+    return [queue, body](std::shared_ptr<const Request> r, Host &, Responder respond) {
+      // The storage may be waiting for the user to unlock it: the call waits in the secrets' own
+      // queue, so the pool's workers stay free for file reads and vault writes meanwhile.
+      bool queued = queue->run([r, body, respond] { respond(body(*r, installed_secret_store().get())); });
+      if (!queued) respond(Answer::fail(secret_queue_full_text(queue->limit())));
+    };
+  };
+  d.add_later("secret_get", later(secret_get));
+  d.add_later("secret_set", later(secret_set));
+  d.add_later("secret_delete", later(secret_delete));
   d.require_args("secret_get", {{"name", ArgType::Text}});
   d.require_args("secret_set", {{"name", ArgType::Text}, {"value", ArgType::Text}});
   d.require_args("secret_delete", {{"name", ArgType::Text}});

@@ -4,12 +4,16 @@
 // each for the names of an allow-list only.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
 
 #include "dispatcher.h"
+#include "task_pool.h"
 
 namespace pernoka {
 
@@ -44,7 +48,30 @@ Answer secret_delete(const Request &request, SecretStore *store);
 void install_secret_store(std::shared_ptr<SecretStore> store);
 std::shared_ptr<SecretStore> installed_secret_store();
 
-// Adds the three commands (on the pool: the storage may take its time to answer).
-void install_credential_commands(Dispatcher &dispatcher);
+// The storage's own queue: one call at a time on a thread of its own, since a locked keyring makes
+// a call wait for the user's unlock prompt; at most `limit` calls wait, further ones are refused at
+// once. The thread is never joined while a call may still wait (the queue lives as long as the
+// process).
+class SecretQueue {
+ public:
+  explicit SecretQueue(std::size_t limit = 16);
+  // Queues the call; false when `limit` calls are waiting already.
+  bool run(std::function<void()> call);
+  std::size_t waiting() const;
+  std::size_t limit() const { return limit_; }
+
+ private:
+  const std::size_t limit_;
+  mutable std::mutex mutex_;
+  std::size_t waiting_ = 0;
+  TaskPool worker_;
+};
+
+// "защищённое хранилище недоступно: хранилище ещё не ответило на {limit} запросов"
+std::string secret_queue_full_text(std::size_t limit);
+
+// Adds the three commands, answered from the secrets' own queue (none: one made here, kept by the
+// commands).
+void install_credential_commands(Dispatcher &dispatcher, std::shared_ptr<SecretQueue> queue = nullptr);
 
 } // namespace pernoka

@@ -34,14 +34,17 @@ bool SecretServiceStore::reachable() {
   return true;
 }
 
+// Values travel with their length, so a text holding a NUL comes back whole.
 std::optional<std::string> SecretServiceStore::get(const std::string &name) {
   std::lock_guard lock(mutex_);
   GError *error = nullptr;
-  gchar *value = secret_password_lookup_sync(schema(), nullptr, &error, "name", name.c_str(), nullptr);
+  SecretValue *value = secret_password_lookup_binary_sync(schema(), nullptr, &error, "name", name.c_str(), nullptr);
   check(error);
   if (!value) return std::nullopt;
-  std::string out = value;
-  secret_password_free(value);
+  gsize length = 0;
+  const gchar *bytes = secret_value_get(value, &length);
+  std::string out(bytes ? bytes : "", bytes ? length : 0);
+  secret_value_unref(value);
   return out;
 }
 
@@ -49,8 +52,10 @@ void SecretServiceStore::set(const std::string &name, const std::string &value) 
   std::lock_guard lock(mutex_);
   GError *error = nullptr;
   std::string label = "ПЕРНОКА: " + name;
-  secret_password_store_sync(schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), value.c_str(), nullptr, &error,
-                             "name", name.c_str(), nullptr);
+  SecretValue *secret = secret_value_new(value.data(), static_cast<gssize>(value.size()), "text/plain");
+  secret_password_store_binary_sync(schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), secret, nullptr, &error, "name",
+                                    name.c_str(), nullptr);
+  secret_value_unref(secret);
   check(error);
 }
 

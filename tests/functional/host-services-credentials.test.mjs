@@ -14,6 +14,10 @@ test('credentials round-trip through the desktop keyring and stay out of the pre
     assertEqual(await app.invoke('secret_set', { name: 'sync.yandexToken', value: 'y0_token' }), { value: null });
     assertEqual(await app.invoke('secret_get', { name: 'auth.session' }), { value: session });
     assertEqual(await app.invoke('secret_get', { name: 'sync.yandexToken' }), { value: 'y0_token' });
+    // A value with a NUL in it is kept whole, not cut at the NUL.
+    assertEqual(await app.invoke('secret_set', { name: 'sync.yandexToken', value: 'before\u0000after' }), { value: null });
+    assertEqual(await app.invoke('secret_get', { name: 'sync.yandexToken' }), { value: 'before\u0000after' });
+    assertEqual(await app.invoke('secret_set', { name: 'sync.yandexToken', value: 'y0_token' }), { value: null });
     // The values live in the keyring, not in any file of the app.
     const grep = (() => {
       try {
