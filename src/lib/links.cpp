@@ -43,7 +43,8 @@ bool is_scheme_link(std::string_view arg) {
   for (std::size_t i = 0; i < kPrefix.size(); ++i) {
     if (std::tolower(static_cast<unsigned char>(arg[i])) != kPrefix[i]) return false;
   }
-  return true;
+  // A blank, a line break or a control byte makes it no URL: such a text never reaches the page.
+  return is_scheme_url(arg);
 }
 
 std::vector<std::string> find_scheme_link(const LaunchArgs &args) {

@@ -18,7 +18,8 @@ namespace pernoka {
 
 inline constexpr const char *kDeepLinkNewUrl = "deep-link://new-url";
 
-// Longer than 10 bytes, and the first 10 bytes read "pernoka://" with ASCII letters lower-cased.
+// Longer than 10 bytes, the first 10 bytes read "pernoka://" with ASCII letters lower-cased, and a
+// URL as text: no blank, line break or other control byte anywhere.
 bool is_scheme_link(std::string_view arg);
 // Each own-scheme link among the arguments (the program path included), in order, unchanged.
 std::vector<std::string> find_scheme_link(const LaunchArgs &args);

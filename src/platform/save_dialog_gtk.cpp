@@ -34,14 +34,25 @@ void on_response(GtkNativeDialog *dialog, gint response, gpointer data) {
 } // namespace
 
 void GtkSaveDialog::ask(const SaveDialogSettings &s, std::function<void(std::optional<std::string>)> reply) {
-  Json asked{{"defaultName", s.default_name}, {"extension", s.extension ? Json(*s.extension) : Json(nullptr)}};
+  // Without a folder of its own the chooser opens in the process's working folder: the last
+  // folder saved to, else the user's documents folder (XDG), else home.
+  std::string folder;
+  if (s.start_folder && g_file_test(s.start_folder->c_str(), G_FILE_TEST_IS_DIR)) folder = *s.start_folder;
+  const char *documents = g_get_user_special_dir(G_USER_DIRECTORY_DOCUMENTS);
+  if (folder.empty() && documents && g_file_test(documents, G_FILE_TEST_IS_DIR)) folder = documents;
+  if (folder.empty()) folder = g_get_home_dir();
+  Json asked{{"defaultName", s.default_name},
+             {"extension", s.extension ? Json(*s.extension) : Json(nullptr)},
+             {"title", s.title},
+             {"folder", folder}};
   if (auto answer = test_dialog_answer("save", asked)) {
     reply(answer->is_string() ? std::optional<std::string>(answer->get<std::string>()) : std::nullopt);
     return;
   }
   GtkFileChooserNative *chooser =
-      gtk_file_chooser_native_new(nullptr, nullptr, GTK_FILE_CHOOSER_ACTION_SAVE, nullptr, nullptr);
+      gtk_file_chooser_native_new(s.title.c_str(), nullptr, GTK_FILE_CHOOSER_ACTION_SAVE, nullptr, nullptr);
   GtkFileChooser *fc = GTK_FILE_CHOOSER(chooser);
+  gtk_file_chooser_set_current_folder(fc, folder.c_str());
   gtk_file_chooser_set_do_overwrite_confirmation(fc, TRUE);
   if (!s.default_name.empty()) gtk_file_chooser_set_current_name(fc, s.default_name.c_str());
   if (s.extension) {

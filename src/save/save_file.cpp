@@ -14,6 +14,7 @@ namespace {
 
 std::mutex g_mutex;
 std::shared_ptr<SaveDialog> g_dialog;
+std::optional<std::string> g_last_folder; // of the last file saved in this run
 
 } // namespace
 
@@ -33,7 +34,16 @@ SaveDialogSettings save_dialog_settings(const std::string &decoded_name) {
   SaveDialogSettings s;
   s.default_name = save_base_name(decoded_name);
   s.extension = save_extension(s.default_name);
+  std::lock_guard lock(g_mutex);
+  s.start_folder = g_last_folder;
   return s;
+}
+
+std::optional<std::string> refused_save_name(const std::string &decoded_name) {
+  for (unsigned char c : decoded_name) {
+    if (c < 0x20 || c == 0x7F) return "недопустимое имя файла: " + decoded_name;
+  }
+  return std::nullopt;
 }
 
 std::optional<std::string> write_saved_file(const std::string &path, const Bytes &bytes) {
@@ -54,6 +64,7 @@ std::optional<std::string> write_saved_file(const std::string &path, const Bytes
 void save_file(std::shared_ptr<const Request> r, Host &host, SaveDialog &dialog, Responder respond) {
   auto name = path_header(*r, kSaveNameHeader);
   if (!name) return respond(Answer::fail(name.error));
+  if (auto refused = refused_save_name(*name.value)) return respond(Answer::fail(*refused));
   if (!r->raw) return respond(Answer::fail("тело запроса должно быть бинарным"));
   const SaveDialogSettings settings = save_dialog_settings(*name.value);
   // Asked on the main thread, where this starts; the answer continues the work, and only the
@@ -63,6 +74,11 @@ void save_file(std::shared_ptr<const Request> r, Host &host, SaveDialog &dialog,
     if (chosen->empty() || (*chosen)[0] != '/') return respond(Answer::fail("некорректный путь: " + *chosen));
     host.pool.spawn([r, path = *chosen, respond] {
       if (auto error = write_saved_file(path, r->body)) return respond(Answer::fail(*error));
+      {
+        // The next save dialog starts where this file went.
+        std::lock_guard lock(g_mutex);
+        g_last_folder = std::filesystem::path(path).parent_path().string();
+      }
       respond(Answer::of(true));
     });
   });

@@ -14,9 +14,14 @@ namespace pernoka {
 
 inline constexpr const char *kSaveNameHeader = "x-save-name";
 
+inline constexpr const char *kSaveDialogTitle = "Сохранить как";
+
 struct SaveDialogSettings {
   std::string default_name;              // a base name
   std::optional<std::string> extension;  // the one filter: label and pattern "*.{extension}"
+  std::string title = kSaveDialogTitle;
+  // The folder of the last file saved in this run; none: the user's documents folder.
+  std::optional<std::string> start_folder;
 };
 
 // The platform's save dialog: ask runs on the main thread and replies there once, with the
@@ -33,6 +38,9 @@ std::optional<std::string> save_extension(const std::string &name);
 // The last "/"-separated part of a decoded name ("." and ".." give an empty name).
 std::string save_base_name(const std::string &name);
 SaveDialogSettings save_dialog_settings(const std::string &decoded_name);
+// A name holding a control byte (a line break, a tab, a decoded %00…) is refused before any
+// dialog: "недопустимое имя файла: {name}".
+std::optional<std::string> refused_save_name(const std::string &decoded_name);
 
 // Writes the bytes over the chosen file through a temporary file in its folder (fsync, rename),
 // keeping an existing file's permissions and writing through a link to its target.

@@ -25,6 +25,15 @@ TEST(SchemeLink, PrefixTestIgnoresCaseAndNeedsMoreThanTheScheme) {
       {" pernoka://x", false},      {"https://pernoka.tovlo.ru", false},
       {"pernokа://x", false}, // Cyrillic "а"
       {"", false},
+      // A URL as text: no blank, line break or control byte anywhere.
+      {"pernoka://auth?token=a b", false},
+      {"pernoka://auth\n--tray", false},
+      {"pernoka://auth\r", false},
+      {"pernoka://a\tb", false},
+      {"pernoka://a\x7f", false},
+      {"pernoka://a\x1b[2J", false},
+      {"pernoka://auth?name=%D0%90", true},
+      {"pernoka://auth?name=\xD0\x90", true}, // UTF-8 past ASCII is no control byte
   };
   for (const Case &c : cases) EXPECT_EQ(is_scheme_link(c.arg), c.link) << c.arg;
 }
@@ -33,6 +42,8 @@ TEST(SchemeLink, FindKeepsOrderAndLetterCase) {
   LaunchArgs args = {"/usr/bin/pernoka", "PERNOKA://Auth?token=A", "note.md", "--tray", "pernoka://b"};
   EXPECT_EQ(find_scheme_link(args), (std::vector<std::string>{"PERNOKA://Auth?token=A", "pernoka://b"}));
   EXPECT_TRUE(find_scheme_link({"/usr/bin/pernoka"}).empty());
+  EXPECT_EQ(find_scheme_link({"/usr/bin/pernoka", "pernoka://auth?token=1\nx", "pernoka://ok"}),
+            (std::vector<std::string>{"pernoka://ok"}));
 }
 
 TEST(DeepLinkFacility, RecordsOnlyASingleOwnSchemeUrlAfterTheProgram) {

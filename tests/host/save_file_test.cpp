@@ -88,9 +88,28 @@ TEST_F(SaveFixture, RefusedBeforeAnyDialog) {
       {raw(std::string("report%zz.pdf")), "нечитаемая последовательность в пути: report%zz.pdf"},
       {raw(std::string("%FF.pdf")), "путь не в UTF-8: %FF.pdf"},
       {raw(std::string("a.pdf"), "{}", false), "тело запроса должно быть бинарным"},
+      // Control bytes decoded from the name never reach the dialog.
+      {raw(std::string("a%0Ab.pdf")), "недопустимое имя файла: a\nb.pdf"},
+      {raw(std::string("a%00.pdf")), std::string("недопустимое имя файла: a") + '\0' + ".pdf"},
+      {raw(std::string("%09tab.pdf")), "недопустимое имя файла: \ttab.pdf"},
+      {raw(std::string("a%7F.pdf")), "недопустимое имя файла: a\x7F.pdf"},
+      {raw(std::string("a%1B%5B2J.pdf")), "недопустимое имя файла: a\x1B[2J.pdf"},
   };
   for (const auto &c : cases) EXPECT_EQ(run(c.request).error, c.error);
   EXPECT_TRUE(dialog.asked.empty());
+}
+
+// The dialog has a title of its own and starts in the folder of the last file saved in this run
+// (none before the first: the platform starts in the user's documents folder).
+TEST_F(SaveFixture, TitleAndTheLastFolderUsed) {
+  fs::create_directories(dir.path / "Экспорт");
+  dialog.choice = (dir.path / "Экспорт" / "a.pdf").string();
+  EXPECT_EQ(run(raw("a.pdf")).value, true);
+  dialog.choice = std::nullopt;
+  EXPECT_EQ(run(raw("b.pdf")).value, false);
+  ASSERT_EQ(dialog.asked.size(), 2u);
+  for (const auto &asked : dialog.asked) EXPECT_EQ(asked.title, "Сохранить как");
+  EXPECT_EQ(dialog.asked[1].start_folder, (dir.path / "Экспорт").string());
 }
 
 TEST_F(SaveFixture, WritesReplacesAndCancels) {
