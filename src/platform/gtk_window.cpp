@@ -159,6 +159,13 @@ WindowState GtkMainWindow::current_state() const {
   if (!window_) return s;
   gtk_window_get_size(window_, &s.width, &s.height);
   gtk_window_get_position(window_, &s.x, &s.y);
+  // With client-side decorations the position GTK reports is the visible frame's, inside the
+  // invisible border it draws the shadow and resize edges in, while gtk_window_move places the
+  // whole window, border included: saved as reported, the window moved by the border's width at
+  // every start. The whole window's own origin is what a move restores.
+  if (GdkWindow *gdk = gtk_widget_get_window(GTK_WIDGET(window_)); gdk && gtk_widget_get_mapped(GTK_WIDGET(window_))) {
+    gdk_window_get_root_origin(gdk, &s.x, &s.y);
+  }
   s.has_size = s.has_position = true;
   s.maximized = gtk_window_is_maximized(window_);
   GdkWindow *gdk = gtk_widget_get_window(GTK_WIDGET(window_));
