@@ -41,6 +41,10 @@ echo "== bench: editor keystroke-to-paint (bench/editor-paint.mjs)"
 node bench/editor-paint.mjs 2>&1 | tee test-results/bench-editor-paint.log
 outcome "editor paint" "${PIPESTATUS[0]}" "$(grep -E '^goals:' test-results/bench-editor-paint.log | tail -1)"
 
+echo "== bench: editor keys at line 20,000 of a 1 MB note (bench/editor-keys.mjs)"
+node bench/editor-keys.mjs 2>&1 | tee test-results/bench-editor-keys.log
+outcome "editor keys" "${PIPESTATUS[0]}" "$(grep -E '^goals:' test-results/bench-editor-keys.log | tail -1)"
+
 echo "== bench: library screens on the 10,000-note corpus (bench/library-screens.mjs)"
 node bench/library-screens.mjs 2>&1 | tee test-results/bench-library-screens.log
 outcome "library screens" "${PIPESTATUS[0]}" "$(grep -E '^goals:' test-results/bench-library-screens.log | tail -1)"

@@ -2,11 +2,12 @@
 // tests and the keystroke bench. Query: theme (paper | graphite); mode (simple | pro, "pro" when absent);
 // controls=1 puts a button after the editor, where the focus goes when it leaves the editor; editor=stock
 // mounts a plain CodeMirror view with the library's Markdown and default highlighting instead, as the
-// bench's baseline. The editor's calls to its host are recorded in `__calls`; wiki titles that exist are
+// bench's baseline (with stockKeys=1 also with CodeMirror's default keys). The editor's calls to its host are recorded in `__calls`; wiki titles that exist are
 // those of `__wikiTitles`.
 import { markdown, markdownLanguage } from '@codemirror/lang-markdown';
 import { defaultHighlightStyle, syntaxHighlighting, syntaxTree } from '@codemirror/language';
-import { drawSelection, EditorView } from '@codemirror/view';
+import { defaultKeymap } from '@codemirror/commands';
+import { drawSelection, EditorView, keymap } from '@codemirror/view';
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import '../../../ui/src/tokens.css';
@@ -45,6 +46,7 @@ page.__parsedThroughView = () => {
 
 if (params.get('editor') === 'stock') {
   const extensions = [markdown({ base: markdownLanguage }), syntaxHighlighting(defaultHighlightStyle), EditorView.lineWrapping, drawSelection()];
+  if (params.get('stockKeys') === '1') extensions.push(keymap.of(defaultKeymap));
   const view = new EditorView({ doc: value, extensions, parent: document.getElementById('root')! });
   if (fill) view.dom.style.height = '100vh';
   page.__editor = { view, save: () => {}, focus: () => view.focus(), focusStart: () => view.focus() };
