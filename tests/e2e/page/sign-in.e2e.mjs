@@ -160,6 +160,9 @@ export const tests = [
           await page.waitForFunction(() => globalThis.__fakeHost.opened.length > 0);
           const url = await page.evaluate(() => globalThis.__fakeHost.opened[0].target);
           check(url.startsWith(`${SERVICE}/api/v1/auth/tovelo?device_id=dev-`) && url.includes('&marketing=0&nonce='), `opened ${url}`);
+          // Escape leaves the screen as its back button does.
+          await page.keyboard.press('Escape');
+          await page.waitForFunction(() => globalThis.__pernokaDebug.controller.getState().route.name === 'list');
           check(errors.length === 0, errors.join('\n'));
         });
       } finally {

@@ -8,6 +8,7 @@ import { BackIcon, Button, CheckIcon, IconButton, InlineNote, TextField, YandexL
 import type { LoginMethods } from '../../account';
 import { useApp, useAppState, useStrings } from '../../app/hooks';
 import { PRODUCT_SITE_URL } from '../../i18n';
+import { useEscapeBack } from '../../shell/ScreenHeader';
 
 /** A letter may be asked for again this many seconds after the last one. */
 export const RESEND_PAUSE_S = 60;
@@ -34,6 +35,7 @@ export function SignInScreen() {
   const [sending, setSending] = useState(false);
   const [methods, setMethods] = useState<LoginMethods | null>(null);
   const mounted = useRef(true);
+  useEscapeBack();
 
   useEffect(() => {
     mounted.current = true;
