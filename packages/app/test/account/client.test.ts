@@ -125,6 +125,15 @@ describe('account client: sign-in in the browser', () => {
     expect(client.current()).toBeNull();
   });
 
+  it('a direct token whose identity cannot be asked for is kept with an empty address', async () => {
+    const { client, host } = clientRig(service.current);
+    const link = await browserLink(service.current, await client.yandexUrl({ marketing: false }));
+    service.current.failNext('/auth/me', { status: 503, raw: 'later' });
+    const session = await client.adopt(callbackOf(link));
+    expect(session).toMatchObject({ email: '', userId: '' });
+    expect(host.credentials.entries.get(SESSION_CREDENTIAL)).toEqual(session);
+  });
+
   it('a refused browser sign-in comes back as its error', async () => {
     const { client } = clientRig(service.current);
     service.current.switches.browserError = 'oauth_denied';
