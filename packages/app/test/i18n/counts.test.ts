@@ -14,6 +14,7 @@ const additions = {
   // the keyring's words for the switch, button, sheet title and subtitle and stale notice (5), where the
   // host confirms from the desktop keyring rather than with biometrics; damaged: a note's file that does not open
   'crypto': 6,
+  'settings': 1, // transfer.saved: the toast that names an exported file once it is written
 } as Record<string, number>;
 
 const uiGroups: [string, number][] = [
