@@ -80,7 +80,8 @@ describe('exports through the controller', () => {
       ['pernoka.zip', 'application/zip'],
     ]);
     expect(Object.keys(unzipSync(host.saved[4].bytes))).toEqual(['Work/План.md', 'img.png']);
-    expect(toasts).toEqual([]);
+    // No failure: each written file is only confirmed by name.
+    expect(toasts.map((toast) => toast.message)).toEqual(host.saved.map(({ name }) => `Сохранено: ${name}`));
   });
 
   it('offers nothing for a locked note, a missing one, an empty PDF or without a renderer', async () => {
