@@ -66,6 +66,11 @@ export interface SyncBackend {
   put(path: string, data: Uint8Array, ifMatch?: string): Promise<PutResult>;
   /** Removing an absent file is no failure. */
   remove(path: string): Promise<void>;
+  /**
+   * Etags of this run's writes whose answers gave none, learnt in one go at the end of the run;
+   * a path left out stays without one.
+   */
+  settleEtags?(): Promise<Map<string, PutResult>>;
   /** The paths removed on the target since the time, where the target can tell. */
   removals?(since: number): Promise<string[]>;
 }

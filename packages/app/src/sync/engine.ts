@@ -295,12 +295,31 @@ export class SyncEngine {
         this.message(run, result.error);
       }
     }
+    await this.settleEtags();
     this.state.lastSyncAt = this.now();
     result.lastSyncAt = this.state.lastSyncAt;
     await this.saveState();
     await Promise.all(run.drops);
     if (result.state === 'synced' && this.queue.size > 0) result.state = 'syncing';
     return this.complete(result);
+  }
+
+  /** The etags of this run's writes that the target answered without one, where it can tell them now. */
+  private async settleEtags(): Promise<void> {
+    let settled: Map<string, { etag: string; uncertain?: boolean }>;
+    try {
+      settled = (await this.backend.settleEtags?.()) ?? new Map();
+    } catch {
+      return;
+    }
+    for (const [path, { etag, uncertain }] of settled) {
+      const entry = this.state.entries[path];
+      if (entry === undefined || entry.etag !== '') continue;
+      entry.etag = etag;
+      if (uncertain === true) entry.uncertain = true;
+      else delete entry.uncertain;
+      this.stateWriter.changed();
+    }
   }
 
   /** CRDT logs after all other paths; within each group by the platform's collation. */
@@ -499,7 +518,14 @@ export class SyncEngine {
   private async pull(path: string, run: RunContext, expected: Uint8Array | null, fetched?: RemoteFile | null): Promise<void> {
     const got = fetched !== undefined ? fetched : await this.backend.get(path);
     if (got === null) return;
-    if (expected !== null && !bytesEqual(expected, got.data)) await this.keepLocalText(path, expected);
+    if (expected !== null && bytesEqual(expected, got.data)) {
+      // The target holds these bytes under an etag this device did not know (a write it made whose
+      // answer gave none): nothing to pull.
+      this.remember(path, got.data, got.etag, got.uncertain);
+      this.drop(run, path);
+      return;
+    }
+    if (expected !== null) await this.keepLocalText(path, expected);
     await this.writeLocal(path, got.data, expected);
     this.remember(path, got.data, got.etag !== '' ? got.etag : (run.listed.get(path)?.etag ?? ''), got.uncertain);
     this.drop(run, path);

@@ -3,7 +3,7 @@
  * page's fetch. The password lives only in this object.
  */
 import { errorTextsFor } from '../i18n';
-import { bytesEqual, toBase64, utf8Encode } from '../vault';
+import { normalizeVaultPath, parentPathOf, toBase64, utf8Encode } from '../vault';
 import {
   NEW_FILE,
   PreconditionFailed,
@@ -47,6 +47,11 @@ export class WebDavBackend implements SyncBackend {
   private datedEtags: boolean | null = null;
   /** The server refused a listing of depth infinity: later listings go folder by folder at once. */
   private walksFolders = false;
+  /**
+   * Writes whose answers gave no etag (Apache's never do), by path: the size written and the
+   * server's time of the answer. Their etags are learnt once per folder at the end of a run.
+   */
+  private readonly unsettled = new Map<string, { size: number; date: number }>();
   /** Folders the last listing showed or a MKCOL made since: no MKCOL is sent for them again. */
   private readonly knownFolders = new Set<string>();
 
@@ -212,7 +217,40 @@ export class WebDavBackend implements SyncBackend {
     const etag = cleanEtag(response.headers.get('etag'));
     if (etag !== '' && this.datedEtags !== true) return { etag };
     if (this.datedEtags === null) await this.probeEtags(url);
-    return this.writtenEtag(url, data);
+    const date = Date.parse(response.headers.get('date') ?? '');
+    this.unsettled.set(normalizeVaultPath(path), { size: data.length, date: Number.isFinite(date) ? date : 0 });
+    return { etag: '', uncertain: true };
+  }
+
+  /**
+   * The etags of the writes whose answers gave none, from one listing of depth 1 per folder: a
+   * file still of the size written and not modified after the answer is taken as ours. A file
+   * another writer changed since keeps no etag, so the next run reads it and compares the bytes.
+   */
+  async settleEtags(): Promise<Map<string, PutResult>> {
+    const out = new Map<string, PutResult>();
+    const written = new Map(this.unsettled);
+    this.unsettled.clear();
+    const folders = new Set([...written.keys()].map(parentPathOf));
+    for (const folder of folders) {
+      let entries: RemoteEntry[];
+      try {
+        const response = await this.propfind(folder === '' ? `${this.baseUrl}/` : `${this.urlOf(folder)}/`, '1');
+        if (response.status < 200 || response.status > 299) {
+          await response.body?.cancel();
+          continue;
+        }
+        entries = parsePropfind(await response.text(), this.baseUrl);
+      } catch {
+        continue;
+      }
+      for (const entry of entries) {
+        const mine = written.get(entry.path);
+        if (mine === undefined || entry.size !== mine.size || mine.date === 0 || entry.mtime > mine.date) continue;
+        out.set(entry.path, this.datedEtags === true ? { etag: entry.etag, uncertain: true } : { etag: entry.etag });
+      }
+    }
+    return out;
   }
 
   /**
@@ -228,21 +266,6 @@ export class WebDavBackend implements SyncBackend {
     if (!/^\s*W\//.test(raw) || cleanEtag(raw) !== ifMatch) throw refused;
     const headers = { 'Content-Type': 'application/octet-stream', If: `([${raw.trim()}])` };
     return this.request('PUT', url, headers, data as Uint8Array<ArrayBuffer>);
-  }
-
-  /**
-   * The etag of a write whose answer gave none: read back, it is ours only while the bytes are the
-   * ones written; bytes of another writer give no etag, so the next run sees the path changed.
-   */
-  private async writtenEtag(url: string, data: Uint8Array): Promise<PutResult> {
-    const response = await this.request('GET', url);
-    if (response.status < 200 || response.status > 299) {
-      await response.body?.cancel();
-      return { etag: '', uncertain: true };
-    }
-    const back = new Uint8Array(await response.arrayBuffer());
-    if (!bytesEqual(back, data)) return { etag: '', uncertain: true };
-    return { etag: this.etagOf(response), ...this.uncertainty(response) };
   }
 
   /** Once, while no listing has shown it: whether the server lists an etag for the file just written. */

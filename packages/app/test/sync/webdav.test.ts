@@ -120,8 +120,8 @@ describe('etags and listings', () => {
       'PROPFIND 1 /dav/а/',
     ]);
     // Without etags in the listing, answers give the modification time too, so they match it.
-    expect((await backend.get('x.md'))!.etag).toBe('1700000000000');
-    expect(await backend.put('x.md', utf8Encode('x'))).toEqual({ etag: '1700000000000' });
+    // The second of that time has long passed on the server: the etag names these bytes alone.
+    expect(await backend.get('x.md')).toEqual({ data: utf8Encode('x'), etag: '1700000000000' });
   });
 
   it('fails the listing on a malformed percent escape', async () => {
@@ -144,37 +144,44 @@ describe('etags and listings', () => {
 
 describe('files', () => {
   it.each([
-    ['the bytes written', 'текст', { etag: 'after-get' }],
-    ['another writer’s bytes', 'чужой текст', { etag: '', uncertain: true }],
-  ])('creates the folders shortest first, ignores refused MKCOLs, and reads a 201 without ETag back: %s', async (_name, back, expected) => {
+    ['of the size written and not modified since', 10, 'Tue, 14 Nov 2023 22:13:20 GMT', { etag: 'after' }],
+    ['of another size', 11, 'Tue, 14 Nov 2023 22:13:20 GMT', undefined],
+    ['modified after the answer', 10, 'Tue, 14 Nov 2023 22:13:21 GMT', undefined],
+  ])('creates the folders shortest first, ignores refused MKCOLs, and learns an etag the answer lacked from one listing of the folder: %s', async (_name, length, modified, expected) => {
     server.handle((request, response) => {
-      if (request.method === 'PROPFIND') {
+      if (request.method === 'PROPFIND' && request.headers.depth === 'infinity') {
         response.statusCode = 207;
         return response.end(multistatus(davResponse('/dav/old.md', { etag: '"1"' })));
       }
+      if (request.method === 'PROPFIND') {
+        response.statusCode = 207;
+        return response.end(multistatus(davResponse(`${decodeURIComponent(request.url)}заметка #1.md`.replace(/ /g, '%20').replace('#', '%23'), { etag: '"after"', modified, length })));
+      }
       if (request.method === 'MKCOL') response.statusCode = 405;
-      else if (request.method === 'PUT') response.statusCode = 201;
-      else if (request.method === 'GET') {
-        response.setHeader('ETag', 'W/"after-get"');
-        return response.end(back);
+      else if (request.method === 'PUT') {
+        response.statusCode = 201;
+        response.setHeader('Date', 'Tue, 14 Nov 2023 22:13:20 GMT');
       }
       response.end();
     });
     const backend = backendAt('/dav', { authorization: 'Bearer t' });
     await backend.list();
     server.requests.length = 0;
-    expect(await backend.put('Папка/Под папка/заметка #1.md', utf8Encode('текст'))).toEqual(expected);
-    const file = '/dav/%D0%9F%D0%B0%D0%BF%D0%BA%D0%B0/%D0%9F%D0%BE%D0%B4%20%D0%BF%D0%B0%D0%BF%D0%BA%D0%B0/%D0%B7%D0%B0%D0%BC%D0%B5%D1%82%D0%BA%D0%B0%20%231.md';
+    expect(await backend.put('Папка/Под папка/заметка #1.md', utf8Encode('текст'))).toEqual({ etag: '', uncertain: true });
+    const folder = '/dav/%D0%9F%D0%B0%D0%BF%D0%BA%D0%B0/%D0%9F%D0%BE%D0%B4%20%D0%BF%D0%B0%D0%BF%D0%BA%D0%B0/';
     expect(server.requests.map((r) => `${r.method} ${r.url}`)).toEqual([
       'MKCOL /dav/%D0%9F%D0%B0%D0%BF%D0%BA%D0%B0/',
-      'MKCOL /dav/%D0%9F%D0%B0%D0%BF%D0%BA%D0%B0/%D0%9F%D0%BE%D0%B4%20%D0%BF%D0%B0%D0%BF%D0%BA%D0%B0/',
-      `PUT ${file}`,
-      `GET ${file}`,
+      `MKCOL ${folder}`,
+      `PUT ${folder}%D0%B7%D0%B0%D0%BC%D0%B5%D1%82%D0%BA%D0%B0%20%231.md`,
     ]);
     const put = server.requests[2];
     expect(put.headers['content-type']).toBe('application/octet-stream');
     expect(put.headers.authorization).toBe('Bearer t');
     expect(put.body).toBe('текст');
+    const settled = await backend.settleEtags();
+    expect(server.requests.slice(3).map((r) => `${r.method} ${r.headers.depth} ${r.url}`)).toEqual([`PROPFIND 1 ${folder}`]);
+    expect(settled.get('Папка/Под папка/заметка #1.md')).toEqual(expected);
+    expect((await backend.settleEtags()).size).toBe(0);
   });
 
   it.each([

@@ -111,6 +111,9 @@ export class FaultyBackend implements SyncBackend {
   remove(path: string) {
     return this.call(() => this.inner.remove(path), path);
   }
+  settleEtags() {
+    return this.call(() => this.inner.settleEtags?.() ?? Promise.resolve(new Map()), '');
+  }
 }
 
 /** Every note has an id of its own, as the note store gives it. */
