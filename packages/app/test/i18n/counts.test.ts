@@ -10,7 +10,9 @@ const additions = {
   'errors': 2, // prefsUnreadable: a failed preference read at boot; exportFailed: a failed export's toast
   'storage': 1, // writeFailed: the write-failure text that replaces a read message
   'attachments': 2, // openRefused, folderRefused: a file type not opened, a custom folder refused
-  'library': 5, // folder create / rename / move / delete and tag rename failures
+  // folder create / rename / move / delete and tag rename failures; openFileNotNote: a file opened from the system that is not a note
+  'library': 6,
+  'importer': 2, // progress: the running import's count of files; needsVault: a preview before any vault is open
   // the keyring's words for the switch, button, sheet title and subtitle and stale notice (5), where the
   // host confirms from the desktop keyring rather than with biometrics; damaged: a note's file that does not open
   'crypto': 6,

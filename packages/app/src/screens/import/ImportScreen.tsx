@@ -5,11 +5,12 @@
  * run still going when the screen is entered again is shown instead of a new wizard.
  */
 import { useEffect, useRef, useState, useSyncExternalStore } from 'react';
-import { BackIcon, Button, IconButton, InlineNote, ProgressBar, joinClasses } from '@pernoka/ui';
+import { Button, InlineNote, ProgressBar, joinClasses } from '@pernoka/ui';
 import { useApp, useStrings } from '../../app/hooks';
 import type { AppController } from '../../controller';
 import { importSources, type ImportBundle, type ImportRunner, type ImportRunState, type ImportSource } from '../../import';
 import { ScreenSection } from '../../shell/placeholders';
+import { ScreenHeader, useEscapeBack } from '../../shell/ScreenHeader';
 import { chooseFolder } from '../onboarding/folder-step';
 import { readChosenFiles, type PickedFile } from './chosen-files';
 
@@ -56,6 +57,7 @@ export function ImportScreen() {
   // The run this screen shows: the one it started, or the one that was going when it was entered.
   const [runId, setRunId] = useState<number | null>(() => (runner?.running() ? (runner.current()?.id ?? null) : null));
   const fileInput = useRef<HTMLInputElement>(null);
+  useEscapeBack();
   const folderInput = useRef<HTMLInputElement>(null);
 
   useEffect(() => {
@@ -98,10 +100,7 @@ export function ImportScreen() {
 
   return (
     <div className="pa-screen pa-import">
-      <header className="pa-header">
-        <IconButton tone="ghost" icon={<BackIcon size={20} />} label={strings.app.back} onClick={() => controller.back()} />
-        <h1 className="pa-h1 pa-h1--mobile pa-header__title">{texts.title}</h1>
-      </header>
+      <ScreenHeader title={texts.title} />
       <div className="pa-page pa-stack">
         <StepBars step={step} label={texts.steps[step]} />
         {step === 0 && (
