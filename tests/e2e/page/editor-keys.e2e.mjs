@@ -60,6 +60,32 @@ export const tests = [
     },
   })),
   ...['simple', 'pro'].map((mode) => ({
+    name: `${mode} mode: typing blocks with the keyboard keeps them apart and closes fences`,
+    async run(env) {
+      const site = await editorPage(env);
+      await withPage(env, {}, async ({ page, errors }) => {
+        await open(page, site, '', `mode=${mode}`);
+        const steps = [
+          'Заголовок', 'Enter', 'Абзац текста', 'Enter', '-', ' пункт', 'Enter', 'второй', 'Enter', 'Enter',
+          '[] ', 'задача', 'Enter', 'Enter', '```js', 'Enter', 'x = 1', 'ArrowDown', 'End', 'Enter', '> цитата', 'Enter', 'Enter', 'конец',
+        ];
+        for (const step of steps) {
+          if (/^(Enter|ArrowDown|End)$/.test(step)) await page.keyboard.press(step);
+          else await page.keyboard.type(step);
+        }
+        // In simple mode Enter at the visible start of a quote line (the empty "> " here) opens a line
+        // above it, so the last words stay quoted; in pro mode the empty quote line is left.
+        const want = [
+          'Заголовок', 'Абзац текста', '', '- пункт', '- второй', '', '- [ ] задача', '', '```js', 'x = 1', '```', '> цитата', '',
+          mode === 'simple' ? '> конец' : 'конец',
+        ].join('\n');
+        const got = await text(page);
+        check(got === want, `${mode}: ${JSON.stringify(got)}`);
+        check(errors.length === 0, errors.join('\n'));
+      });
+    },
+  })),
+  ...['simple', 'pro'].map((mode) => ({
     name: `${mode} mode: the arrow keys walk across hidden marks both ways`,
     async run(env) {
       const site = await editorPage(env);
