@@ -6,6 +6,7 @@ import type { AppController } from '../controller';
 import type { ControllerSeams } from '../controller/seams';
 import { AccountOps, accountContextOf } from '../controller/account-ops';
 import { encryptedNotes } from '../controller/encryption';
+import { FeedbackOps, feedbackContextOf } from '../controller/feedback-ops';
 import { createImportRunner } from '../import';
 import { createNoteTransfer } from '../transfer';
 
@@ -13,6 +14,7 @@ export function controllerSeams(controller: AppController): ControllerSeams {
   return {
     encryption: encryptedNotes(controller),
     account: new AccountOps(accountContextOf(controller)),
+    feedback: new FeedbackOps(feedbackContextOf(controller)),
     transfer: createNoteTransfer(),
     importer: createImportRunner({
       store: () => controller.vault,

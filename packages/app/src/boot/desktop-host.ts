@@ -10,6 +10,7 @@ import { detectHostOs, type HostOs } from '../host/host-os';
 import { GlobalHotkeyManager, defaultHotkeyFor } from '../host/hotkeys';
 import { PdfRenderer } from '../host/pdf';
 import { DesktopPrefs, desktopPrefKeys, rememberVaultPath, restoreVaultPath } from '../host/prefs';
+import { FEEDBACK_QUEUE_FILE } from '../feedback/queue';
 import { DesktopVaultStorage, openVaultFolder, queryVaultRoot } from '../host/vault-storage';
 import { windowChromeFor } from '../host/window-chrome';
 import { resolveLocale } from '../i18n';
@@ -138,6 +139,7 @@ export async function buildDesktopHost(options: DesktopHostOptions = {}): Promis
     },
     prefs,
     openExternal: (url) => openUrl(url),
+    feedbackStore: new DesktopPrefs(FEEDBACK_QUEUE_FILE),
     openAttachment,
     cloudBaseUrl: options.cloudBaseUrl ?? CLOUD_BASE_URL,
     async takeInitialAuthCallback() {

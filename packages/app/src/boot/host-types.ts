@@ -81,6 +81,8 @@ export interface AppHost {
   /** Reopens the owner's stored vault folder; null when none is stored or it cannot be opened. */
   restoreVault(owner?: string): Promise<VaultStorage | null>;
   prefs: PrefStore;
+  /** The queue of unsent feedback reports: a store file of its own in the app data folder, never "prefs.json". */
+  feedbackStore?: PrefStore;
   openExternal(url: string): Promise<void>;
   /** Opens a vault file with the system's handler. */
   openAttachment(path: string): Promise<boolean>;

@@ -4,7 +4,7 @@
  * is the sync link's, when one is attached.
  */
 import type { ChangeKind } from '../sync';
-import { ERROR_CODE_LIMIT } from './constants';
+import { withErrorCode } from '../feedback/report';
 import type { AppController } from './controller';
 
 /** `patch`: the pending count is put into the state once the file is written (a save's refresh carries it instead). */
@@ -82,6 +82,7 @@ export function setOnline(c: AppController, on: boolean): void {
   if (on) {
     c.patch({ online: true });
     c.seams.sync?.cameOnline();
+    c.seams.feedback?.cameOnline();
   } else {
     c.patch({ online: false, syncError: null, sync: { ...c.getState().sync, state: 'offline' } });
   }
@@ -91,6 +92,7 @@ export async function resumeSync(c: AppController): Promise<void> {
   await c.seams.sync?.resumeSync();
 }
 
+/** A code that does not match the error-code pattern is not remembered. */
 export function rememberErrorCode(c: AppController, code: string): void {
-  c.errorCodes = [...c.errorCodes.filter((known) => known !== code), code].slice(-ERROR_CODE_LIMIT);
+  c.errorCodes = withErrorCode(c.errorCodes, code);
 }

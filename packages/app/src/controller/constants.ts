@@ -14,7 +14,7 @@ export const QUICK_NOTE_TITLE_LIMIT = 60;
 
 /** Entries of `lastOpened` and of the remembered error codes. */
 export const LAST_OPENED_LIMIT = 5;
-export const ERROR_CODE_LIMIT = 5;
+export { ERROR_CODE_LIMIT } from '../feedback/report';
 
 export const exportMimeTypes = Object.freeze({
   md: 'text/markdown',

@@ -21,6 +21,7 @@ import {
   type AttachmentNamingPref,
   type AttachmentPlacement,
   type DebugState,
+  type FeedbackPrompt,
   type LibraryScope,
   type SearchModePref,
   type SortMode,
@@ -51,7 +52,8 @@ import type {
   RemovalAnswer,
   VaultLockState,
 } from '../crypto';
-import type { AccountLink, EncryptedNotes } from './seams';
+import type { AccountLink, EncryptedNotes, FeedbackLink, FeedbackResult } from './seams';
+import type { FeedbackConsent, FeedbackDiagnostics, FeedbackEntry, FeedbackReport, FeedbackSubmission } from '../feedback';
 import type { AccountClient, LoginMethods } from '../account';
 import type { AuthCallback } from '../boot/host-types';
 import * as attachments from './attachment-ops';
@@ -517,8 +519,11 @@ export class AppController {
   setMarketingConsent(on: boolean): Promise<boolean> {
     return this.accountSlice?.setMarketingConsent(on) ?? Promise.resolve(this.state.account?.marketingOptIn ?? false);
   }
-  setAnalyticsConsent(on: boolean): Promise<boolean> {
-    return this.accountSlice?.setAnalyticsConsent(on) ?? Promise.resolve(this.state.account?.analyticsOptIn ?? false);
+  async setAnalyticsConsent(on: boolean): Promise<boolean> {
+    const confirmed = (await this.accountSlice?.setAnalyticsConsent(on)) ?? this.state.account?.analyticsOptIn ?? false;
+    // A consent the service confirmed starts the upload; one withdrawn empties the queue.
+    if (confirmed === on) this.feedbackSlice?.analyticsConsent(confirmed);
+    return confirmed;
   }
   hasSession(): boolean {
     return this.accountSlice?.hasSession() ?? false;
@@ -570,7 +575,58 @@ export class AppController {
     return changes.resumeSync(this);
   }
   rememberErrorCode(code: string): void {
-    changes.rememberErrorCode(this, code);
+    if (this.feedbackSlice) this.feedbackSlice.rememberErrorCode(code);
+    else changes.rememberErrorCode(this, code);
+  }
+
+  // ---- feedback and usage events (the feedback slice; without it nothing is sent or counted) ----
+
+  private get feedbackSlice(): FeedbackLink | null {
+    return this.seams.feedback ?? null;
+  }
+  installedAt(): Promise<number> {
+    return this.feedbackSlice?.installedAt() ?? Promise.resolve(this.now());
+  }
+  feedbackDiagnostics(): Promise<FeedbackDiagnostics | null> {
+    return this.feedbackSlice?.feedbackDiagnostics() ?? Promise.resolve(null);
+  }
+  submitFeedback(submission: FeedbackSubmission, consent?: FeedbackConsent): Promise<FeedbackResult> {
+    return this.feedbackSlice?.submitFeedback(submission, consent) ?? Promise.resolve('queued');
+  }
+  sendFeedback(report: FeedbackReport): Promise<void> {
+    return this.feedbackSlice?.sendFeedback(report) ?? Promise.reject(new Error('feedback is not available'));
+  }
+  flushFeedback(): Promise<number> {
+    return this.feedbackSlice?.flushFeedback() ?? Promise.resolve(0);
+  }
+  pendingFeedback(): Promise<number> {
+    return this.feedbackSlice?.pendingFeedback() ?? Promise.resolve(0);
+  }
+  offerFeedback(entry: FeedbackPrompt['entry'], context?: Record<string, unknown>): Promise<boolean> {
+    return this.feedbackSlice?.offer(entry, context) ?? Promise.resolve(false);
+  }
+  dismissFeedbackPrompt(): void {
+    if (this.feedbackSlice) this.feedbackSlice.dismissFeedbackPrompt();
+    else this.patch({ feedbackPrompt: null });
+  }
+  openFeedback(entry: FeedbackEntry, context?: Record<string, unknown>): void {
+    if (this.feedbackSlice) this.feedbackSlice.openFeedback(entry, context);
+    else this.navigate(context !== undefined ? { name: 'feedback', entry, context } : { name: 'feedback', entry });
+  }
+  track(name: string, properties: Record<string, unknown>): void {
+    this.feedbackSlice?.track(name, properties);
+  }
+  noteSaved(path: string, properties: Record<string, unknown>): void {
+    this.feedbackSlice?.noteSaved(path, properties);
+  }
+  flushNoteSaved(): void {
+    this.feedbackSlice?.flushNoteSaved();
+  }
+  flushAnalytics(): void {
+    this.feedbackSlice?.flushAnalytics();
+  }
+  doFlushAnalytics(): Promise<void> {
+    return this.feedbackSlice?.doFlushAnalytics() ?? Promise.resolve();
   }
 
   // ---- notes ----

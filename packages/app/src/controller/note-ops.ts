@@ -6,6 +6,7 @@ import type { NoteRecord } from '../model';
 import type { NoteStore } from '../notes';
 import { prefKeys } from '../state';
 import { isEncryptedNotePath, normalizeVaultPath } from '../vault';
+import { lengthBucket } from '../usage';
 import { queueAhead } from './change-scheduling';
 import { MAX_RENAME_STEPS } from './constants';
 import type { AppController } from './controller';
@@ -66,8 +67,10 @@ export async function save(c: AppController, path: string, text: string): Promis
     if (c.getState().unlocked[current] !== undefined || isEncryptedNotePath(current)) {
       const encryption = c.seams.encryption;
       // Without the vault key there is no note key to seal with.
-      if (encryption) await encryption.saveEncrypted(current, text, held);
-      else c.reportError(c.strings.errors.encryptFailed);
+      if (encryption) {
+        await encryption.saveEncrypted(current, text, held);
+        c.noteSaved(current, { length_bucket: lengthBucket(text.length), encrypted: true });
+      } else c.reportError(c.strings.errors.encryptFailed);
       return;
     }
     // The change goes into the queue beside the note's write, so both files are written together; a
@@ -87,7 +90,9 @@ export async function save(c: AppController, path: string, text: string): Promis
     } catch (error) {
       if (!landed) undo();
       c.reportError(mapWriteError(error, c.errorTexts));
+      return;
     }
+    c.noteSaved(current, { length_bucket: lengthBucket(text.length), encrypted: false });
   });
 }
 

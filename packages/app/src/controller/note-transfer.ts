@@ -106,11 +106,13 @@ export function exportNoteAs(c: AppController, path: string, format: ExportForma
       const renderer = c.host.pdf;
       if (renderer === null) return;
       const bytes = await transfer.exportPdf(note, renderer, context);
+      c.track('export_requested', { format: 'pdf', notes_count: 1 });
       if (bytes.length === 0) return;
       await saveExported(c, exportFileName(note, 'pdf'), bytes, 'application/pdf');
       return;
     }
     const file = await transfer.exportFile(note, format, context);
+    c.track('export_requested', { format, notes_count: 1 });
     await saveExported(c, file.name, file.data, exportMimeTypes[format]);
   });
 }
@@ -125,6 +127,7 @@ export function exportAll(c: AppController): Promise<void> {
       .notes.filter((note) => !note.encrypted)
       .map((note) => note.path);
     const bytes = await transfer.exportBundle(store, paths, { locale: c.getState().locale });
+    c.track('export_requested', { format: 'zip', notes_count: paths.length });
     await saveExported(c, 'pernoka.zip', bytes, 'application/zip');
   });
 }

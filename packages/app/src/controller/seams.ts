@@ -21,6 +21,8 @@ import type { NoteStore } from '../notes';
 import type { AccountInfo, FeedbackPrompt, Route, SyncStatusRecord } from '../state';
 import type { AccountClient, LoginMethods } from '../account';
 import type { AuthCallback } from '../boot/host-types';
+import type { FeedbackConsent, FeedbackDiagnostics, FeedbackEntry, FeedbackReport, FeedbackSubmission } from '../feedback';
+import type { VaultStorage } from '../vault';
 
 export interface SyncNowOptions {
   /** The user asked for the run (the sync indicator, the settings, a pull with two fingers). */
@@ -120,9 +122,34 @@ export interface AccountLink {
   dispose(): void;
 }
 
-/** Offers of the feedback prompt. */
+/** How a feedback report fared: delivered, waiting in the queue, or refused by the service. */
+export type FeedbackResult = 'sent' | 'queued' | 'refused';
+
+/** Feedback reports and prompts, and the usage events of the open vault. */
 export interface FeedbackLink {
-  offer(entry: FeedbackPrompt['entry'], context: Record<string, unknown>): void;
+  /** Shows the prompt bar when its pauses allow it; true when it did. */
+  offer(entry: FeedbackPrompt['entry'], context?: Record<string, unknown>): Promise<boolean>;
+  rememberErrorCode(code: string): void;
+  installedAt(): Promise<number>;
+  feedbackDiagnostics(): Promise<FeedbackDiagnostics>;
+  submitFeedback(submission: FeedbackSubmission, consent?: FeedbackConsent): Promise<FeedbackResult>;
+  sendFeedback(report: FeedbackReport): Promise<void>;
+  flushFeedback(): Promise<number>;
+  pendingFeedback(): Promise<number>;
+  dismissFeedbackPrompt(): void;
+  openFeedback(entry: FeedbackEntry, context?: Record<string, unknown>): void;
+  /** A vault opened: usage events go to its queue from now on. */
+  vaultOpened(storage: VaultStorage): Promise<void>;
+  track(name: string, properties: Record<string, unknown>): void;
+  noteSaved(path: string, properties: Record<string, unknown>): void;
+  flushNoteSaved(): void;
+  flushAnalytics(): void;
+  doFlushAnalytics(): Promise<void>;
+  /** The usage-statistics consent as the service confirmed it. */
+  analyticsConsent(on: boolean): void;
+  /** The page is or came online. */
+  cameOnline(): void;
+  dispose(): void;
 }
 
 export type ExportFormat = 'md' | 'html' | 'docx';

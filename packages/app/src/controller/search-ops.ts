@@ -1,10 +1,11 @@
 /** The search box: the query with its delayed search, the results, and the remembered queries. */
 import { DEFAULT_SEARCH_LIMIT, parseQuery, type SearchFilters, type SearchQuery } from '../search';
 import { prefKeys } from '../state';
+import { lengthBucket } from '../usage';
 import type { AppController } from './controller';
 
 /** What the search uses of the controller. */
-export type SearchContext = Pick<AppController, 'getState' | 'patch' | 'vault' | 'now' | 'persistPref'>;
+export type SearchContext = Pick<AppController, 'getState' | 'patch' | 'vault' | 'now' | 'persistPref' | 'track'>;
 
 /** The search runs this long after the last keystroke. */
 export const SEARCH_DELAY_MS = 120;
@@ -46,7 +47,10 @@ export class SearchOps {
       this.c.patch({ results: [] });
       return;
     }
-    this.c.patch({ results: store.index.search(query, DEFAULT_SEARCH_LIMIT) });
+    const results = store.index.search(query, DEFAULT_SEARCH_LIMIT);
+    this.c.patch({ results });
+    // Only the sizes leave the device, never the query.
+    this.c.track('note_searched', { query_length_bucket: lengthBucket(query.text.length), results_count: results.length });
   }
 
   rememberQuery(text: string): void {

@@ -155,6 +155,7 @@ export async function openVaultWith(
   await changesLoaded;
   c.changes = changes;
   c.seams.sync?.rebindEngine();
+  void c.seams.feedback?.vaultOpened(store.storage);
   c.wiring.storeOff?.();
   c.wiring.storeOff = store.onChange(() => void refresh(c).catch(() => undefined));
   c.renameTimer = setInterval(() => void tickRenames(c), VAULT_TICK_MS);
@@ -171,7 +172,7 @@ export async function openVaultWith(
     c.reportError(c.strings.errors.folderUnavailable);
     scheduleVaultRetry(c, 0);
     c.rememberErrorCode('FOLDER_UNAVAILABLE');
-    c.seams.feedback?.offer('error', { errorCode: 'FOLDER_UNAVAILABLE', lastAction: 'open' });
+    void c.seams.feedback?.offer('error', { errorCode: 'FOLDER_UNAVAILABLE', lastAction: 'open' });
   }
   if (onboards) {
     try {
@@ -386,6 +387,7 @@ export function dispose(c: AppController): void {
   if (c.vaultRetryTimer !== null) clearTimeout(c.vaultRetryTimer);
   c.vaultRetryTimer = null;
   c.seams.sync?.dispose();
+  c.seams.feedback?.dispose();
   c.wiring.authOff?.();
   c.wiring.authOff = null;
   c.wiring.gateOff?.();

@@ -1,0 +1,3 @@
+export * from './report';
+export * from './delivery';
+export * from './queue';
