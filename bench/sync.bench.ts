@@ -1,22 +1,26 @@
 /**
- * Sync benchmark: a first sync of the generated 10,000-note vault into an empty Apache mod_dav
- * server on 127.0.0.1 and a no-op sync of it, beside the bare requests the same files cost (one PUT
- * each, one PROPFIND of depth infinity) measured in the same run; the line map of 5,000 × 5,000
- * lines (time and memory) beside filling a table of the same size; and the sync fuzzer over 10,000
- * actions. Goal: the no-op sync within 1 s.
+ * Sync benchmark, against Apache mod_dav on 127.0.0.1 started as the tests start it: a no-op run
+ * over the generated 10,000-note vault (time and requests per folder) and the first no-op after a
+ * restart, beside a bare PROPFIND of depth infinity; the first upload of 1,000 notes beside the same
+ * PUTs by a small client, measured in the same run; what a CRDT log per note would add (bytes,
+ * requests, listing time); the line map of 5,000 × 5,000 lines beside filling a table of the same
+ * size; and the sync fuzzer over 10,000 actions per target, printing its counts.
+ * Goals: the no-op run within 1 s and 2 requests per folder, the first after a restart within 1.5 s,
+ * the first upload within 1.5 × the bare PUTs.
  */
-import { it } from 'vitest';
+import { describe, it } from 'vitest';
 import { generateVault } from './corpus';
 
 /* eslint-disable @typescript-eslint/no-explicit-any */
 const load = (path: string): Promise<any> => import(/* @vite-ignore */ new URL(path, import.meta.url).href);
-const [sync, vault, servers, fuzz, helpers, memory] = await Promise.all([
+const [sync, vault, servers, fuzz, helpers, memory, fuzzTest] = await Promise.all([
   load('../packages/app/src/sync/index.ts'),
   load('../packages/app/src/vault/index.ts'),
   load('../packages/app/test/sync/dav-servers.mjs'),
   load('../packages/app/test/sync/fuzz/model.ts'),
   load('../packages/app/test/sync/helpers.ts'),
   load('../packages/app/test/sync/memory-backend.ts'),
+  load('../packages/app/test/sync/fuzz/targets.ts'),
 ]);
 const { WebDavBackend, lcsLineMap, SyncEngine, ChangeQueue } = sync;
 const { MemoryBackend } = memory;
@@ -26,54 +30,152 @@ const NOTES = 10_000;
 const ms = (start: number) => performance.now() - start;
 const fixed = (value: number) => value.toFixed(value < 10 ? 2 : 0);
 
-it('first and no-op sync of the 10k vault into a local WebDAV server', async () => {
+/** A fetch that counts its requests by method. */
+function countingFetch(): { fetch: typeof fetch; counts: Map<string, number>; total: () => number } {
+  const counts = new Map<string, number>();
+  return {
+    counts,
+    total: () => [...counts.values()].reduce((sum, n) => sum + n, 0),
+    fetch: (input, init) => {
+      const method = init?.method ?? 'GET';
+      counts.set(method, (counts.get(method) ?? 0) + 1);
+      return fetch(input, init);
+    },
+  };
+}
+
+/** The same files as bare PUTs by a small client into a collection of their own (folders made once). */
+async function barePuts(server: any, collection: string, files: { path: string; text: string }[]): Promise<number> {
+  const auth = `Basic ${toBase64(utf8Encode(`${server.username}:${server.password}`))}`;
+  const bare = `${server.baseUrl.replace(/vault\/$/, '')}${collection}`;
+  await fetch(`${bare}/`, { method: 'MKCOL', headers: { Authorization: auth } });
+  const folders = new Set<string>();
+  const start = performance.now();
+  for (const file of files) {
+    const segments = file.path.split('/');
+    for (let i = 1; i < segments.length; i++) {
+      const folder = segments.slice(0, i).map(encodeURIComponent).join('/');
+      if (folders.has(folder)) continue;
+      folders.add(folder);
+      await (await fetch(`${bare}/${folder}/`, { method: 'MKCOL', headers: { Authorization: auth } })).arrayBuffer();
+    }
+    const answer = await fetch(`${bare}/${segments.map(encodeURIComponent).join('/')}`, { method: 'PUT', headers: { Authorization: auth }, body: file.text });
+    await answer.arrayBuffer();
+  }
+  return ms(start);
+}
+
+const folderCount = (paths: string[]) => new Set(paths.map((path) => path.split('/').slice(0, -1).join('/'))).size;
+
+it('no-op runs over the 10k vault against a local Apache mod_dav, and the first after a restart', async () => {
   const { notes } = generateVault({ notes: NOTES });
   const server = await servers.startApache();
   try {
     const storage = new MemoryVaultStorage();
     for (const note of notes) storage.writeSync(note.path, utf8Encode(note.text));
-    const backend = new WebDavBackend({ baseUrl: server.baseUrl, username: server.username, password: server.password });
-    const engine = new SyncEngine(new helpers.TestVault(storage), backend, { deviceName: 'bench', queue: new ChangeQueue(storage) });
-
+    const counted = countingFetch();
+    const connect = () => new WebDavBackend({ baseUrl: server.baseUrl, username: server.username, password: server.password, fetch: counted.fetch });
+    const engine = new SyncEngine(new helpers.TestVault(storage), connect(), { deviceName: 'bench', queue: new ChangeQueue(storage) });
     let start = performance.now();
     const first = await engine.sync();
     const firstMs = ms(start);
-    // The first run after the push reads and hashes every file once; later runs of the engine
-    // know the files whose size and time did not change.
-    start = performance.now();
-    const again = await engine.sync();
-    const firstNoOpMs = ms(start);
+    // The run after the upload finds every file unchanged and notes so; later runs know it.
+    await engine.sync();
+    counted.counts.clear();
     start = performance.now();
     const steady = await engine.sync();
     const noOpMs = ms(start);
-
-    // The same files as bare requests: one PUT each into a second collection, one PROPFIND.
+    const requests = counted.total();
+    const folders = folderCount(notes.map((note) => note.path)) + 1;
+    // A restart: a new engine and backend over the same vault, its state read from the file.
+    counted.counts.clear();
+    const restarted = new SyncEngine(new helpers.TestVault(storage), connect(), { deviceName: 'bench', queue: new ChangeQueue(storage) });
+    start = performance.now();
+    const afterRestart = await restarted.sync();
+    const restartMs = ms(start);
+    const restartRequests = counted.total();
     const auth = `Basic ${toBase64(utf8Encode(`${server.username}:${server.password}`))}`;
-    const bare = server.baseUrl.replace(/vault\/$/, 'bare');
-    await fetch(`${bare}/`, { method: 'MKCOL', headers: { Authorization: auth } });
-    const folders = new Set<string>();
     start = performance.now();
-    for (const note of notes) {
-      const segments = note.path.split('/');
-      for (let i = 1; i < segments.length; i++) {
-        const folder = segments.slice(0, i).map(encodeURIComponent).join('/');
-        if (folders.has(folder)) continue;
-        folders.add(folder);
-        await fetch(`${bare}/${folder}`, { method: 'MKCOL', headers: { Authorization: auth } });
-      }
-      const url = `${bare}/${segments.map(encodeURIComponent).join('/')}`;
-      await fetch(url, { method: 'PUT', headers: { Authorization: auth }, body: note.text });
-    }
-    const barePutMs = ms(start);
-    start = performance.now();
-    const listing = await fetch(`${bare}/`, { method: 'PROPFIND', headers: { Authorization: auth, Depth: 'infinity' } });
-    await listing.text();
+    await (await fetch(server.baseUrl, { method: 'PROPFIND', headers: { Authorization: auth, Depth: 'infinity' } })).text();
     const bareListMs = ms(start);
+    console.log(`sync: first sync of ${NOTES} notes ${fixed(firstMs)} ms (pushed ${first.pushed}, ${first.state})`);
+    console.log(`sync: no-op run ${fixed(noOpMs)} ms (${steady.state}, pushed ${steady.pushed}, pulled ${steady.pulled}), ${requests} requests for ${folders} folders (${(requests / folders).toFixed(2)} per folder); bare PROPFIND ${fixed(bareListMs)} ms; ratio ${(noOpMs / bareListMs).toFixed(2)}`);
+    console.log(`sync: first no-op run after a restart ${fixed(restartMs)} ms (${afterRestart.state}, pulled ${afterRestart.pulled}), ${restartRequests} requests; ratio to bare PROPFIND ${(restartMs / bareListMs).toFixed(2)}`);
+    console.log(`goals: no-op run ≤ 1000 ms: ${noOpMs <= 1000 ? 'met' : 'missed'} (${fixed(noOpMs)} ms); ≤ 2 requests per folder: ${requests <= 2 * folders ? 'met' : 'missed'}; first no-op after a restart ≤ 1500 ms: ${restartMs <= 1500 ? 'met' : 'missed'} (${fixed(restartMs)} ms)`);
+  } finally {
+    await server.stop();
+  }
+});
 
-    console.log(`sync: first sync of ${NOTES} notes into Apache mod_dav ${fixed(firstMs)} ms (pushed ${first.pushed}, ${first.state}); bare PUTs ${fixed(barePutMs)} ms; ratio ${(firstMs / barePutMs).toFixed(2)}`);
-    console.log(`sync: first no-op sync ${fixed(firstNoOpMs)} ms (pushed ${again.pushed}, pulled ${again.pulled}, every file hashed); bare PROPFIND ${fixed(bareListMs)} ms; ratio ${(firstNoOpMs / bareListMs).toFixed(2)}`);
-    console.log(`sync: no-op sync ${fixed(noOpMs)} ms (pushed ${steady.pushed}, pulled ${steady.pulled}); bare PROPFIND ${fixed(bareListMs)} ms; ratio ${(noOpMs / bareListMs).toFixed(2)}`);
-    console.log(`goals: no-op sync ≤ 1000 ms: ${noOpMs <= 1000 ? 'met' : 'missed'} (${fixed(noOpMs)} ms)`);
+it('first upload of 1,000 notes beside the same PUTs by a small client', async () => {
+  const { notes } = generateVault({ notes: 1000, seed: 7 });
+  const server = await servers.startApache();
+  try {
+    const bareFirstMs = await barePuts(server, 'bare-1', notes);
+    const storage = new MemoryVaultStorage();
+    for (const note of notes) storage.writeSync(note.path, utf8Encode(note.text));
+    const counted = countingFetch();
+    const backend = new WebDavBackend({ baseUrl: server.baseUrl, username: server.username, password: server.password, fetch: counted.fetch });
+    const engine = new SyncEngine(new helpers.TestVault(storage), backend, { deviceName: 'bench', queue: new ChangeQueue(storage) });
+    const start = performance.now();
+    const result = await engine.sync();
+    const uploadMs = ms(start);
+    const bareAfterMs = await barePuts(server, 'bare-2', notes);
+    const bareMs = (bareFirstMs + bareAfterMs) / 2;
+    const ratio = uploadMs / bareMs;
+    console.log(`sync: first upload of 1000 notes ${fixed(uploadMs)} ms (pushed ${result.pushed}, ${result.state}; ${JSON.stringify(Object.fromEntries(counted.counts))}); bare PUTs ${fixed(bareFirstMs)} ms before, ${fixed(bareAfterMs)} ms after; ratio ${ratio.toFixed(2)}`);
+    console.log(`goals: first upload ≤ 1.5 × bare PUTs: ${ratio <= 1.5 ? 'met' : 'missed'} (${ratio.toFixed(2)})`);
+  } finally {
+    await server.stop();
+  }
+});
+
+it('what a CRDT log per note would add on the 10k vault: bytes, requests, listing time', async () => {
+  const { notes } = generateVault({ notes: NOTES });
+  const { NoteDoc } = sync;
+  let textBytes = 0;
+  let logBytes = 0;
+  let editBytes = 0;
+  const logs: Uint8Array[] = [];
+  let start = performance.now();
+  for (const note of notes) {
+    const doc = NoteDoc.fromMarkdown(note.text, 'bench');
+    const state = doc.encodeState();
+    textBytes += utf8Encode(note.text).length;
+    logBytes += state.length;
+    logs.push(state);
+    // One small edit, as a later run would push it: the log grows by the edit.
+    doc.setText(`${note.text}\nещё строка`);
+    editBytes += doc.encodeState().length - state.length;
+    doc.destroy();
+  }
+  const encodeMs = ms(start);
+  const server = await servers.startApache();
+  try {
+    const backend = new WebDavBackend({ baseUrl: server.baseUrl, username: server.username, password: server.password });
+    const auth = `Basic ${toBase64(utf8Encode(`${server.username}:${server.password}`))}`;
+    // The notes alone, as a no-op run lists them.
+    await fetch(`${server.baseUrl}n/`, { method: 'MKCOL', headers: { Authorization: auth } });
+    start = performance.now();
+    for (let i = 0; i < notes.length; i++) await fetch(`${server.baseUrl}n/${i}.md`, { method: 'PUT', headers: { Authorization: auth }, body: notes[i].text });
+    const notesPutMs = ms(start);
+    let listing = await backend.list();
+    start = performance.now();
+    listing = await backend.list();
+    const listNotesMs = ms(start);
+    const entries = listing.length;
+    for (const folder of ['.pernoka', '.pernoka/crdt']) await fetch(`${server.baseUrl}${folder}/`, { method: 'MKCOL', headers: { Authorization: auth } });
+    start = performance.now();
+    for (let i = 0; i < logs.length; i++) await fetch(`${server.baseUrl}.pernoka/crdt/${i}.bin`, { method: 'PUT', headers: { Authorization: auth }, body: logs[i] as Uint8Array<ArrayBuffer> });
+    const logsPutMs = ms(start);
+    await backend.list();
+    start = performance.now();
+    listing = await backend.list();
+    const listBothMs = ms(start);
+    const mb = (bytes: number) => (bytes / 1e6).toFixed(1);
+    console.log(`sync: CRDT logs of ${NOTES} notes: ${mb(logBytes)} MB beside ${mb(textBytes)} MB of text (ratio ${(logBytes / textBytes).toFixed(2)}), encoded in ${fixed(encodeMs)} ms; one small edit adds ${(editBytes / NOTES).toFixed(0)} bytes per log`);
+    console.log(`sync: first upload with logs: ${NOTES * 2} PUTs instead of ${NOTES} (${fixed(notesPutMs)} ms notes + ${fixed(logsPutMs)} ms logs, ratio ${((notesPutMs + logsPutMs) / notesPutMs).toFixed(2)}); every pushed note one more PUT per run`);
+    console.log(`sync: listing of ${entries} notes ${fixed(listNotesMs)} ms, with their ${listing.length - entries} logs ${fixed(listBothMs)} ms (ratio ${(listBothMs / listNotesMs).toFixed(2)}): every no-op run lists the logs too`);
   } finally {
     await server.stop();
   }
@@ -97,8 +199,22 @@ it('lcsLineMap at 5,000 × 5,000 lines', () => {
   );
 });
 
-it('the sync fuzzer over 10,000 actions', async () => {
-  const start = performance.now();
-  const report = await fuzz.runFuzz({ seed: 2026, actions: 10_000, quietEvery: 100, target: () => new MemoryBackend() });
-  console.log(`sync: fuzzer ${report.actions} actions in ${fixed(ms(start))} ms, all invariants held: ${JSON.stringify(report)}`);
-}, 1_800_000);
+describe('the sync fuzzer over 10,000 actions per target', () => {
+  const run = async (name: string, target: () => any) => {
+    const start = performance.now();
+    const report = await fuzz.runFuzz({ seed: 2026, actions: 10_000, quietEvery: 100, target, targetName: name });
+    console.log(`sync: fuzzer over ${name}: ${report.actions} actions in ${fixed(ms(start))} ms, all invariants held: ${JSON.stringify(report)}`);
+  };
+  it('the memory target', () => run('the memory target', () => { const shared = new MemoryBackend(); return () => shared; }), 3_600_000);
+  it('the folder target', () => run('the folder target', fuzzTest.folderTarget), 3_600_000);
+  for (const [name, start] of [['Apache mod_dav', 'startApache'], ['nginx DAV', 'startNginx']] as const) {
+    it(name, async () => {
+      const server = await servers[start]();
+      try {
+        await run(name, () => fuzzTest.davTarget(server, 'fuzz-bench'));
+      } finally {
+        await server.stop();
+      }
+    }, 3_600_000);
+  }
+});

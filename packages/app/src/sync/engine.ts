@@ -7,6 +7,7 @@ import { errorTextsFor, type ErrorTexts } from '../i18n';
 import { VersionStore } from '../notes/versions';
 import { pathKey } from '../notes/naming';
 import {
+  SYNC_STATE_PATH,
   bytesEqual,
   fnv1a32,
   isEncryptedNotePath,
@@ -105,6 +106,9 @@ export interface RunContext {
   copied: Map<string, Set<number>>;
 }
 
+/** While no entry changed, the state file is written again once its time of the last run is this old. */
+export const STATE_REFRESH_MS = 600_000;
+
 /** The source of a local text kept in a note's history before a pull or merge replaced it. */
 export const LOCAL_SOURCE = 'local';
 
@@ -133,6 +137,8 @@ export class SyncEngine {
   private loaded = false;
   private loading: Promise<void> | null = null;
   private readonly stateWriter = new StateWriter();
+  /** The time of the last run as the state file holds it (null: not written or read yet). */
+  private savedSyncAt: number | null = null;
   /**
    * Hashes of local files by their size and modification time, for this engine's life: a file
    * whose stat is unchanged is not read again to find that it did not change.
@@ -176,6 +182,7 @@ export class SyncEngine {
       this.file = await loadSyncState(this.storage);
       const own = this.file.remotes[this.remoteKey];
       this.state = validRemoteState(own) ? { lastSyncAt: own.lastSyncAt, entries: { ...own.entries } } : { lastSyncAt: null, entries: {} };
+      this.savedSyncAt = validRemoteState(own) ? own.lastSyncAt : null;
       this.loaded = true;
       await this.fillMissingSizes();
     })().finally(() => {
@@ -339,8 +346,18 @@ export class SyncEngine {
     return result;
   }
 
+  /**
+   * Writes the state file. With the text base of every plain note it grows to tens of megabytes:
+   * while no entry changed, the file is written only when its remembered time of the last run is
+   * older than `STATE_REFRESH_MS` (or the file is gone), so a run that moved nothing writes nothing.
+   */
   private async saveState(): Promise<void> {
+    const lastSyncAt = this.state.lastSyncAt ?? 0;
+    if (!this.stateWriter.dirty && this.savedSyncAt !== null && lastSyncAt - this.savedSyncAt < STATE_REFRESH_MS) {
+      if ((await this.storage.stat(SYNC_STATE_PATH).catch(() => null)) !== null) return;
+    }
     await this.stateWriter.write(this.storage, this.file, this.remoteKey, this.state);
+    this.savedSyncAt = lastSyncAt;
   }
 
   forget(path: string): void {
@@ -363,6 +380,8 @@ export class SyncEngine {
     if (stat === null) return null;
     const known = this.localHashes.get(path);
     let hash = known !== undefined && known.size === stat.size && known.mtime === stat.mtime ? known.hash : null;
+    // The time and size the file had when it was last found unchanged, kept across restarts.
+    if (hash === null && stat.mtime > 0 && entry.localMtime === stat.mtime && entry.size === stat.size) hash = entry.baseHash;
     if (hash === null) {
       const bytes = await this.storage.read(path);
       if (bytes === null) return null;
@@ -370,7 +389,12 @@ export class SyncEngine {
       if (bytes.length === stat.size) this.localHashes.set(path, { size: stat.size, mtime: stat.mtime, hash });
       if (bytes.length !== entry.size && entry.size !== undefined) return false;
     }
-    return hash === entry.baseHash && (entry.size === undefined || entry.size === stat.size);
+    const unchanged = hash === entry.baseHash && (entry.size === undefined || entry.size === stat.size);
+    if (unchanged && stat.mtime > 0 && entry.localMtime !== stat.mtime) {
+      entry.localMtime = stat.mtime;
+      this.stateWriter.changed();
+    }
+    return unchanged;
   }
 
   /** Decides one syncable path by the first rule that applies. */

@@ -12,9 +12,13 @@ export class StateWriter {
   /** The other backends' records as written last (they are carried along unchanged). */
   private othersBytes: Uint8Array | null = null;
 
+  /** Whether an entry changed since the last write. */
+  dirty = false;
+
   /** The entries changed: the next write serialises them again. */
   changed(): void {
     this.entriesBytes = null;
+    this.dirty = true;
   }
 
   /** Writes the file: this backend's record under its key, every other record as it was read. */
@@ -27,5 +31,6 @@ export class StateWriter {
     const head = utf8Encode(`{"version":${SYNC_STATE_VERSION},"remotes":{`);
     const ownHead = utf8Encode(`${JSON.stringify(key)}:{"lastSyncAt":${JSON.stringify(own.lastSyncAt)},"entries":`);
     await writeAtomic(storage, SYNC_STATE_PATH, concatBytes(head, this.othersBytes, ownHead, this.entriesBytes, utf8Encode('}}}')));
+    this.dirty = false;
   }
 }

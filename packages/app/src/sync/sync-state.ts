@@ -24,6 +24,11 @@ export interface SyncedEntry {
    * target's bytes are compared before the path counts as unchanged there.
    */
   uncertain?: true;
+  /**
+   * The local file's modification time when it was last found to hold these bytes: while its time
+   * and size stay so, it is not read again to see that it did not change.
+   */
+  localMtime?: number;
 }
 
 export interface RemoteState {

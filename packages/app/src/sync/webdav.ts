@@ -95,7 +95,13 @@ export class WebDavBackend implements SyncBackend {
     try {
       response = await this.fetcher(url, { method, headers: all, body, cache: 'no-store', credentials: 'omit' });
     } catch {
-      throw new SyncError(this.texts.webdavUnreachable, 'unreachable');
+      // Once more: a connection the server closed while it lay idle fails the first request made
+      // on it. Every request here can be repeated (a repeated conditional write meets its own 412).
+      try {
+        response = await this.fetcher(url, { method, headers: all, body, cache: 'no-store', credentials: 'omit' });
+      } catch {
+        throw new SyncError(this.texts.webdavUnreachable, 'unreachable');
+      }
     }
     const status = response.status;
     if (status === 401 || (status === 403 && !refusalAllowed)) throw new SyncError(this.texts.webdavAuth, 'auth');

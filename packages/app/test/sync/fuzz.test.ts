@@ -1,9 +1,8 @@
 // @vitest-environment node
-import { LocalFolderBackend, WebDavBackend } from '../../src/sync';
-import { MemoryVaultStorage, toBase64, utf8Encode } from '../../src/vault';
 import { MemoryBackend } from './memory-backend';
 import { startApache, startNginx, type DavServer } from './dav-servers.mjs';
-import { runFuzz, type Connect } from './fuzz/model';
+import { runFuzz } from './fuzz/model';
+import { davTarget, folderTarget } from './fuzz/targets';
 
 declare const process: { env: Record<string, string | undefined> };
 
@@ -12,23 +11,6 @@ const replay = Number(process.env.FUZZ_SEED ?? NaN);
 const replayActions = Number(process.env.FUZZ_ACTIONS ?? NaN);
 const seedsOr = (seeds: number[]) => (Number.isFinite(replay) ? [replay] : seeds);
 const actionsOr = (actions: number) => (Number.isFinite(replayActions) ? replayActions : actions);
-
-/** The folder target: every device's own backend over one folder, with the folder's clock. */
-export function folderTarget(): Connect {
-  let clock = 1_700_000_000_000;
-  const now = () => (clock += 7);
-  const folder = new MemoryVaultStorage({ now });
-  return () => new LocalFolderBackend(folder, { now });
-}
-
-/** A fresh collection on the server for one run. */
-export async function davTarget(server: DavServer, name: string): Promise<Connect> {
-  const authorization = `Basic ${toBase64(utf8Encode(`${server.username}:${server.password}`))}`;
-  const baseUrl = `${server.baseUrl}${name}/`;
-  const made = await fetch(baseUrl, { method: 'MKCOL', headers: { Authorization: authorization } });
-  if (made.status !== 201) throw new Error(`MKCOL ${baseUrl}: ${made.status}`);
-  return () => new WebDavBackend({ baseUrl, authorization });
-}
 
 describe('the sync fuzzer: three devices, two runs at once now and then', () => {
   it.each(seedsOr([1, 2, 3, 4, 5, 6]))('seed %i over the memory target', async (seed) => {
