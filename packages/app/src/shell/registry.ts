@@ -4,6 +4,7 @@
  */
 import { ArchiveScreen } from '../screens/archive/ArchiveScreen';
 import { DebugPanel } from '../screens/debug/DebugPanel';
+import { FeedbackPromptBar, FeedbackScreen } from '../screens/feedback';
 import { ImportScreen } from '../screens/import';
 import { NoteEditorScreen, noteEditorSlots } from '../screens/editor';
 import { AutoLockChip, LockedNoteView, NoteSheet, RemoveEncryptionDialog } from '../screens/encryption';
@@ -30,6 +31,8 @@ export const shellParts: ShellParts = {
   settings: SettingsScreen,
   import: ImportScreen,
   signin: SignInScreen,
+  feedback: FeedbackScreen,
+  feedbackPromptBar: FeedbackPromptBar,
   memoryVaultBanner: MemoryVaultBanner,
   noteEditor: NoteEditorScreen,
   removeEncryptionDialog: RemoveEncryptionDialog,

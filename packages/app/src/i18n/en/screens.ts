@@ -166,6 +166,8 @@ export const feedback: T['feedback'] = {
   sentHint: 'If you left an email, we will reply to it.',
   queuedTitle: 'We will send it once you are online',
   queuedHint: 'The report is saved on this device and will go out by itself. You can close the app.',
+  refusedTitle: 'The service did not accept the report',
+  refusedHint: 'It stays on this device and will not be sent again by itself. Try describing the problem differently.',
   done: 'Done',
   prompt: {
     error: 'Something went wrong. Tell us what it looked like?',

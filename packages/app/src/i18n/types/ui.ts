@@ -278,6 +278,8 @@ export interface FeedbackGroup {
   readonly sentHint: string;
   readonly queuedTitle: string;
   readonly queuedHint: string;
+  readonly refusedTitle: string;
+  readonly refusedHint: string;
   readonly done: string;
   readonly prompt: {
     readonly error: string;

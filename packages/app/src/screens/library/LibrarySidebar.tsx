@@ -302,7 +302,7 @@ export function LibrarySidebar() {
             <HelpIcon size={15} />
             {strings.help.open}
           </button>
-          <button type="button" className="pa-nav__item" onClick={() => controller.navigate({ name: 'feedback', entry: 'menu' })}>
+          <button type="button" className="pa-nav__item" onClick={() => controller.openFeedback('menu')}>
             <FeedbackIcon size={15} />
             {strings.feedback.open}
           </button>

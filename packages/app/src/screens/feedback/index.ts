@@ -1,0 +1,2 @@
+export { FeedbackScreen } from './FeedbackScreen';
+export { FeedbackPromptBar } from './FeedbackPromptBar';
