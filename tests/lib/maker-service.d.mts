@@ -51,6 +51,8 @@ export declare class MakerService {
   readonly switches: ServiceSwitches;
   readonly users: Map<string, ServiceUser>;
   readonly letters: ServiceLetter[];
+  /** The feedback reports taken, in order. */
+  readonly feedback: any[];
   readonly requests: ServiceRequest[];
   readonly origin: string;
   readonly baseUrl: string;

@@ -1,6 +1,6 @@
 // A stand-in for the maker's service on 127.0.0.1 over https (a test certificate), for the page's
 // tests and the real app's: sign-in by letter and in the browser, the identity, token renewal,
-// sign-out, consents and usage events, with a store per user. No dependency beyond Node.
+// sign-out, consents, usage events and feedback reports, with a store per user. No dependency beyond Node.
 //
 // Switches (service.switches, changed at any time): `delayMs` before every answer; `methods` (the
 // browser sign-ins offered); `letterPauseMs` (a second letter to the same address within it is
@@ -53,6 +53,8 @@ export class MakerService {
     this.refreshTokens = new Map();
     /** Every request: {method, path, query, headers, body} */
     this.requests = [];
+    /** Every feedback report taken, in order */
+    this.feedback = [];
     this.failures = new Map();
     this.routes = new Map();
     this.installRoutes();
@@ -225,6 +227,13 @@ export class MakerService {
         return { status: 200, body: { [field]: user[field] } };
       });
     }
+
+    // Feedback reports need no sign-in; each one taken is kept in `feedback`.
+    this.route('POST', '/feedback', ({ body }) => {
+      if (typeof body?.id !== 'string' || typeof body?.text !== 'string') return error(400, 'invalid_request');
+      this.feedback.push(body);
+      return { status: 201, body: { id: body.id } };
+    });
 
     this.route('POST', '/analytics/events', ({ body, user }) => {
       if (!user) return error(401, 'session_expired');
