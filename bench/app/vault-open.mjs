@@ -17,7 +17,7 @@ import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { build } from 'vite';
-import { freshHome, removeDir, sleep } from '../../tests/functional/lib/app.mjs';
+import { freshHome, rememberRoots, removeDir, sleep } from '../../tests/functional/lib/app.mjs';
 import { Driver } from '../../tests/functional/lib/webdriver.mjs';
 import { bundleScript } from '../../tests/lib/bundle.mjs';
 import { freshPageMicros, treeFaults } from './lib/procs.mjs';
@@ -100,6 +100,7 @@ async function launch(vault, count, pageScript) {
   const data = join(home.env.XDG_DATA_HOME, 'ru.tovlo.pernoka');
   mkdirSync(data, { recursive: true });
   writeFileSync(join(data, 'prefs.json'), JSON.stringify({ 'desktop.vaultPath.local': vault, onboarded: true }));
+  rememberRoots(home, [vault]);
   const driver = await Driver.start(home.env);
   let session;
   try {

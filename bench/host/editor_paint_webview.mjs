@@ -12,6 +12,7 @@ import { join } from 'node:path';
 import { runInThisContext } from 'node:vm';
 import { bundleScript } from '../../tests/lib/bundle.mjs';
 import { listen, scrollSteps } from '../app/lib/paint.mjs';
+import { rememberRoots } from '../../tests/functional/lib/app.mjs';
 import { App, buildDir, reporting } from './lib/app-bench.mjs';
 
 const KEYS = 60;
@@ -68,6 +69,7 @@ function vaultWith(home, note) {
   const data = join(home.env.XDG_DATA_HOME, 'ru.tovlo.pernoka');
   mkdirSync(data, { recursive: true });
   writeFileSync(join(data, 'prefs.json'), JSON.stringify({ 'desktop.vaultPath.local': vault, onboarded: true }));
+  rememberRoots(home, [vault]);
 }
 
 await reporting(async () => {

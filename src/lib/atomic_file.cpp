@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,19 +21,42 @@ std::string temp_name() {
   return ".pernoka-" + nanos_since_epoch() + "-" + std::to_string(::getpid()) + "-" + std::to_string(++counter) + ".tmp";
 }
 
+unsigned usual_file_mode() {
+  static const unsigned mode = [] {
+    // The process's mask as the kernel reports it; umask() itself would change it to read it.
+    unsigned mask = 022;
+    if (FILE *status = std::fopen("/proc/self/status", "re")) {
+      char line[256];
+      while (std::fgets(line, sizeof line, status)) {
+        unsigned value = 0;
+        if (std::sscanf(line, "Umask: %o", &value) == 1) {
+          mask = value;
+          break;
+        }
+      }
+      std::fclose(status);
+    }
+    return 0666u & ~mask;
+  }();
+  return mode;
+}
+
 std::filesystem::path temp_path_for(const std::filesystem::path &target) { return target.parent_path() / temp_name(); }
 
 std::error_code write_atomically_at(int dir_fd, const std::string &name, const void *data, std::size_t size,
                                     std::optional<unsigned> mode) {
-  // The replaced file keeps its permission bits unless the caller names others.
+  // The replaced file keeps its permission bits unless the caller names others; a new one gets the
+  // process's usual bits.
   if (!mode) {
     struct stat before {};
     if (::fstatat(dir_fd, name.c_str(), &before, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(before.st_mode)) {
       mode = before.st_mode & 07777;
     }
   }
+  if (!mode) mode = usual_file_mode();
+  // Never readable by more than the file will be while its bytes are written.
   const std::string temp = temp_name();
-  int fd = ::openat(dir_fd, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  int fd = ::openat(dir_fd, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, *mode & 0600);
   if (fd < 0) return {errno, std::generic_category()};
   auto fail = [&](int err) {
     if (fd >= 0) ::close(fd);

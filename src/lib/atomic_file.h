@@ -19,6 +19,8 @@ std::string nanos_since_epoch();
 // called, so that a target with a name of the longest legal length can still be written; the
 // process id and a per-process counter keep two writes in the same clock tick apart.
 std::string temp_name();
+// The permission bits a new file gets by the process's mask (0666 without the umask's bits).
+unsigned usual_file_mode();
 // temp_name in the target's folder.
 std::filesystem::path temp_path_for(const std::filesystem::path &target);
 

@@ -48,13 +48,15 @@ std::string message_dialog_answer(const MessageDialogOptions &options, std::opti
   return options.buttons.back();
 }
 
-void install_dialog_facility(Facilities &f, Dialogs &dialogs) {
+void install_dialog_facility(Facilities &f, Dialogs &dialogs, FolderPicked picked) {
   Dialogs *d = &dialogs;
   // Started on the main thread and answered from the dialog's own answer: no thread waits while
   // the user decides, so the pool's workers stay free for vault writes.
-  f.add_later("plugin:dialog|open", [d](std::shared_ptr<const Request> r, Host &, Responder respond) {
+  f.add_later("plugin:dialog|open", [d, picked](std::shared_ptr<const Request> r, Host &, Responder respond) {
     OpenDialogOptions options = open_dialog_options(*r);
-    d->open(options, [options, respond](std::vector<std::string> paths) {
+    d->open(options, [options, respond, picked](std::vector<std::string> paths) {
+      if (options.directory && picked)
+        for (const auto &path : paths) picked(path);
       respond(Answer::of(open_dialog_answer(options, paths)));
     });
   });

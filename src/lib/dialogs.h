@@ -49,6 +49,9 @@ Json open_dialog_answer(const OpenDialogOptions &options, const std::vector<std:
 // The pressed label; a dialog closed without a button answers the last (cancelling) label.
 std::string message_dialog_answer(const MessageDialogOptions &options, std::optional<std::size_t> pressed);
 
-void install_dialog_facility(Facilities &facilities, Dialogs &dialogs);
+// Told of each folder the user picked in the folder dialog (the user's pick is what lets a folder
+// become a vault root).
+using FolderPicked = std::function<void(const std::string &folder)>;
+void install_dialog_facility(Facilities &facilities, Dialogs &dialogs, FolderPicked picked = nullptr);
 
 } // namespace pernoka

@@ -13,6 +13,7 @@
 #include "secret_service.h"
 #include "updater_facility.h"
 #include "vault/fs_facility.h"
+#include "vault/vault_root.h"
 
 namespace pernoka {
 
@@ -23,7 +24,9 @@ void install_facilities(Services &s) {
   install_fs_facility(s.facilities);
   // The platform halves live as long as the process.
   static GtkDialogs dialogs(s.app);
-  install_dialog_facility(s.facilities, dialogs);
+  VaultRoot *roots = &s.host.vault;
+  roots->consent.keep_in(s.host.paths.config / RootConsent::kFileName);
+  install_dialog_facility(s.facilities, dialogs, [roots](const std::string &folder) { roots->consent.picked(folder); });
   static GioOpener opener;
   install_opener_facility(s.facilities, s.context.grants, opener);
   StoreRegistry *stores = &s.stores;

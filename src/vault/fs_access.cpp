@@ -100,7 +100,7 @@ OpenedFile open_regular_file(const Host &host, const Target &t, std::uint64_t li
   if (S_ISDIR(st.st_mode)) fail_os(t.text, EISDIR);
   if (!S_ISREG(st.st_mode)) throw Failure{t.text + ": не обычный файл"};
   file.size = static_cast<std::uint64_t>(st.st_size);
-  if (file.size > limit) throw Failure{t.text + ": файл больше 1 ГиБ и не читается целиком"};
+  if (file.size >= limit) throw Failure{t.text + ": файл в 1 ГиБ и больше не читается целиком"};
   int flags = ::fcntl(file.fd.get(), F_GETFL);
   if (flags >= 0) ::fcntl(file.fd.get(), F_SETFL, flags & ~O_NONBLOCK);
   return file;

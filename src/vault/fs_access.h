@@ -17,7 +17,8 @@
 
 namespace pernoka {
 
-// The longest file a read answers whole (1 GiB); media go through the asset scheme's ranges.
+// The size from which a read no longer answers a file whole (1 GiB: the answer is held once by the
+// host and once by WebKit); media go through the asset scheme's ranges.
 inline constexpr std::uint64_t kMaxReadBytes = std::uint64_t{1} << 30;
 
 namespace fs_access {
@@ -56,7 +57,7 @@ Fd open_checked(const Host &host, const Target &t, int flags);
 Fd open_parent(const Host &host, const Target &t);
 
 // A granted regular file opened for reading (a pipe or device is opened without blocking and
-// refused), with its size; refused beyond `limit` bytes.
+// refused), with its size; refused from `limit` bytes on.
 struct OpenedFile {
   Fd fd;
   std::uint64_t size = 0;

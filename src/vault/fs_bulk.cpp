@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -41,36 +42,81 @@ std::vector<std::string> names_of(int dir, const std::string &shown_path) {
 
 bool vanished(int e) { return e == ENOENT || e == ENOTDIR || e == ELOOP; }
 
-// Lists the folder open at `dir` into `out`, depth first; `prefix` is its path relative to the
-// folder asked for ("" for that folder itself, else ending in "/"), `shown` its absolute text.
-// Subfolders are opened relative to their parent and never through a link.
 using BeforeEntry = std::function<void(const std::string &)>;
 
-void list_tree(int dir, const std::string &prefix, const std::string &shown, const BeforeEntry &before, Json &out) {
-  for (const std::string &name : names_of(dir, shown)) {
-    if (before) before(prefix + name);
+// One folder being listed: its descriptor, its sorted names and how far the walk got in them; its
+// path relative to the folder asked for ("" for that folder itself, else ending in "/") and its
+// absolute text for failures.
+struct Level {
+  Fd dir;
+  std::vector<std::string> names;
+  std::size_t next = 0;
+  std::string prefix, shown;
+};
+
+// Lists the folder open at `dir` into `out`, depth first, with an explicit stack of the open
+// folders (a deep tree costs memory, never the thread's stack). Subfolders are opened relative
+// to their parent and never through a link. A name that is not UTF-8 is left out with its subtree
+// and a log line: as text it would read like another name (each bad byte as U+FFFD), and two
+// files would be answered under one path.
+void list_tree(int dir, const std::string &shown, const BeforeEntry &before, Json &out) {
+  std::vector<Level> stack;
+  {
+    Level top;
+    top.dir = Fd(::dup(dir));
+    if (!top.dir) fail_os(shown, errno);
+    top.names = names_of(top.dir.get(), shown);
+    top.shown = shown;
+    stack.push_back(std::move(top));
+  }
+  while (!stack.empty()) {
+    Level &level = stack.back();
+    if (level.next == level.names.size()) {
+      stack.pop_back();
+      continue;
+    }
+    const std::string &name = level.names[level.next++];
+    const std::string entry_shown = level.shown + "/" + name;
+    if (!is_valid_utf8(name)) {
+      std::fprintf(stderr, "pernoka: read_tree leaves out %s: the name is not UTF-8\n", lossy_utf8(entry_shown).c_str());
+      continue;
+    }
+    if (before) before(level.prefix + name);
     struct statx sx {};
-    if (::statx(dir, name.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS, &sx) != 0) {
+    if (::statx(level.dir.get(), name.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS, &sx) != 0) {
       if (vanished(errno)) continue;
-      fail_os(shown + "/" + name, errno);
+      fail_os(entry_shown, errno);
     }
     const bool folder = S_ISDIR(sx.stx_mode);
     Fd sub;
     if (folder) {
-      sub = Fd(::openat(dir, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+      if (stack.size() > kTreeMaxDepth) {
+        throw Failure{shown + ": каталоги вложены глубже " + std::to_string(kTreeMaxDepth) + " уровней: " + entry_shown};
+      }
+      sub = Fd(::openat(level.dir.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
       if (!sub) {
         if (vanished(errno)) continue;
-        fail_os(shown + "/" + name, errno);
+        fail_os(entry_shown, errno);
       }
     }
-    const std::string path = prefix + lossy_utf8(name);
+    if (out.size() >= kTreeMaxEntries) {
+      throw Failure{shown + ": в каталоге больше " + std::to_string(kTreeMaxEntries) +
+                    " файлов и папок, столько за один раз не читается"};
+    }
+    const std::string path = level.prefix + name;
     out.push_back(Json{{"path", path},
                        {"isFile", S_ISREG(sx.stx_mode)},
                        {"isDirectory", folder},
                        {"isSymlink", S_ISLNK(sx.stx_mode)},
                        {"size", sx.stx_size},
                        {"mtime", (sx.stx_mask & STATX_MTIME) ? Json(time_ms(sx.stx_mtime)) : Json(nullptr)}});
-    if (folder) list_tree(sub.get(), path + "/", shown + "/" + name, before, out);
+    if (!folder) continue;
+    Level next;
+    next.names = names_of(sub.get(), entry_shown);
+    next.dir = std::move(sub);
+    next.prefix = path + "/";
+    next.shown = entry_shown;
+    stack.push_back(std::move(next)); // `level` is not used past this point
   }
 }
 
@@ -78,7 +124,7 @@ void list_tree(int dir, const std::string &prefix, const std::string &shown, con
 
 Json list_folder_tree(int dir, const std::string &shown, const std::function<void(const std::string &)> &before_entry) {
   Json out = Json::array();
-  list_tree(dir, "", shown, before_entry, out);
+  list_tree(dir, shown, before_entry, out);
   return out;
 }
 

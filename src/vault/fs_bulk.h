@@ -2,7 +2,9 @@
 // large vault costs a request per folder tree or per batch of notes, not one per note:
 // - "plugin:fs|read_tree" {path}: every file and folder below a folder, depth first, each with its
 //   path relative to the folder ("/"-joined), kind, size and modification time; links are listed,
-//   never followed; an entry that vanishes while the tree is read is left out.
+//   never followed; an entry that vanishes while the tree is read is left out, and so is one whose
+//   name is not UTF-8 (with its subtree, and a log line). Folders nested deeper than kTreeMaxDepth
+//   or more than kTreeMaxEntries entries refuse the whole answer with a text.
 // - "plugin:fs|read_files" {paths, maxBytes?}: a raw answer of one entry per path, in request order:
 //   a status byte (0: the file's bytes follow; 1: the UTF-8 error text of read_file follows), a
 //   4-byte little-endian length, then that many bytes. The answer stops before an entry that would
@@ -19,6 +21,10 @@ namespace pernoka {
 
 inline constexpr std::uint64_t kBatchDefaultBytes = std::uint64_t{16} << 20;
 inline constexpr std::uint64_t kBatchMaxBytes = std::uint64_t{64} << 20;
+// read_tree's limits: folders nested deeper, or more entries than this, are refused with a text
+// (a vault of 10,000 notes with its attachments and history is far below both).
+inline constexpr std::size_t kTreeMaxDepth = 128;
+inline constexpr std::size_t kTreeMaxEntries = 500'000;
 
 void install_fs_bulk_reads(Facilities &facilities);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -92,6 +93,13 @@ Answer fs_read_dir(const Request &r, Host &host) {
   while (dirent *entry = ::readdir(listing)) {
     std::string name = entry->d_name;
     if (name == "." || name == "..") continue;
+    // As text a name that is not UTF-8 would read like another one: left out, as read_tree does.
+    if (!is_valid_utf8(name)) {
+      std::fprintf(stderr, "pernoka: read_dir leaves out %s/%s: the name is not UTF-8\n", lossy_utf8(t.text).c_str(),
+                   lossy_utf8(name).c_str());
+      errno = 0;
+      continue;
+    }
     unsigned char type = entry->d_type;
     if (type == DT_UNKNOWN) {
       struct stat st {};
@@ -99,8 +107,7 @@ Answer fs_read_dir(const Request &r, Host &host) {
         type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : S_ISLNK(st.st_mode) ? DT_LNK : DT_UNKNOWN;
       }
     }
-    std::string shown = lossy_utf8(name);
-    entries.emplace_back(shown, Json{{"name", shown},
+    entries.emplace_back(name, Json{{"name", name},
                                      {"isDirectory", type == DT_DIR},
                                      {"isFile", type == DT_REG},
                                      {"isSymlink", type == DT_LNK}});

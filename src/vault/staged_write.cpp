@@ -138,7 +138,14 @@ Outcome<std::string> StagedWrites::begin(const HeldRoot &root, const fs::path &t
   write->target = target;
   write->temp = temp_name();
   write->touched = now();
-  write->file = Fd(::openat(write->folder.get(), write->temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+  // Created no more readable than the target: the bits of the file it replaces (or 0600 for a new
+  // one) while the parts arrive; the finish sets the final bits.
+  mode_t creation = 0600;
+  struct stat existing {};
+  if (::fstatat(write->folder.get(), write->name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(existing.st_mode)) {
+    creation = existing.st_mode & 0600;
+  }
+  write->file = Fd(::openat(write->folder.get(), write->temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, creation));
   if (!write->file) return Outcome<std::string>::fail(failed_text(target, errno));
 
   std::lock_guard lock(mutex_);
@@ -181,6 +188,10 @@ std::optional<std::string> StagedWrites::part(const std::string &handle, const H
     drop(handle, *write);
     return "часть записи не на своём месте: смещение " + std::to_string(offset) + ", записано " + std::to_string(write->written);
   }
+  if (auto moved = check_folder_inside(root, write->folder.get())) {
+    drop(handle, *write);
+    return write->target.string() + ": " + moved->text;
+  }
   const std::uint8_t *p = bytes.data();
   std::size_t left = bytes.size();
   while (left > 0) {
@@ -209,14 +220,23 @@ std::optional<std::string> StagedWrites::finish(const std::string &handle, const
     return "запись не закончена: записано " + std::to_string(write->written) + " байт из " + std::to_string(size);
   }
   const int folder = write->folder.get();
-  // The replaced file keeps its permission bits, as with the one-request write.
+  // The root and the folder are checked again, as the one-request write checks them: the root may
+  // have been swapped, or the folder moved out of it, since the write began.
+  if (auto moved = check_folder_inside(root, folder)) {
+    drop(handle, *write);
+    return write->target.string() + ": " + moved->text;
+  }
+  // The replaced file keeps its permission bits, as with the one-request write; a new one gets the
+  // process's usual bits.
   struct stat before {};
+  mode_t mode = usual_file_mode();
   if (::fstatat(folder, write->name.c_str(), &before, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(before.st_mode)) {
-    if (::fchmod(write->file.get(), before.st_mode & 07777) != 0) {
-      const int err = errno;
-      drop(handle, *write);
-      return failed_text(write->target, err);
-    }
+    mode = before.st_mode & 07777;
+  }
+  if (::fchmod(write->file.get(), mode) != 0) {
+    const int err = errno;
+    drop(handle, *write);
+    return failed_text(write->target, err);
   }
   if (::fsync(write->file.get()) != 0) {
     const int err = errno;

@@ -29,23 +29,26 @@ Outcome<fs::path> canonical_folder(const std::string &folder) {
   return Outcome<fs::path>::ok(std::move(*canonical));
 }
 
-// A folder the page names, made a root: canonical, a directory, not one refused as a root, and
-// held open from now on.
-Outcome<HeldRoot> hold_root(const std::string &folder) {
+// A folder the page names, made a root: canonical, a directory, not one refused as a root, one the
+// user chose (picked in the folder dialog, or accepted as a root before), and held open from now
+// on; kept as chosen for the next runs.
+Outcome<HeldRoot> hold_root(VaultRoot &state, const std::string &folder) {
   auto canonical = canonical_folder(folder);
   if (!canonical) return Outcome<HeldRoot>::fail(canonical.error);
   if (auto refused = refused_root_text(*canonical.value)) return Outcome<HeldRoot>::fail(*refused);
+  if (!state.consent.allows(*canonical.value)) return Outcome<HeldRoot>::fail(unchosen_root_text(*canonical.value));
   HeldRoot held;
   if (int err = open_held_root(*canonical.value, held)) {
     return Outcome<HeldRoot>::fail("не удалось открыть каталог " + folder + ": " + os_error_text(err));
   }
+  state.consent.accepted(held.path);
   return Outcome<HeldRoot>::ok(std::move(held));
 }
 
 } // namespace
 
 Outcome<std::string> open_vault_root(VaultRoot &state, const std::string &folder) {
-  auto root = hold_root(folder);
+  auto root = hold_root(state, folder);
   if (!root) return Outcome<std::string>::fail(root.error);
   std::string text = lossy_utf8(root.value->path.string());
   state.set(std::move(*root.value));
@@ -110,7 +113,7 @@ Answer vault_grant_root_command(const Request &r, Host &host) {
     host.vault.set_copy_root(std::nullopt);
     return Answer::null();
   }
-  auto root = hold_root(*folder);
+  auto root = hold_root(host.vault, *folder);
   if (!root) return refuse(root.error);
   std::string text = lossy_utf8(root.value->path.string());
   host.vault.set_copy_root(std::move(*root.value));

@@ -53,11 +53,68 @@ std::vector<std::filesystem::path> home_folders() {
 
 } // namespace
 
+namespace {
+
+// An XDG base folder from its variable (absolute values only, as the rules say) or its default.
+std::filesystem::path xdg_folder(const char *variable, const std::filesystem::path &fallback) {
+  const char *value = std::getenv(variable);
+  if (value && *value == '/') return value;
+  return fallback;
+}
+
+// The folders of the user's and the desktop's own settings and data: a root there (or above
+// them) would let the page write what runs at the next login (an autostart entry, a shell's
+// start file, an authorized key) or the host's own record of chosen roots.
+std::vector<std::filesystem::path> settings_folders(const std::vector<std::filesystem::path> &homes) {
+  std::vector<std::filesystem::path> out;
+  const std::filesystem::path home = homes.empty() ? std::filesystem::path("/nonexistent") : homes.front();
+  const auto config = xdg_folder("XDG_CONFIG_HOME", home / ".config");
+  add_with_real(out, config);
+  add_with_real(out, config / "autostart");
+  add_with_real(out, xdg_folder("XDG_DATA_HOME", home / ".local/share"));
+  add_with_real(out, xdg_folder("XDG_STATE_HOME", home / ".local/state"));
+  add_with_real(out, xdg_folder("XDG_CACHE_HOME", home / ".cache"));
+  std::string dirs = std::getenv("XDG_CONFIG_DIRS") ? std::getenv("XDG_CONFIG_DIRS") : "";
+  if (dirs.empty()) dirs = "/etc/xdg";
+  std::size_t start = 0;
+  while (start <= dirs.size()) {
+    std::size_t colon = dirs.find(':', start);
+    if (colon == std::string::npos) colon = dirs.size();
+    std::string dir = dirs.substr(start, colon - start);
+    if (!dir.empty() && dir.front() == '/') add_with_real(out, std::filesystem::path(dir) / "autostart");
+    start = colon + 1;
+  }
+  return out;
+}
+
+bool is_strictly_within(const std::filesystem::path &path, const std::filesystem::path &root) {
+  return path != root && is_within(path, root);
+}
+
+} // namespace
+
 std::optional<std::string> refused_root_text(const std::filesystem::path &canonical) {
   for (const auto &folder : refused_system_folders())
     if (canonical == folder) return canonical.string() + " — системный каталог, в нём нельзя хранить заметки";
-  for (const auto &home : home_folders())
+  const auto homes = home_folders();
+  for (const auto &home : homes)
     if (canonical == home) return canonical.string() + " — домашний каталог целиком; выберите папку внутри него";
+  const std::string settings = canonical.string() + " — каталог настроек, в нём нельзя хранить заметки";
+  for (const auto &folder : settings_folders(homes))
+    if (is_within(canonical, folder)) return settings;
+  // Home's hidden folders (~/.ssh, ~/.config, ~/.local…) and everything below them.
+  for (const auto &home : homes) {
+    if (!is_strictly_within(canonical, home)) continue;
+    const auto first = *canonical.lexically_relative(home).begin();
+    if (!first.empty() && first.string().front() == '.') return settings;
+  }
+  // A folder above the home folder or above those settings would grant them too.
+  std::vector<std::filesystem::path> inside = homes;
+  for (const auto &folder : settings_folders(homes)) inside.push_back(folder);
+  for (const auto &folder : inside)
+    if (is_strictly_within(folder, canonical)) {
+      return canonical.string() + " — в нём лежит " + folder.string() + "; выберите папку внутри него";
+    }
   return std::nullopt;
 }
 

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "fd.h"
+#include "root_consent.h"
 
 namespace pernoka {
 
@@ -36,11 +37,17 @@ int open_held_root(const std::filesystem::path &canonical, HeldRoot &out);
 
 // Why a canonical folder may not become a vault or copy root, or nothing: the file-system root, a
 // system folder (/bin, /boot, /dev, /etc, /lib…, /proc, /run, /sbin, /sys, /usr, /var, also as the
-// places their links lead to) and the home folder itself would grant far more than notes.
+// places their links lead to) and the home folder itself would grant far more than notes; home's
+// hidden folders, the XDG configuration, data, state and cache folders and the autostart folders
+// (and anything below them) hold what runs at login; a folder above the home or those folders
+// would grant them as well.
 std::optional<std::string> refused_root_text(const std::filesystem::path &canonical);
 
 class VaultRoot {
  public:
+  // The folders the user chose; a new root must be one of them.
+  RootConsent consent;
+
   // The vault's root.
   std::optional<std::filesystem::path> get() const;
   std::optional<HeldRoot> held() const;

@@ -15,14 +15,7 @@ IoError swapped_root_error(const fs::path &root) {
   return IoError{EACCES, "каталог vault'а подменён: " + root.string()};
 }
 
-std::optional<IoError> open_target_folder(const HeldRoot &root, const fs::path &target, Fd &folder, std::string &name,
-                                          const WriteSeams *seams) {
-  const fs::path parent = target.parent_path();
-  name = target.filename().string();
-  if (parent.empty() || name.empty() || parent == target) return IoError{EINVAL, "у пути нет каталога"};
-  const fs::path below = parent.lexically_relative(root.path);
-  if (below.empty() || *below.begin() == "..") return IoError{EINVAL, "у пути нет каталога"};
-
+std::optional<IoError> check_held_root(const HeldRoot &root, fs::path &inside) {
   // The root path must still be the folder that was opened: a vault folder swapped for a link to
   // another one (or for another folder) is refused, not written.
   const int held = root.folder->get();
@@ -31,13 +24,38 @@ std::optional<IoError> open_target_folder(const HeldRoot &root, const fs::path &
   if (::stat(root.path.c_str(), &named) != 0) return system_io_error(errno);
   if (opened.st_dev != named.st_dev || opened.st_ino != named.st_ino) return swapped_root_error(root.path);
   int err = 0;
-  auto inside = fd_real_path(held, &err);
-  if (!inside) return system_io_error(err);
+  auto real = fd_real_path(held, &err);
+  if (!real) return system_io_error(err);
+  inside = std::move(*real);
+  return std::nullopt;
+}
+
+std::optional<IoError> check_folder_inside(const HeldRoot &root, int folder) {
+  fs::path inside;
+  if (auto e = check_held_root(root, inside)) return e;
+  int err = 0;
+  auto real = fd_real_path(folder, &err);
+  if (!real) return system_io_error(err);
+  if (!is_within(*real, inside)) return outside_vault_error(*real, inside);
+  return std::nullopt;
+}
+
+std::optional<IoError> open_target_folder(const HeldRoot &root, const fs::path &target, Fd &folder, std::string &name,
+                                          const WriteSeams *seams) {
+  const fs::path parent = target.parent_path();
+  name = target.filename().string();
+  if (parent.empty() || name.empty() || parent == target) return IoError{EINVAL, "у пути нет каталога"};
+  const fs::path below = parent.lexically_relative(root.path);
+  if (below.empty() || *below.begin() == "..") return IoError{EINVAL, "у пути нет каталога"};
+
+  std::filesystem::path inside;
+  if (auto e = check_held_root(root, inside)) return e;
+  const int held = root.folder->get();
   if (seams && seams->after_check) seams->after_check();
 
   PlaceCheck check = [&inside](const fs::path &real) -> std::optional<IoError> {
-    if (is_within(real, *inside)) return std::nullopt;
-    return outside_vault_error(real, *inside);
+    if (is_within(real, inside)) return std::nullopt;
+    return outside_vault_error(real, inside);
   };
   Fd dir;
   if (auto e = open_checked_folder(held, ".", check, dir)) return e;

@@ -45,6 +45,11 @@ std::optional<IoError> open_target_folder(const HeldRoot &root, const std::files
 std::optional<IoError> write_file_atomically(const std::filesystem::path &target, const std::filesystem::path &root,
                                              std::span<const std::uint8_t> bytes, const WriteSeams *seams = nullptr);
 
+// The root path must still name the held folder; answers the folder's real place in `inside`.
+std::optional<IoError> check_held_root(const HeldRoot &root, std::filesystem::path &inside);
+// The same, and the open folder must still lie inside it (it may have been moved out meanwhile).
+std::optional<IoError> check_folder_inside(const HeldRoot &root, int folder);
+
 // "каталог vault'а подменён: {root}": the root path no longer names the folder that was opened.
 IoError swapped_root_error(const std::filesystem::path &root);
 

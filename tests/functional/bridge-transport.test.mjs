@@ -20,6 +20,7 @@ test('raw bodies and raw answers of every size cross the bridge byte for byte', 
   const base = mkdtempSync(join(tmpdir(), 'pernoka-transport-fn-'));
   const app = await App.launch();
   try {
+    await app.pickFolder(base);
     const root = (await app.invoke('vault_open', { path: base })).value;
     for (const size of [0, 1, 256 * 1024 - 1, 256 * 1024, 256 * 1024 + 1, 9 * 1024 * 1024 + 7]) {
       const got = await app.runAsync(

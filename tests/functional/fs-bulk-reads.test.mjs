@@ -45,6 +45,7 @@ test('read_tree lists a vault in one request; read_files answers a batch in one 
   symlinkSync(outside, join(vault, 'out'));
   const app = await App.launch();
   try {
+    await app.pickFolder(vault);
     const root = (await app.invoke('vault_open', { path: vault })).value;
     assertEqual(root, realpathSync(vault));
 

@@ -124,11 +124,15 @@ test('dialogs answered by the test: folder, message and save', async () => {
     assert(!existsSync(target), 'nothing written when cancelled');
     assertEqual(await save({ save: target }), { value: true });
     assertEqual(readFileSync(target, 'utf8'), '# Экспорт\n');
+    assertEqual(await save({ save: null }), { value: false }, 'asked again');
 
     const asked = app.dialogsAsked();
-    assertEqual(asked.map((d) => d.kind), ['folder', 'message', 'folder', 'message', 'save', 'save']);
+    assertEqual(asked.map((d) => d.kind), ['folder', 'message', 'folder', 'message', 'save', 'save', 'save']);
     assertEqual(asked[0].asked.title, 'Где хранить заметки');
-    assertEqual(asked[4].asked, { defaultName: 'Заметка.md', extension: 'md' });
+    // Its own title, never the program's file name; first in the documents folder (none in this
+    // test's home: the home), then where the last file went.
+    assertEqual(asked[4].asked, { defaultName: 'Заметка.md', extension: 'md', folder: homedir(), title: 'Сохранить как' });
+    assertEqual(asked[6].asked.folder, work, 'the last folder used');
   } finally {
     await app.close();
     removeDir(work);
@@ -212,6 +216,7 @@ test('the vault stays the vault: a swapped root, refused roots, a root never rem
     );
   try {
     const root = realpathSync(vault);
+    await app.pickFolder(vault);
     assertEqual(await app.invoke('vault_open', { path: vault }), { value: root });
     assertEqual((await write('Notes/a.md', 'a')).value?.size, 1, 'the written size');
 

@@ -59,6 +59,7 @@ test('WAV, MP3 and WebM from the vault play and seek in the real web view', asyn
   const app = await App.launch();
   try {
     const root = realpathSync(base);
+    await app.pickFolder(base);
     assertEqual(await app.invoke('vault_open', { path: base }), { value: root });
     for (const [name, type, video] of [
       ['Тон.wav', 'audio/wav', false],

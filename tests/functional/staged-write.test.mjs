@@ -57,6 +57,7 @@ test('a file written in parts replaces its target only at the finish, and an abo
   const app = await App.launch();
   try {
     const root = realpathSync(vault);
+    await app.pickFolder(vault);
     assertEqual(await app.invoke('vault_open', { path: vault }), { value: root });
     const begun = await staged(app, 'vault_write_begin', { 'x-vault-path': '.pernoka/index.json' });
     assert(/^[0-9a-f]{32}$/.test(begun.value), `a handle: ${JSON.stringify(begun)}`);
@@ -70,6 +71,7 @@ test('a file written in parts replaces its target only at the finish, and an abo
 
     // Named with the copy's root, the handle is not found; the write goes on.
     const copyRoot = realpathSync(copy);
+    await app.pickFolder(copy);
     assertEqual(await app.invoke('vault_grant_root', { path: copy }), { value: copyRoot });
     assertEqual((await staged(app, 'vault_write_finish', { 'x-vault-write': handle, 'x-vault-size': String(8 * MiB + 1234), 'x-vault-root': copyRoot })).error,
       `запись не начата или уже закончена: ${handle}`);

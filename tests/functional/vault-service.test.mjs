@@ -75,6 +75,7 @@ test('vault_open, a raw write and a read back through the bridge; nothing outsid
   const app = await App.launch();
   try {
     const root = realpathSync(vault);
+    await app.pickFolder(vault);
     assertEqual(await app.invoke('vault_open', { path: vault }), { value: root }, 'the canonical root');
     assertEqual(await app.invoke('vault_root'), { value: root });
 
@@ -106,6 +107,7 @@ test('vault_open, a raw write and a read back through the bridge; nothing outsid
 
     // The sync copy's second root: written by naming it; the vault stays.
     const copyRoot = realpathSync(copy);
+    await app.pickFolder(copy);
     assertEqual(await app.invoke('vault_grant_root', { path: copy }), { value: copyRoot });
     assertEqual((await writeRaw(app, '.pernoka/sync.json', Buffer.from('{}'), copyRoot)).value?.size, 2, 'the copy written');
     assertEqual(readFileSync(join(copyRoot, '.pernoka/sync.json'), 'utf8'), '{}');
@@ -118,6 +120,7 @@ test('vault_open, a raw write and a read back through the bridge; nothing outsid
     assertEqual(await imageWidth(app, assetUrl(`${root}/out/secret.png`)), { value: 0 }, 'through a link out');
 
     // Another vault: the first one is no longer served.
+    await app.pickFolder(outside);
     assertEqual((await app.invoke('vault_open', { path: outside })).value, realpathSync(outside));
     assertEqual((await readText(app, `${root}/Notes/Новая/Привет + мир.md`)).error,
       `${root}/Notes/Новая/Привет + мир.md: путь вне открытых каталогов`);

@@ -132,6 +132,9 @@ struct FakeHost {
   explicit FakeHost(const std::filesystem::path &dir)
       : host{main, pool, events, gate, vault, window, Paths{dir / "data", dir / "config", dir / "cache"}, [](int) {}} {
     events.attach(&page);
+    // The test's own folder counts as picked by the user in the folder dialog: its folders may
+    // become roots (the consent itself is tested with folders outside it).
+    vault.consent.picked(dir.string());
   }
 };
 

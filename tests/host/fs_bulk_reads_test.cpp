@@ -1,6 +1,7 @@
 // The facility's reads of many paths at once: the folder tree and the batch of files.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -208,17 +209,62 @@ TEST_F(FsBulkReadsTest, BatchStopsBeforeTheEntryThatPassesTheCapButAnswersOne) {
   EXPECT_EQ(files({v / "big.md", v / "four.md"}, 16), (std::vector<Entry>{{0, std::string(100, 'b')}}));
 }
 
+// A tree deeper than the limit is refused with a text, not walked on the thread's stack (8,000
+// levels crashed the host); exactly the limit is listed.
+TEST_F(FsBulkReadsTest, TreeRefusesNestingPastTheLimitWithoutCrashing) {
+  // Made with relative steps: no path names the bottom of 8,000 levels.
+  auto nest = [](const fs::path &top, std::size_t levels) {
+    Fd dir(::open(top.c_str(), O_RDONLY | O_DIRECTORY));
+    for (std::size_t i = 0; i < levels; ++i) {
+      ASSERT_EQ(::mkdirat(dir.get(), "d", 0755), 0);
+      dir = Fd(::openat(dir.get(), "d", O_RDONLY | O_DIRECTORY));
+      ASSERT_TRUE(dir);
+    }
+  };
+  fs::create_directories(v / "limit");
+  fs::create_directories(v / "deep");
+  nest(v / "limit", kTreeMaxDepth - 1); // "limit" itself is the first level
+  nest(v / "deep", 8000);
+
+  Answer limit = tree(v / "limit");
+  ASSERT_TRUE(limit.ok()) << limit.error;
+  EXPECT_EQ(limit.value.size(), kTreeMaxDepth - 1);
+  std::string bottom = v.string() + "/deep";
+  for (std::size_t i = 0; i < kTreeMaxDepth; ++i) bottom += "/d"; // "deep" is the first level
+  EXPECT_EQ(error_of(tree(v)), v.string() + ": каталоги вложены глубже 128 уровней: " + bottom);
+  EXPECT_TRUE(tree(v / "limit").ok()); // the host goes on
+  // Removed the same way, for the fixture's clean-up.
+  ASSERT_EQ(std::system(("rm -rf '" + (v / "deep").string() + "'").c_str()), 0);
+}
+
+// Names that are not UTF-8 would read as text like one another (and like a real U+FFFD name): they
+// are left out, with their subtrees, and never answered under another file's path.
+TEST_F(FsBulkReadsTest, NamesThatAreNotUtf8AreLeftOutNotMerged) {
+  test::write_text(v / "bad-\xff.md", "ff");
+  test::write_text(v / "bad-\xfe.md", "fe");
+  test::write_text(v / "bad-\xef\xbf\xbd.md", "real");
+  test::write_text(v / "dir-\xc3/inner.md", "inner");
+  Answer listed = tree(v);
+  ASSERT_TRUE(listed.ok()) << listed.error;
+  EXPECT_EQ(without_mtime(listed.value), (Json{entry("bad-\xef\xbf\xbd.md", "file", 4)}));
+  Answer dir = run("read_dir", {{"path", v.string()}});
+  ASSERT_TRUE(dir.ok()) << dir.error;
+  ASSERT_EQ(dir.value.size(), 1u);
+  EXPECT_EQ(dir.value[0]["name"], "bad-\xef\xbf\xbd.md");
+  EXPECT_EQ(run("read_file", {{"path", (v / "bad-\xef\xbf\xbd.md").string()}}).bytes, (Bytes{'r', 'e', 'a', 'l'}));
+}
+
 TEST_F(FsBulkReadsTest, ReadsRefusePipesHugeFilesAndOverlongPathsBeforeAnyWork) {
   ASSERT_EQ(::mkfifo((v / "pipe").c_str(), 0600), 0);
-  // Sparse: a size past 1 GiB costs no disk.
+  // Sparse: a size of 1 GiB costs no disk. Exactly 1 GiB is refused already.
   const fs::path huge = v / "huge.bin";
   test::write_text(huge, "");
-  fs::resize_file(huge, (std::uintmax_t{1} << 30) + 1);
+  fs::resize_file(huge, std::uintmax_t{1} << 30);
 
   EXPECT_EQ(error_of(run("read_file", {{"path", (v / "pipe").string()}})), (v / "pipe").string() + ": не обычный файл");
   EXPECT_EQ(error_of(run("read_file", {{"path", huge.string()}})),
-            huge.string() + ": файл больше 1 ГиБ и не читается целиком");
-  EXPECT_EQ(files({huge}), (std::vector<Entry>{{1, huge.string() + ": файл больше 1 ГиБ и не читается целиком"}}));
+            huge.string() + ": файл в 1 ГиБ и больше не читается целиком");
+  EXPECT_EQ(files({huge}), (std::vector<Entry>{{1, huge.string() + ": файл в 1 ГиБ и больше не читается целиком"}}));
 
   // 100,000 segments: refused from its length alone, in the system's own words.
   std::string segments;

@@ -201,6 +201,110 @@ TEST_F(StagedWriteTest, AHandleServesOnlyTheRootItWasBegunIn) {
   EXPECT_FALSE(fs::exists(fs::canonical(vault) / "v.json"));
 }
 
+// Every part and the finish check the root and the target's folder again, as the one-request
+// write does at its start: a root swapped for a link, or a folder moved out of the root since the
+// begin, ends the write with its temporary removed and nothing written anywhere.
+TEST_F(StagedWriteTest, PartsAndTheFinishCheckTheRootAndFolderAgain) {
+  const fs::path root = fs::canonical(vault);
+  const fs::path copy = dir.path / "Copy", elsewhere = dir.path / "Elsewhere";
+  fs::create_directories(copy);
+  fs::create_directories(elsewhere);
+  const fs::path copy_root = fs::canonical(copy);
+  ASSERT_TRUE(run(json_request("vault_grant_root", {{"path", copy.string()}})).ok());
+  const std::map<std::string, std::string> in_copy{{"x-vault-root", copy_root.string()}};
+  struct Case {
+    const char *name;
+    std::function<std::string()> begin;                  // answers the handle
+    std::function<void()> change;                        // between the begin and the request
+    std::function<Answer(const std::string &)> request;  // the part or the finish
+    std::string error;
+    fs::path left; // the folder where the temporary was, to be empty afterwards
+  } cases[] = {
+      {"copy root swapped for a link, then a part",
+       [&] { return begun("a.md", in_copy); },
+       [&] {
+         fs::rename(copy, dir.path / "Copy.moved");
+         fs::create_directory_symlink(elsewhere, copy);
+       },
+       [&](const std::string &h) { return part(h, 0, "x", in_copy); },
+       (copy_root / "a.md").string() + ": каталог vault'а подменён: " + copy_root.string(), dir.path / "Copy.moved"},
+      {"folder moved out of the vault, then the finish",
+       [&] {
+         fs::create_directories(root / "Sub");
+         std::string h = begun("Sub/b.md");
+         EXPECT_TRUE(part(h, 0, "bb").ok());
+         return h;
+       },
+       [&] { fs::rename(root / "Sub", elsewhere / "Sub"); },
+       [&](const std::string &h) { return finish(h, 2); },
+       (root / "Sub/b.md").string() + ": путь ведёт за пределы vault'а: " + (fs::canonical(elsewhere) / "Sub").string() +
+           " вне " + root.string(),
+       elsewhere / "Sub"},
+      {"vault root swapped for another folder, then the finish",
+       [&] {
+         std::string h = begun("c.md");
+         EXPECT_TRUE(part(h, 0, "c").ok());
+         return h;
+       },
+       [&] {
+         fs::rename(vault, dir.path / "Vault.moved");
+         fs::create_directories(vault);
+       },
+       [&](const std::string &h) { return finish(h, 1); },
+       (root / "c.md").string() + ": каталог vault'а подменён: " + root.string(), dir.path / "Vault.moved"},
+  };
+  for (const auto &c : cases) {
+    const std::string handle = c.begin();
+    c.change();
+    EXPECT_EQ(error_of(c.request(handle)), c.error) << c.name;
+    EXPECT_EQ(error_of(part(handle, 0, "x")), unknown_write_text(handle)) << c.name;
+    EXPECT_TRUE(test::temporaries_in(c.left).empty()) << c.name;
+  }
+  EXPECT_TRUE(fs::is_empty(dir.path / "Copy.moved"));
+  EXPECT_TRUE(fs::is_empty(elsewhere / "Sub"));
+  EXPECT_FALSE(fs::exists(dir.path / "Vault.moved" / "c.md"));
+  // Nothing reached the folder the link led to, nor the folder that stands in the vault's place.
+  EXPECT_EQ(std::distance(fs::directory_iterator(elsewhere), fs::directory_iterator()), 1);
+  EXPECT_TRUE(fs::is_empty(vault));
+}
+
+// While the parts arrive, the temporary file is no more readable than its target will be: the
+// replaced file's bits (at most 0600), 0600 for a new file; the finish gives the final bits.
+TEST_F(StagedWriteTest, TheTemporaryIsNoMoreReadableThanTheTarget) {
+  const fs::path root = fs::canonical(vault);
+  const mode_t mask = ::umask(022);
+  struct Case {
+    const char *name;
+    std::optional<mode_t> existing;
+    mode_t while_written, final;
+  } cases[] = {
+      {"private target", 0600, 0600, 0600},
+      {"new file", std::nullopt, 0600, 0644},
+      {"readable target", 0644, 0600, 0644},
+      {"read-only target", 0400, 0400, 0400},
+  };
+  for (const auto &c : cases) {
+    const fs::path target = root / "secret.md";
+    std::error_code ec;
+    fs::remove(target, ec);
+    if (c.existing) {
+      test::write_text(target, "old");
+      ::chmod(target.c_str(), *c.existing);
+    }
+    const std::string handle = begun("secret.md");
+    ASSERT_TRUE(part(handle, 0, "new").ok()) << c.name;
+    auto temporaries = test::temporaries_in(root);
+    ASSERT_EQ(temporaries.size(), 1u) << c.name;
+    struct stat st {};
+    ASSERT_EQ(::stat((root / temporaries[0]).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.while_written) << c.name;
+    ASSERT_TRUE(finish(handle, 3).ok()) << c.name;
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.final) << c.name;
+  }
+  ::umask(mask);
+}
+
 TEST_F(StagedWriteTest, OpenWritesAreBoundedAndThoseLeftIdleEnd) {
   std::vector<std::string> open;
   for (int i = 0; i < 3; ++i) open.push_back(begun(".pernoka/f" + std::to_string(i) + ".json"));

@@ -70,6 +70,7 @@ struct VaultAssetTest : ::testing::Test {
     fs::create_directories(dir.path / "Outside");
     v = fs::canonical(dir.path / "Vault");
     outside = fs::canonical(dir.path / "Outside");
+    grants.consent.picked(v.string());
     ASSERT_TRUE(open_vault_root(grants, v.string()));
     test::write_text(v / "Images/photo one.PNG", "0123456789");
     test::write_text(outside / "secret.png", "secret");

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
+
 #include "lib/command_table.h"
 #include "vault/fs_facility.h"
 #include "vault/vault_commands.h"
@@ -80,6 +83,102 @@ TEST_F(VaultCommandsTest, FailedOpensKeepThePreviousRoot) {
   EXPECT_EQ(error_of(open(dir.path / "note.md")), fs::canonical(dir.path / "note.md").string() + " — не каталог");
   EXPECT_EQ(run(json_request("vault_root", Json::object())).value, root);
   EXPECT_EQ(error_of(run(json_request("vault_open", Json::object()))), "command vault_open missing required key path");
+}
+
+// The environment of one test, restored afterwards.
+struct ScopedEnv {
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved;
+  void set(const std::string &name, const std::string &value) {
+    const char *old = std::getenv(name.c_str());
+    saved.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+    ::setenv(name.c_str(), value.c_str(), 1);
+  }
+  ~ScopedEnv() {
+    for (auto it = saved.rbegin(); it != saved.rend(); ++it) {
+      if (it->second) ::setenv(it->first.c_str(), it->second->c_str(), 1);
+      else ::unsetenv(it->first.c_str());
+    }
+  }
+};
+
+// A folder becomes a root only when the user chose it: picked in the folder dialog this run (it
+// and what lies below it), or accepted as a root before (kept in the host's own file). The page
+// naming a folder is not enough, for the vault or the copy.
+TEST_F(VaultCommandsTest, RootsOnlyWhereTheUserChose) {
+  test::TempDir other;
+  const fs::path picked = other.path / "Picked", below = other.path / "Picked" / "Below", unpicked = other.path / "Unpicked";
+  for (const auto &folder : {below, unpicked}) fs::create_directories(folder);
+  const std::string refusal = fs::canonical(unpicked).string() + " — эту папку не выбирали в диалоге; выберите её ещё раз";
+  EXPECT_EQ(error_of(open(unpicked)), refusal);
+  EXPECT_EQ(error_of(grant_copy(unpicked.string())), refusal);
+  EXPECT_TRUE(run(json_request("vault_root", Json::object())).value.is_null());
+
+  const fs::path kept = other.path / "roots.json";
+  fake.vault.consent.keep_in(kept);
+  fake.vault.consent.picked(picked.string());
+  EXPECT_EQ(open(picked).value, fs::canonical(picked).string());
+  EXPECT_EQ(grant_copy(below.string()).value, fs::canonical(below).string());
+  EXPECT_EQ(error_of(open(unpicked)), refusal);
+
+  // A later run: what was accepted opens again without a dialog; nothing else does.
+  VaultRoot next;
+  next.consent.keep_in(kept);
+  EXPECT_TRUE(open_vault_root(next, picked.string()));
+  EXPECT_TRUE(open_vault_root(next, below.string()));
+  EXPECT_EQ(open_vault_root(next, unpicked.string()).error, refusal);
+  // A damaged record opens nothing and breaks nothing.
+  test::write_text(kept, "{not json");
+  VaultRoot damaged;
+  damaged.consent.keep_in(kept);
+  EXPECT_FALSE(open_vault_root(damaged, picked.string()));
+}
+
+// The folders of the user's and the desktop's settings never become roots, even when picked: home's
+// hidden folders, the XDG configuration, data, state and cache folders, the autostart folders, and
+// what lies below them or holds them.
+TEST_F(VaultCommandsTest, SettingsFoldersAreNeverRoots) {
+  test::TempDir other;
+  const fs::path home = other.path / "home", xdg = other.path / "xdg";
+  for (const char *sub : {"home/.ssh", "home/.config/autostart", "home/.local/share/x", "home/.local/state", "home/Notes",
+                          "xdg/config/ru.tovlo.pernoka", "xdg/data", "xdg/state", "xdg/cache", "etc-xdg/autostart"})
+    fs::create_directories(other.path / sub);
+  ScopedEnv env;
+  env.set("HOME", home.string());
+  env.set("XDG_CONFIG_HOME", (xdg / "config").string());
+  env.set("XDG_DATA_HOME", (xdg / "data").string());
+  env.set("XDG_STATE_HOME", (xdg / "state").string());
+  env.set("XDG_CACHE_HOME", (xdg / "cache").string());
+  env.set("XDG_CONFIG_DIRS", (other.path / "etc-xdg").string());
+  fake.vault.consent.picked(other.path.string()); // the user picked them all
+  const std::string settings = " — каталог настроек, в нём нельзя хранить заметки";
+  struct Case {
+    fs::path folder;
+    std::string error;
+  } cases[] = {
+      {home / ".ssh", settings},
+      {home / ".config", settings},
+      {home / ".config/autostart", settings},
+      {home / ".local/share/x", settings},
+      {home / ".local/state", settings},
+      {xdg / "config", settings},
+      {xdg / "config/ru.tovlo.pernoka", settings},
+      {xdg / "data", settings},
+      {xdg / "state", settings},
+      {xdg / "cache", settings},
+      {other.path / "etc-xdg/autostart", settings},
+      {home, " — домашний каталог целиком; выберите папку внутри него"},
+      {xdg, " — в нём лежит " + (xdg / "config").string() + "; выберите папку внутри него"},
+      {other.path, " — в нём лежит " + home.string() + "; выберите папку внутри него"},
+  };
+  for (const auto &c : cases) {
+    const std::string want = fs::canonical(c.folder).string() + c.error;
+    EXPECT_EQ(error_of(open(c.folder)), want) << c.folder;
+    EXPECT_EQ(error_of(grant_copy(c.folder.string())), want) << c.folder;
+  }
+  // A link to a settings folder is refused where it leads.
+  fs::create_directory_symlink(home / ".ssh", home / "Notes" / "keys");
+  EXPECT_EQ(error_of(open(home / "Notes" / "keys")), fs::canonical(home / ".ssh").string() + settings);
+  EXPECT_EQ(open(home / "Notes").value, fs::canonical(home / "Notes").string());
 }
 
 TEST_F(VaultCommandsTest, RawWriteThenReadBackThroughTheFileSystem) {

@@ -14,6 +14,7 @@ export const median = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 
 
 // Opens `folder` as the vault of the running app and answers the root the host settled on.
 export async function openVault(app, folder) {
+  await app.pickFolder(folder);
   const opened = await app.invoke('vault_open', { path: folder });
   if (opened.error) throw new Error(opened.error);
   return opened.value;

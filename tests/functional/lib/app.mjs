@@ -1,5 +1,5 @@
 // Launching the real app (the test build) under WebKitWebDriver, each launch with its own folders.
-import { existsSync, mkdtempSync, rmSync, mkdirSync, readFileSync, renameSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdtempSync, rmSync, mkdirSync, readFileSync, realpathSync, renameSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -25,6 +25,14 @@ export function freshHome() {
   return { dir, env, remove: () => removeDir(dir) };
 }
 
+// Records folders as roots the user chose in an earlier run (the host's own record in its
+// configuration folder): only such a folder, or one picked in the folder dialog, becomes a root.
+export function rememberRoots(home, folders) {
+  const config = join(home.env.XDG_CONFIG_HOME, 'ru.tovlo.pernoka');
+  mkdirSync(config, { recursive: true });
+  writeFileSync(join(config, 'roots.json'), JSON.stringify(folders.map((f) => realpathSync(f))));
+}
+
 // A fresh home whose stored preferences open a vault folder ("Заметки" in it) holding `files`
 // (vault-relative path → text or bytes) at the next start; answers the home and the vault folder.
 export function homeWithVault(files = {}) {
@@ -38,6 +46,7 @@ export function homeWithVault(files = {}) {
   const data = join(home.env.XDG_DATA_HOME, 'ru.tovlo.pernoka');
   mkdirSync(data, { recursive: true });
   writeFileSync(join(data, 'prefs.json'), JSON.stringify({ 'desktop.vaultPath.local': vault, onboarded: true }));
+  rememberRoots(home, [vault]);
   return { home, vault };
 }
 
@@ -134,6 +143,21 @@ export class App {
     renameSync(file + '.new', file); // the host never reads half a file
   }
 
+  // Picks the folder in the host's folder dialog as the user would (the test's answer in place of
+  // the user's), so that it may become a vault or copy root; the other answers stay as they were.
+  async pickFolder(folder) {
+    const file = this.home.env.PERNOKA_TEST_DIALOG_ANSWERS;
+    const before = existsSync(file) ? readFileSync(file, 'utf8') : null;
+    this.answerDialogs({ ...(before ? JSON.parse(before) : {}), folder });
+    try {
+      const picked = await this.invoke('plugin:dialog|open', { directory: true });
+      if (picked.value !== folder) throw new Error(`the folder dialog answered ${JSON.stringify(picked)}`);
+    } finally {
+      if (before === null) rmSync(file, { force: true });
+      else this.answerDialogs(JSON.parse(before));
+    }
+  }
+
   // The dialogs the host was asked to show so far, in order: [{kind, asked, answered}].
   dialogsAsked() {
     const log = this.home.env.PERNOKA_TEST_DIALOG_ANSWERS + '.log';
@@ -164,10 +188,11 @@ export class App {
     throw new Error(`timed out waiting for ${fn}: ${last}`);
   }
 
-  async close() {
+  // Ends the app and removes its folders (with keepHome they stay, for the next launch).
+  async close({ keepHome = false } = {}) {
     await this.session.delete();
     await this.driver.stop();
-    this.home.remove();
+    if (!keepHome) this.home.remove();
   }
 }
 
