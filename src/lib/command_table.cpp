@@ -10,6 +10,7 @@
 #include "print.h"
 #include "save/save_file.h"
 #include "tray_menu.h"
+#include "window_background.h"
 #include "window_gate.h"
 
 namespace pernoka {
@@ -64,6 +65,7 @@ void install_host_commands(Dispatcher &d) {
   d.add("auth_take", M::Task, auth_take);
   install_credential_commands(d);
   install_cors_allowlist_command(d);
+  install_window_background_command(d);
 
   // Page arguments of the table, checked before any body runs (raw-body commands check their
   // header and body themselves, in their own order).

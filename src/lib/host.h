@@ -56,6 +56,8 @@ class MainWindow {
   virtual void close() = 0;
   virtual void start_dragging() = 0;
   virtual void set_frameless() = 0;
+  // Paints the window's own background (around the page) in the colour, "#rrggbb".
+  virtual void set_background(const std::string &) {}
 };
 
 // Sends one event to the page (the platform's side of EventHub).

@@ -154,6 +154,22 @@ void GtkMainWindow::set_frameless() {
   gtk_window_set_titlebar(window_, bar);
 }
 
+void GtkMainWindow::set_background(const std::string &color) {
+  if (!window_) return;
+  if (!background_) {
+    background_ = gtk_css_provider_new();
+    gtk_style_context_add_class(gtk_widget_get_style_context(GTK_WIDGET(window_)), "pernoka-main");
+    gtk_style_context_add_provider_for_screen(gtk_widget_get_screen(GTK_WIDGET(window_)), GTK_STYLE_PROVIDER(background_),
+                                              GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  }
+  // The window behind the page and the frame's border (drawn solid where nothing composites the
+  // window's shadow) in the page's colour; the resize edges stay where they were.
+  const std::string css = "window.pernoka-main { background-color: " + color +
+                          "; } window.pernoka-main.solid-csd decoration { background-color: " + color +
+                          "; border-color: " + color + "; box-shadow: none; }";
+  gtk_css_provider_load_from_data(background_, css.c_str(), -1, nullptr);
+}
+
 WindowState GtkMainWindow::current_state() const {
   WindowState s;
   if (!window_) return s;

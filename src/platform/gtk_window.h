@@ -30,6 +30,7 @@ class GtkMainWindow final : public MainWindow {
   void close() override;
   void start_dragging() override;
   void set_frameless() override;
+  void set_background(const std::string &color) override;
 
   // Calls back with the window's size whenever it changes, and whenever it is maximised, restored,
   // made fullscreen or left fullscreen (the page's title bar follows those).
@@ -41,6 +42,7 @@ class GtkMainWindow final : public MainWindow {
 
  private:
   GtkWindow *window_ = nullptr;
+  GtkCssProvider *background_ = nullptr;
   std::function<void(int, int)> report_;
   int reported_width_ = -1;
   int reported_height_ = -1;
