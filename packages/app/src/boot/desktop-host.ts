@@ -12,6 +12,7 @@ import { PdfRenderer } from '../host/pdf';
 import { DesktopPrefs, desktopPrefKeys, rememberVaultPath, restoreVaultPath } from '../host/prefs';
 import { FEEDBACK_QUEUE_FILE } from '../feedback/queue';
 import { DesktopVaultStorage, openVaultFolder, queryVaultRoot } from '../host/vault-storage';
+import { followPageBackground } from '../host/window-background';
 import { windowChromeFor } from '../host/window-chrome';
 import { resolveLocale } from '../i18n';
 import { pageIntents, type IntentQueue } from '../intents';
@@ -174,5 +175,7 @@ export async function buildDesktopHost(options: DesktopHostOptions = {}): Promis
     vaultGate: gate,
   };
 
+  // The window's frame around the page follows the theme's background.
+  followPageBackground();
   return { host, locale, strings, hotkey, hotkeyAccelerator, updater };
 }

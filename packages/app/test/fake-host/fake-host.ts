@@ -108,6 +108,8 @@ export class FakeHost {
   readonly fs: FakeFileSystem;
   readonly stores: FakeStores;
   readonly calls: RecordedCall[] = [];
+  /** The colour the page last gave the window's own background (`window_background`). */
+  windowBackground: string | null = null;
   /** Event names the page listens for. */
   readonly listening = new Set<string>();
 
@@ -249,6 +251,10 @@ export class FakeHost {
           if (typeof labels[field] !== 'string') throw new HostFailure(`missing field \`${field}\``);
         }
         this.tray = Object.fromEntries(TRAY_FIELDS.map((field) => [field, labels[field] as string]));
+        return null;
+      },
+      window_background: (args) => {
+        this.windowBackground = stringArg(args, 'color', 'window_background');
         return null;
       },
       vault_open: (args) => this.vaultOpen(stringArg(args, 'path', 'vault_open')),
