@@ -1,6 +1,6 @@
 /** All given notes, with the vault files they show or link to, in one zip archive. */
 import type { NoteStore } from '../notes';
-import { baseNameOf, isNotePath, joinVaultPath, noteStemOf, normalizeVaultPath, parentPathOf } from '../vault';
+import { baseNameOf, isNotePath, joinVaultPath, mapBounded, noteStemOf, normalizeVaultPath, parentPathOf } from '../vault';
 import { renderHtmlPage, type HtmlPageOptions } from './html-page';
 import { VaultFiles, localTarget, noteReferences, referencedFile } from './note-files';
 import { exportFile, type ExportNote, type NoteExportFormat } from './note-export';
@@ -100,8 +100,9 @@ export async function exportBundle(store: BundleStore, paths: readonly string[],
   const format = options.format ?? 'md';
   const withAttachments = options.attachments ?? true;
   const bundled: BundledNote[] = [];
-  for (const path of paths) {
-    const note = await store.read(normalizeVaultPath(path));
+  // A few reads in flight at once: each is a host request of its own.
+  const read = await mapBounded(paths, (path) => store.read(normalizeVaultPath(path)));
+  for (const note of read) {
     if (note === null || note.encrypted) continue;
     const extension = format === 'html' ? '.html' : format === 'docx' ? '.docx' : '.md';
     const entry = note.path.replace(TRAILING_MD, '') + extension;
@@ -132,16 +133,12 @@ export async function exportBundle(store: BundleStore, paths: readonly string[],
         : exportFile(page.note, format, pageOptions).data;
     entries.set(page.entry, data);
   }
-  for (const path of attachments) {
-    let bytes: Uint8Array | null;
-    try {
-      bytes = await store.storage.read(path);
-    } catch {
-      // A file that cannot be read adds nothing.
-      continue;
-    }
-    if (bytes === null) continue;
-    entries.set(path, bytes);
-  }
+  const linked = [...attachments];
+  // A file that cannot be read adds nothing.
+  const contents = await mapBounded(linked, (path) => store.storage.read(path).catch(() => null));
+  linked.forEach((path, i) => {
+    const bytes = contents[i];
+    if (bytes !== null) entries.set(path, bytes);
+  });
   return zipEntries(entries);
 }
