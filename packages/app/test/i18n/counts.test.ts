@@ -9,7 +9,8 @@ const additions = {
   'onboarding': 6,
   'errors': 2, // prefsUnreadable: a failed preference read at boot; exportFailed: a failed export's toast
   'storage': 1, // writeFailed: the write-failure text that replaces a read message
-  'attachments': 2, // openRefused, folderRefused: a file type not opened, a custom folder refused
+  // openRefused, folderRefused, linkRefused: a file type not opened, a custom folder refused, a link of a kind never opened
+  'attachments': 3,
   // folder create / rename / move / delete and tag rename failures; openFileNotNote: a file opened from the system that is not a note
   'library': 6,
   'importer': 2, // progress: the running import's count of files; needsVault: a preview before any vault is open
