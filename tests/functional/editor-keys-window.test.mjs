@@ -1,0 +1,97 @@
+// The note editor's keys in the real window, pressed on the X keyboard with xdotool (not through the
+// page): Enter after a bold word at a line end, Ctrl+Z, Tab in a list and Ctrl+A with typing over the
+// selection, each checked in the saved Markdown file. The window manager (openbox) gives the window
+// the keyboard focus as a desktop does.
+import { execFile, spawn } from 'node:child_process';
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { promisify } from 'node:util';
+import { App, homeWithVault, sleep } from './lib/app.mjs';
+import { assert, test } from './lib/harness.mjs';
+
+const run = promisify(execFile);
+const x = async (tool, ...args) => (await run(tool, args)).stdout.trim();
+
+async function until(what, check, timeoutMs = 8_000) {
+  const end = Date.now() + timeoutMs;
+  let last;
+  while (Date.now() < end) {
+    last = await check();
+    if (last) return last;
+    await sleep(50);
+  }
+  throw new Error(`timed out waiting until ${what}`);
+}
+
+async function startWindowManager() {
+  const wm = spawn('openbox', ['--sm-disable'], { stdio: 'ignore' });
+  await until('the window manager runs', async () => /window id # 0x/.test(await x('xprop', '-root', '_NET_SUPPORTING_WM_CHECK').catch(() => '')), 10_000);
+  return wm;
+}
+
+/**
+ * Key names or text on the X keyboard (XTEST, as a real keyboard; the active window takes them), after
+ * making sure the window is the active one.
+ */
+async function keys(window, ...names) {
+  await x('xdotool', 'windowactivate', '--sync', window);
+  await x('xdotool', 'key', '--delay', '40', ...names);
+}
+async function type(window, text) {
+  await x('xdotool', 'windowactivate', '--sync', window);
+  await x('xdotool', 'type', '--delay', '40', '--', text);
+}
+
+test('Enter after bold, Ctrl+Z, Tab and Ctrl+A pressed on the keyboard of the real window reach the saved file', async () => {
+  const wm = await startWindowManager();
+  const { home, vault } = homeWithVault({ 'Keys.md': '# Keys\n\nfirst' });
+  const file = join(vault, 'Keys.md');
+  const saved = () => readFileSync(file, 'utf8');
+  const inFile = async (what, accept) => {
+    try {
+      await until(what, () => accept(saved()));
+    } catch {
+      throw new Error(`timed out waiting until ${what}; the file holds ${JSON.stringify(saved())}`);
+    }
+  };
+  const app = await App.launch({ home });
+  try {
+    await app.waitForVault();
+    await app.run(() => window.__pernokaDebug.controller.openNote('Keys.md'));
+    await app.waitFor(() => !!document.querySelector('.pa-editor .cm-content'), 10_000);
+    const window = (await until('the main window is visible', async () => (await x('xdotool', 'search', '--onlyvisible', '--name', '^ПЕРНОКА$').catch(() => '')))).split('\n')[0];
+    await x('xdotool', 'windowactivate', '--sync', window);
+    await app.run(() => document.querySelector('.pa-editor .cm-content').focus());
+    await keys(window, 'ctrl+End');
+
+    // Enter right after a closing bold mark at the end of a line breaks the line.
+    await keys(window, 'Return');
+    await type(window, 'ends with **bold**');
+    await keys(window, 'Return');
+    await type(window, 'next line');
+    await inFile('the bold line and the next are in the file', (text) => /first\nends with \*\*bold\*\*\nnext line\n?$/.test(text));
+
+    // Ctrl+Z takes the last typing back, in the file too.
+    await sleep(700);
+    await keys(window, 'ctrl+z');
+    await inFile('the undone words leave the file', (text) => !text.includes('next line'));
+
+    // Tab in a list indents the item and keeps the keyboard in the editor.
+    await keys(window, 'ctrl+End', 'Return');
+    await type(window, '- one');
+    await keys(window, 'Return');
+    await type(window, 'two');
+    await keys(window, 'Tab');
+    await type(window, '!');
+    await inFile('the indented item is in the file', (text) => text.includes('- one\n  - two!'));
+    assert(await app.run(() => document.activeElement?.closest('.cm-editor') !== null), 'Tab moved the focus out of the editor');
+
+    // Ctrl+A takes the whole text; what is typed replaces all of it.
+    await keys(window, 'ctrl+a');
+    await type(window, 'all new');
+    await inFile('the replaced text is the whole body', (text) => /^# Keys\n\nall new\n?$/.test(text));
+  } finally {
+    await app.close();
+    wm.kill();
+  }
+});
