@@ -190,11 +190,23 @@ export class FeedbackOps implements FeedbackLink {
     if (!this.optedIn()) return;
     const pending = this.noteSavedPending.get(path);
     if (pending !== undefined) clearTimeout(pending.timer);
-    const timer = setTimeout(() => {
-      this.noteSavedPending.delete(path);
+    const entry = { props: properties, timer: undefined as unknown as ReturnType<typeof setTimeout> };
+    entry.timer = setTimeout(() => {
+      // The entry may have followed its note to another path meanwhile.
+      for (const [key, known] of this.noteSavedPending) if (known === entry) this.noteSavedPending.delete(key);
       this.track('note_saved', properties);
     }, NOTE_SAVED_QUIET_MS);
-    this.noteSavedPending.set(path, { props: properties, timer });
+    this.noteSavedPending.set(path, entry);
+  }
+
+  noteMoved(from: string, to: string): void {
+    const pending = this.noteSavedPending.get(from);
+    if (pending === undefined || from === to) return;
+    this.noteSavedPending.delete(from);
+    const there = this.noteSavedPending.get(to);
+    // A save already counted under the new path is the later one: it stays.
+    if (there !== undefined) clearTimeout(pending.timer);
+    else this.noteSavedPending.set(to, pending);
   }
 
   flushNoteSaved(): void {

@@ -158,6 +158,7 @@ export function noteMoved(c: AppController, from: string, to: string): void {
   c.scheduleMove(from, to);
   c.recentRenames.set(from, to);
   c.writes.moved(from, to);
+  c.seams.feedback?.noteMoved(from, to);
   const state = c.getState();
   if (state.route.name === 'note' && state.route.id === from) c.patch({ route: { name: 'note', id: to } });
   const index = state.lastOpened.indexOf(from);

@@ -142,6 +142,8 @@ export interface FeedbackLink {
   vaultOpened(storage: VaultStorage): Promise<void>;
   track(name: string, properties: Record<string, unknown>): void;
   noteSaved(path: string, properties: Record<string, unknown>): void;
+  /** A note moved: its pending save count follows it. */
+  noteMoved(from: string, to: string): void;
   flushNoteSaved(): void;
   flushAnalytics(): void;
   doFlushAnalytics(): Promise<void>;
