@@ -7,7 +7,9 @@ const additions = {
   // step2.options.cloud.badge: the cloud option's "нужен вход", beside the stated 30; noFolder (2) and
   // memoryVault (3): the folder step after a cancelled dialog and the notice of a vault in memory
   'onboarding': 6,
-  'errors': 2, // prefsUnreadable: a failed preference read at boot; exportFailed: a failed export's toast
+  // prefsUnreadable: a failed preference read at boot; exportFailed: a failed export's toast;
+  // targetLooksIncomplete: a sync target missing most of what was synchronised, nothing removed
+  'errors': 3,
   'storage': 1, // writeFailed: the write-failure text that replaces a read message
   // openRefused, folderRefused, linkRefused: a file type not opened, a custom folder refused, a link of a kind never opened
   'attachments': 3,
