@@ -47,10 +47,12 @@ export class AnalyticsQueue {
       value = null;
     }
     const record = value as { version?: unknown; events?: unknown } | null;
-    this.events =
+    const stored =
       record !== null && typeof record === 'object' && record.version === ANALYTICS_QUEUE_VERSION && Array.isArray(record.events)
-        ? record.events.filter(isEntry).slice(-ANALYTICS_QUEUE_LIMIT)
+        ? record.events.filter(isEntry)
         : [];
+    // Events counted while the file was read come after the stored ones.
+    this.events = [...stored, ...this.events].slice(-ANALYTICS_QUEUE_LIMIT);
   }
 
   /** Writes the list as it is when the write's turn comes; never fails. */

@@ -244,6 +244,21 @@ describe('usage events', () => {
     expect(r.batches.map((batch) => batch.map((event) => event.props.results_count))).toEqual([[0, 1, 2]]);
   });
 
+  it('starts an upload 3 s after the consent is confirmed', async () => {
+    vi.useFakeTimers();
+    const r = rig();
+    await r.boot();
+    r.controller.setOnline(false);
+    r.controller.track('note_searched', { query_length_bucket: 'xs', results_count: 1 });
+    await drain();
+    r.controller.patch({ online: true });
+    await r.controller.setAnalyticsConsent(true);
+    await vi.advanceTimersByTimeAsync(2_900);
+    expect(r.batches).toEqual([]);
+    await vi.advanceTimersByTimeAsync(200);
+    expect(r.batches.map((batch) => batch.length)).toEqual([1]);
+  });
+
   it('empties the queue file when the consent is withdrawn', async () => {
     vi.useFakeTimers();
     const r = rig();

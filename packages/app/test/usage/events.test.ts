@@ -84,6 +84,16 @@ describe('the usage-event queue', () => {
     expect(file.events).toHaveLength(1);
   });
 
+  it('keeps an event counted while the file is still being read', async () => {
+    const storage = new MemoryVaultStorage();
+    await writeJson(storage, ANALYTICS_QUEUE_PATH, { version: 1, events: [{ id: 'old', event: event(1) }] });
+    const queue = new AnalyticsQueue(storage, () => NOW);
+    const loading = queue.load();
+    void queue.enqueue(event(2));
+    await loading;
+    expect(queue.take(5).map((entry) => entry.event.props.pushed)).toEqual([1, 2]);
+  });
+
   it('acknowledges by id, leaving what came meanwhile, and writes only when something went', async () => {
     const storage = new MemoryVaultStorage();
     const queue = new AnalyticsQueue(storage, () => NOW);
