@@ -20,6 +20,7 @@ const additions = {
   // host confirms from the desktop keyring rather than with biometrics; damaged: a note's file that does not open
   'crypto': 6,
   'settings': 1, // transfer.saved: the toast that names an exported file once it is written
+  'feedback': 2, // refusedTitle, refusedHint: the done view of a report the service refused
 } as Record<string, number>;
 
 const uiGroups: [string, number][] = [
