@@ -66,6 +66,7 @@ bool RootConsent::allows(const fs::path &canonical) const {
 void RootConsent::accepted(const fs::path &canonical) {
   std::lock_guard lock(mutex_);
   load_locked();
+  if (!kept_.empty() && kept_.back() == canonical) return; // the vault opened again at a start: kept already
   kept_.erase(std::remove(kept_.begin(), kept_.end(), canonical), kept_.end());
   kept_.push_back(canonical);
   if (kept_.size() > kKeptRootsLimit) kept_.erase(kept_.begin(), kept_.end() - kKeptRootsLimit);

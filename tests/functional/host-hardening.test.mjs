@@ -27,7 +27,7 @@ const appFolder = (home, xdg) => {
 
 // The page's own view of the window and of the preference store.
 const windowBox = (app) => app.run(() => ({ w: window.outerWidth, h: window.outerHeight, sw: screen.width, sh: screen.height }));
-const prefsLength = (app) =>
+const prefsKeys = (app) =>
   app.runAsync(async () => {
     const call = async (cmd, args) => {
       const r = await fetch('ipc://localhost/' + encodeURIComponent(cmd), {
@@ -40,7 +40,7 @@ const prefsLength = (app) =>
       return JSON.parse(text);
     };
     const rid = await call('plugin:store|load', { path: 'prefs.json' });
-    return call('plugin:store|length', { rid });
+    return call('plugin:store|keys', { rid });
   });
 
 test('start-up survives damaged window-state and preference files, with defaults', async () => {
@@ -77,7 +77,9 @@ test('start-up survives damaged window-state and preference files, with defaults
     try {
       const box = await windowBox(app);
       assert(box.w > 0 && box.w <= box.sw && box.h <= box.sh, `${c.what}: the window fits the screen: ${JSON.stringify(box)}`);
-      assertEqual(await prefsLength(app), { value: 0 }, `${c.what}: an empty preference store`);
+      // Nothing of the damaged file was read (the page may have stored its own defaults since).
+      const keys = await prefsKeys(app);
+      assert(Array.isArray(keys.value) && !keys.value.includes('locale'), `${c.what}: a fresh preference store: ${JSON.stringify(keys)}`);
       const aside = (dir, name) => readdirSync(dir).some((f) => f.startsWith(`${name}.damaged-`));
       assertEqual(aside(config, '.window-state.json'), c.stateAside, `${c.what}: window state kept aside`);
       assertEqual(aside(data, 'prefs.json'), c.prefsAside, `${c.what}: prefs kept aside`);
