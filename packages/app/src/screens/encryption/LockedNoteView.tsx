@@ -9,7 +9,7 @@ import { useApp, useStrings } from '../../app/hooks';
 import { tryLaterText } from '../../crypto';
 import type { LockedNoteViewProps } from '../editor/slots';
 import { helloTexts } from './hello-texts';
-import { FingerprintIcon } from './icons';
+import { FingerprintIcon, KeyIcon } from './icons';
 import { useDelayLeft } from './useDelayLeft';
 import { useMounted } from './useMounted';
 
@@ -20,6 +20,7 @@ export function LockedNoteView({ path, title, onUnlocked }: LockedNoteViewProps)
   const strings = useStrings();
   const bridge = controller.host.platform.biometrics;
   const hello = helloTexts(strings, bridge);
+  const HelloIcon = bridge?.confirmation === 'keyring' ? KeyIcon : FingerprintIcon;
   const mounted = useMounted();
   const [password, setPassword] = useState('');
   const [hint, setHint] = useState<string | null>(null);
@@ -135,7 +136,7 @@ export function LockedNoteView({ path, title, onUnlocked }: LockedNoteViewProps)
         {strings.crypto.unlock}
       </Button>
       {bridge !== null && helloOn && (
-        <Button variant="text" iconStart={<FingerprintIcon size={18} />} onClick={() => void unlockWithHello()}>
+        <Button variant="text" iconStart={<HelloIcon size={18} />} onClick={() => void unlockWithHello()}>
           {hello.use}
         </Button>
       )}
@@ -148,7 +149,7 @@ export function LockedNoteView({ path, title, onUnlocked }: LockedNoteViewProps)
           <div className="pa-hello">
             <div className="pa-muted">{hello.subtitle}</div>
             <div className="pa-hello__circle">
-              <FingerprintIcon size={30} />
+              <HelloIcon size={30} />
             </div>
             <Button fullWidth onClick={() => void unlockWithHello()}>
               {hello.use}

@@ -12,3 +12,13 @@ export function FingerprintIcon(props: KitIconProps) {
     </Icon>
   );
 }
+
+/** The desktop keyring's key, where the host keeps the vault key there. */
+export function KeyIcon(props: KitIconProps) {
+  return (
+    <Icon {...props}>
+      <circle cx="8" cy="15" r="4" />
+      <path d="M10.8 12.2 19 4M15.5 7.5l2.5 2.5M17.5 5.5 20 8" />
+    </Icon>
+  );
+}
