@@ -13,6 +13,7 @@ import { defaultEditorRuntime, editorRuntime, type EditorRuntime } from './runti
 import { defaultEditorStrings, editorStrings, type EditorStrings } from './strings';
 import { editorModeField, livePreview } from './preview';
 import { noteMarkdown } from './syntax';
+import { tableEditing } from './tables';
 import { editorBaseTheme } from './theme/base-theme';
 import { moveDoneSetting } from './tasks';
 import { noteHighlightStyle } from './theme/highlight-style';
@@ -45,7 +46,7 @@ export function noteEditorExtensions(options: EditorOptions = {}): Extension[] {
     /* 8 */ syntaxHighlighting(noteHighlightStyle),
     /* 9 */ livePreview,
     /* 10 */ collapsedSections,
-    /* 11 */ [], // table formatting on leaving a table, with tables
+    /* 11 */ tableEditing,
     /* 12 */ previewClickHandler,
     /* 13 */ inputRules,
     /* 14 */ blockSeparatorFilter,

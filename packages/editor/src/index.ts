@@ -58,3 +58,5 @@ export { noteHighlightStyle } from './theme/highlight-style';
 export { codeTokenColors, editorFontStacks, headingScale, type HeadingLevelStyle } from './theme/tokens';
 export { applyTypography, defaultTypography, typographyExtension, typographyStyle, type EditorTypography } from './typography';
 export { wikiLinkTarget, type WikiTarget } from './wiki-target';
+export * from './tables';
+export { AudioPlayerWidget, FileCardWidget, ImageWidget, MathWidget, SummaryArrowWidget, TaskBoxWidget } from './preview/widgets';

@@ -14,7 +14,7 @@ export interface EditorStrings {
     close: string;
   };
   focus: { hint: string };
-  editor: { placeholder: string };
+  editor: { placeholder: string; remoteImage: string };
   panel: {
     label: string;
     undo: string;
@@ -82,7 +82,10 @@ export const defaultEditorStrings: EditorStrings = {
     close: 'Закрыть',
   },
   focus: { hint: 'фокус · Esc — выйти' },
-  editor: { placeholder: 'Просто пишите. Первая строка станет заголовком, #тег — тегом, а сохранится всё само' },
+  editor: {
+    placeholder: 'Просто пишите. Первая строка станет заголовком, #тег — тегом, а сохранится всё само',
+    remoteImage: 'Изображение из сети',
+  },
   panel: {
     label: 'Форматирование',
     undo: 'Отменить',

@@ -4,12 +4,16 @@
  */
 import { syntaxTree } from '@codemirror/language';
 import { RangeSet, type EditorState, type Line, type Range } from '@codemirror/state';
-import { Decoration, type DecorationSet } from '@codemirror/view';
+import { Decoration, type DecorationSet, type WidgetType } from '@codemirror/view';
 import type { SyntaxNode } from '@lezer/common';
 import { editorRuntime } from '../runtime';
 import { wikiLinkTarget } from '../wiki-target';
 import { isSimpleMode } from './fields';
+import { detailsBlock } from './details';
+import { frontMatterEnd, frontMatterRule } from './front-matter';
+import { attachmentRule, imageRule, mathRule } from './media';
 import { decorateQuote } from './quotes';
+import { TaskBoxWidget } from './widgets';
 
 export interface PreviewOutput {
   decorations: DecorationSet;
@@ -146,6 +150,18 @@ export class PreviewBuild {
     this.hiddenRanges.length = 0;
   }
 
+  /** Replaces [from, to] (on one line) with a widget the cursor steps over as a whole. */
+  replace(from: number, to: number, widget: WidgetType): void {
+    const range = Decoration.replace({ widget }).range(from, to);
+    this.items.push(range);
+    this.atomic.push(range);
+  }
+
+  /** A widget after the text of the line holding `pos`. */
+  afterLine(pos: number, widget: WidgetType): void {
+    this.items.push(Decoration.widget({ widget, side: 1 }).range(this.state.doc.lineAt(pos).to));
+  }
+
   mark(from: number, to: number, cls: string): void {
     if (from < to) this.items.push(markOf(cls).range(from, to));
   }
@@ -222,6 +238,7 @@ function hiddenMark(b: PreviewBuild, node: SyntaxNode): void {
 function taskMarker(b: PreviewBuild, node: SyntaxNode): void {
   const task = node.parent;
   const marker = b.state.doc.sliceString(node.from, node.to);
+  b.replace(node.from, node.to, new TaskBoxWidget(marker === '[x]' || marker === '[X]'));
   if (task?.name === 'Task' && (marker === '[x]' || marker === '[X]') && task.to > node.to) {
     b.mark(node.to, task.to, 'cm-p-task-done');
   }
@@ -311,7 +328,7 @@ function decorateNode(b: PreviewBuild, node: SyntaxNode): void {
     case 'CodeBlock':
       return b.lines(node.from, node.to, 'cm-p-code', 'cm-p-code-first', 'cm-p-code-last');
     case 'HTMLBlock':
-      return;
+      return detailsBlock(b, node);
     case 'HorizontalRule':
       b.lines(node.from, node.to, 'cm-p-hr');
       return b.fade(node.from, node.to, b.active(node.from, node.to));
@@ -322,8 +339,12 @@ function decorateNode(b: PreviewBuild, node: SyntaxNode): void {
     case 'PWikiLink':
       return wikiLink(b, node);
     case 'PMath':
+      return mathRule(b, node);
     case 'Image':
-      return;
+      return imageRule(b, node);
+    case 'Link':
+      attachmentRule(b, node);
+      return classOf(b, node);
   }
   const heading = HEADING_CLASS[name];
   if (heading) return b.lines(node.from, node.to, heading);
@@ -343,13 +364,17 @@ function footnoteDefinitions(b: PreviewBuild): void {
 export function buildPreview(state: EditorState, ranges: readonly { from: number; to: number }[]): PreviewOutput {
   const b = new PreviewBuild(state);
   const tree = syntaxTree(state);
+  const frontEnd = frontMatterEnd(state.doc);
   for (const range of ranges) {
     b.range = range;
+    if (frontEnd > 0 && range.from <= frontEnd) frontMatterRule(b, frontEnd);
     tree.iterate({
       from: range.from,
       to: range.to,
       enter: (ref) => {
         if (ref.type.isTop) return;
+        // Front matter is not Markdown: what the parser makes of its lines is not drawn.
+        if (ref.from < frontEnd) return false;
         decorateNode(b, ref.node);
       },
     });

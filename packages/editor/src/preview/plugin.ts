@@ -3,9 +3,11 @@ import { syntaxTree } from '@codemirror/language';
 import { RangeSet, RangeSetBuilder, type Extension, type Transaction } from '@codemirror/state';
 import { Decoration, EditorView, ViewPlugin, type DecorationSet, type ViewUpdate } from '@codemirror/view';
 import { toggleSectionEffect } from '../collapsed';
+import { tableSpans } from '../tables/spans';
 import { buildPreview } from './build';
 import { compositionTracker, isComposing } from './composition';
 import { isRawMode, previewRefreshEffect, rawModeField, selectedImageField, selectImage, setEditorMode, setRawMode } from './fields';
+import { previewExtrasTheme } from './widgets/theme';
 
 function asksRebuild(tr: Transaction): boolean {
   return tr.effects.some(
@@ -94,4 +96,12 @@ export const rawListMarks = ViewPlugin.fromClass(
  * composition tracker, the selected image, the table view's field (with the table view), the preview
  * and the raw-mode list marks.
  */
-export const livePreview: Extension = [rawModeField, compositionTracker, selectedImageField, livePreviewPlugin, rawListMarks];
+export const livePreview: Extension = [
+  rawModeField,
+  compositionTracker,
+  selectedImageField,
+  tableSpans,
+  livePreviewPlugin,
+  rawListMarks,
+  previewExtrasTheme,
+];

@@ -4,7 +4,7 @@ import { buildPreview, setEditorMode, type EditorMode } from '../../src/preview'
 import { defaultEditorRuntime } from '../../src/runtime';
 
 export interface Drawn {
-  /** The text as it reads: hidden ranges gone, dimmed marks in ⟦ ⟧. */
+  /** The text as it reads: hidden ranges gone, dimmed marks in ⟦ ⟧, task boxes as ☐ and ☑, formulas as 〔tex〕. */
   text: string;
   /** "class:text" of every mark decoration. */
   marks: string[];
@@ -32,8 +32,13 @@ export function draw(source: string, mode: EditorMode, wikiExists: (title: strin
   const dimmed: [number, number][] = [];
   const marks: string[] = [];
   const lines: string[] = [];
+  const drawnAt = new Map<number, string>();
   decorations.between(0, doc.length, (from, to, deco) => {
-    const spec = deco.spec as { class?: string };
+    const spec = deco.spec as { class?: string; widget?: { checked?: boolean; tex?: string } };
+    if (from < to && spec.widget) {
+      const { checked, tex } = spec.widget;
+      drawnAt.set(from, tex !== undefined ? `〔${tex}〕` : checked ? '☑' : '☐');
+    }
     if (from === to && spec.class) {
       lines.push(`${state.doc.lineAt(from).number}:${spec.class}`);
     } else if (spec.class === 'cm-p-mark cm-p-mark-on') dimmed.push([from, to]);
@@ -42,6 +47,7 @@ export function draw(source: string, mode: EditorMode, wikiExists: (title: strin
   });
   let text = '';
   for (let i = 0; i < doc.length; i++) {
+    text += drawnAt.get(i) ?? '';
     if (hidden.some(([f, t]) => i >= f && i < t)) continue;
     if (dimmed.some(([f]) => f === i)) text += '⟦';
     text += doc[i];

@@ -9,7 +9,7 @@ import { useCallback, useEffect, useMemo, useRef, useState, type DragEvent, type
 import { setActiveEditor } from '../../app/active-editor';
 import { useApp, useAppState, useStrings } from '../../app/hooks';
 import { useLayout } from '../../app/layout';
-import { applyTitle, countWords, extractTags } from '../../model';
+import { applyTitle, countWords, extractTags, splitFrontmatter } from '../../model';
 import { EditorSkeleton, EmptyScreenState } from '../../shell/placeholders';
 import type { CropRect } from '../../notes';
 import { isEncryptedNotePath, noteStemOf } from '../../vault';
@@ -63,7 +63,7 @@ export function NoteEditorScreen({ path }: { path: string }) {
   const store = controller.vaultRef;
   const backlinks = useMemo(() => (store && entry ? store.index.backlinks(entry.id) : []), [store, entry]);
   const tags = useMemo(() => (encrypted ? [] : extractTags(text)), [encrypted, text]);
-  const words = useMemo(() => countWords(text), [text]);
+  const words = useMemo(() => countWords(splitFrontmatter(text).body), [text]);
   const typography = useMemo(() => typographyOf(prefs), [prefs]);
   const columnStyle = useMemo(() => typographyVariables(typography), [typography]);
   const focus = state.focusMode;
