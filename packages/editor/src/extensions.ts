@@ -7,6 +7,7 @@ import { autosavePlugin } from './autosave';
 import { blockSeparatorFilter } from './blocks';
 import { clickBelowEnd, previewClickHandler } from './clicks';
 import { baseKeymap, editorKeymap } from './commands';
+import { findAndReplace } from './find';
 import { inputRules } from './input-rules';
 import { collapsedSections } from './collapsed';
 import { defaultEditorRuntime, editorRuntime, type EditorRuntime } from './runtime';
@@ -52,7 +53,7 @@ export function noteEditorExtensions(options: EditorOptions = {}): Extension[] {
     /* 14 */ blockSeparatorFilter,
     /* 15 */ [], // the paste handler, with paste
     /* 16 */ clickBelowEnd,
-    /* 17 */ [], // the search configuration and its panel, with find and replace
+    /* 17 */ findAndReplace,
     /* 18 */ [], // focus mode, with focus mode
     /* 19 */ autosavePlugin,
     /* 20 */ [], // completion of tags and wiki links, with completion

@@ -33,6 +33,7 @@ export {
   type EditorCommand,
   type EditorCommandProviders,
 } from './commands';
+export { FindPanel, findAndReplace, MatchIndex, showReplaceEffect } from './find';
 export { collapsedSections, isSectionCollapsed, toggleSectionEffect } from './collapsed';
 export { noteEditorExtensions, type EditorOptions } from './extensions';
 export { insertImageMarkdown } from './image-insert';

@@ -1,0 +1,2 @@
+export { MatchIndex } from './counter';
+export { FindPanel, findAndReplace, openFind, openReplace, showReplaceEffect } from './panel';
