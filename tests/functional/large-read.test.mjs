@@ -25,6 +25,7 @@ async function readInPage(prefix, content, asText) {
     writeFileSync(join(vault, SNAPSHOT), content);
     writeFileSync(join(vault, 'заметка.md'), '# Заметка\n');
     await app.session.execute(`${script}\nwindow.__pernokaHost = pernoka_host; return true;`);
+    await app.pickFolder(vault); // as the user would, so that it may become the vault
     const answer = await app.runAsync(
       async (folder, path, text) => {
         const storage = await window.__pernokaHost.openVaultFolder(folder);

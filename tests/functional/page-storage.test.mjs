@@ -16,6 +16,7 @@ test('every case of the vault storage contract holds for DesktopVaultStorage on 
     await app.session.execute(`${script}\nreturn true;`);
     const count = await app.run(() => globalThis.__pernokaContract.caseCount);
     const dirs = Array.from({ length: count }, (_, i) => mkdtempSync(join(tmpdir(), `pernoka-vault-${i}-`)));
+    for (const d of dirs) await app.pickFolder(d); // as the user would, so that each may become the vault
     const answer = await app.runAsync((list) => globalThis.__pernokaContract.run(list), dirs);
     for (const d of dirs) removeDir(d);
     assert(!answer.error, `contract run failed: ${answer.error}`);
@@ -36,6 +37,7 @@ test('the note store saves, renames with links, trashes, restores and moves fold
     writeFileSync(join(vault, 'Work/old.md'), 'draft');
     writeFileSync(join(vault, 'links.md'), 'see [[old|the plan]]');
     await app.session.execute(`${script}\nreturn true;`);
+    await app.pickFolder(vault);
     const answer = await app.runAsync((folder) => globalThis.__pernokaNoteScenario(folder), vault);
     assert(!answer.error, `scenario failed: ${answer.error}`);
     assertEqual(answer.value.renamedTo, 'Work/Plan- 2026.md', 'automatic rename');
