@@ -55,7 +55,7 @@ export {
 export type { AttachmentFile, AttachmentKind, AttachmentNaming, CropRect } from './attachments/names';
 export { attachmentMarkdown } from './attachments/store-ops';
 export type { AddAttachmentOptions, StoredAttachment } from './attachments/store-ops';
-export { AttachmentUrlCache } from './attachments/url-cache';
+export { AttachmentUrlCache, pathFromFolder } from './attachments/url-cache';
 export {
   CROP_QUALITY,
   DOWNSCALE_LONGEST_SIDE,

@@ -1,6 +1,7 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import {
   AttachmentUrlCache,
+  pathFromFolder,
   attachmentFileName,
   attachmentKindFolder,
   cropImage,
@@ -155,6 +156,39 @@ describe('object URLs of attachments', () => {
     cache.attach(new MemoryVaultStorage());
     expect(revoked).toEqual(['blob:1', 'blob:2']);
     expect(cache.urls.size).toBe(0);
+  });
+
+  it('reads a path not found from the vault root from the note\'s folder, and never above the vault', async () => {
+    stubUrls();
+    const storage = new MemoryVaultStorage({ files: { 'Trips/img/sea.png': bytes(1, 2), 'img/root.png': bytes(3) } });
+    const onReady = vi.fn();
+    const cache = new AttachmentUrlCache(onReady);
+    cache.attach(storage);
+    expect(cache.resolve('img/sea.png', 'Trips')).toBeNull();
+    await vi.waitFor(() => expect(cache.resolve('img/sea.png', 'Trips')).toBe('blob:1'));
+    expect(cache.size('img/sea.png', 'Trips')).toBe(2);
+    // Found at the root: the root's file wins, the folder is not read.
+    cache.resolve('img/root.png', 'Trips');
+    await vi.waitFor(() => expect(cache.resolve('img/root.png', 'Trips')).toBe('blob:2'));
+    // Missing everywhere: nothing, and no endless reading.
+    cache.resolve('gone.png', 'Trips');
+    await vi.waitFor(() => expect(cache.missing.has('gone.png')).toBe(true));
+    cache.resolve('gone.png', 'Trips');
+    await vi.waitFor(() => expect(cache.missing.has('Trips/gone.png')).toBe(true));
+    const reads = storage.stats.reads;
+    expect(cache.resolve('gone.png', 'Trips')).toBeNull();
+    expect(storage.stats.reads).toBe(reads);
+  });
+
+  it.each([
+    ['Trips', 'img/a.png', 'Trips/img/a.png'],
+    ['Trips/2024', '../img/a.png', 'Trips/img/a.png'],
+    ['Trips', './a.png', 'Trips/a.png'],
+    ['Trips', '../../etc/passwd', null],
+    ['', 'a.png', null],
+    ['Trips', '/abs.png', null],
+  ])('the path of %s + %s is %s', (folder, target, expected) => {
+    expect(pathFromFolder(folder, target)).toBe(expected);
   });
 
   it('drops a read that finishes after the cache was cleared', async () => {

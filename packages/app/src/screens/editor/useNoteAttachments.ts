@@ -55,13 +55,15 @@ export function useNoteAttachments(
     [attach, controller],
   );
 
-  const resolve = useCallback((target: string) => cache.resolve(target), [cache]);
+  // Paths written relative to the note's folder (as imported vaults have them) are read there too.
+  const folder = path.includes('/') ? path.slice(0, path.lastIndexOf('/')) : '';
+  const resolve = useCallback((target: string) => cache.resolve(target, folder), [cache, folder]);
   const size = useCallback(
     (target: string) => {
-      const bytes = cache.size(target);
+      const bytes = cache.size(target, folder);
       return bytes === null ? '' : formatBytes(bytes, strings);
     },
-    [cache, strings],
+    [cache, folder, strings],
   );
 
   /**
@@ -81,13 +83,13 @@ export function useNoteAttachments(
         return;
       }
       if (isImageTarget(opening.path)) {
-        const src = cache.resolve(opening.path);
+        const src = cache.resolve(opening.path, folder);
         if (src) setViewer({ src, alt: target });
         return;
       }
       await controller.openAttachmentFile(opening.path).catch(() => false);
     },
-    [cache, controller, strings],
+    [cache, controller, folder, strings],
   );
 
   /** Crops the viewed image; on success the cached picture is dropped and the viewer closes. */
