@@ -428,7 +428,9 @@ export class SyncEngine {
       return;
     }
     let fetched: RemoteFile | null | undefined;
-    if (listed !== undefined && entry !== undefined && listed.etag === entry.etag && !this.queue.has(path)) {
+    // An etag this device never learnt (a write whose answer gave none) is checked like an uncertain one.
+    const unknownEtag = entry !== undefined && entry.etag === '';
+    if (listed !== undefined && entry !== undefined && (listed.etag === entry.etag || unknownEtag) && !this.queue.has(path)) {
       // The common case of a run: neither side changed, found without reading the file again.
       const unchanged = await this.unchangedLocally(path, entry);
       if (unchanged === null) return;
@@ -478,7 +480,7 @@ export class SyncEngine {
    * true, or what it holds instead (false: nothing).
    */
   private async targetHolds(path: string, entry: RemoteState['entries'][string], always = true): Promise<true | false | RemoteFile> {
-    if (entry.uncertain !== true && (!always || this.backend.conditionalWrites !== false)) return true;
+    if (entry.uncertain !== true && entry.etag !== '' && (!always || this.backend.conditionalWrites !== false)) return true;
     const got = await this.backend.get(path);
     if (got === null) return false;
     if (fnv1a32(got.data) !== entry.baseHash || got.data.length !== (entry.size ?? got.data.length)) return got;
@@ -602,6 +604,11 @@ export class SyncEngine {
   remember(path: string, bytes: Uint8Array, etag: string, uncertain?: boolean): void {
     const entry: RemoteState['entries'][string] = { etag, baseHash: fnv1a32(bytes), syncedAt: this.now(), size: bytes.length };
     if (uncertain === true) entry.uncertain = true;
+    // The same bytes as before: the local file's time then still vouches for them.
+    const previous = this.state.entries[path];
+    if (previous?.localMtime !== undefined && previous.baseHash === entry.baseHash && previous.size === entry.size) {
+      entry.localMtime = previous.localMtime;
+    }
     if (isNotePath(path) && !isEncryptedNotePath(path)) entry.base = utf8Decode(bytes);
     this.state.entries[path] = entry;
     this.stateWriter.changed();
