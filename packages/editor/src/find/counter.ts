@@ -3,8 +3,8 @@ import type { ChangeSet, EditorState, Text } from '@codemirror/state';
 
 /**
  * The start of every match of one query in one document, kept across edits: a change rescans only
- * the stretch it touched, widened by the query's length: a match lying wholly in that window is
- * found again, one reaching out of it cannot have touched the change, so typing in a long note with a short
+ * the stretch it touched, widened by the query's length less one, the most a match meeting the
+ * change can reach beyond it, so typing in a long note with a short
  * query open costs a small window, not a walk of the whole text.
  */
 export class MatchIndex {
@@ -23,17 +23,18 @@ export class MatchIndex {
     if (!query.eq(this.query)) return MatchIndex.build(query, state);
     if (state.doc === this.doc) return this;
     if (!changes || !query.valid) return MatchIndex.build(query, state);
-    const reach = Math.max(1, query.search.length) - 1;
-    let starts = this.starts.map((pos) => changes.mapPos(pos, 1));
+    const length = Math.max(1, query.search.length);
+    const touched: [number, number][] = [];
     const windows: [number, number][] = [];
-    changes.iterChangedRanges((_fromA, _toA, fromB, toB) => {
-      windows.push([Math.max(0, fromB - reach), Math.min(state.doc.length, toB + reach)]);
+    changes.iterChangedRanges((fromA, toA, fromB, toB) => {
+      touched.push([fromA, toA]);
+      windows.push([Math.max(0, fromB - length + 1), Math.min(state.doc.length, toB + length - 1)]);
     });
-    for (const [from, to] of windows) {
-      starts = starts.filter((pos) => pos < from || pos + reach > to);
-      const found = scan(query, state, from, to);
-      starts = merge(starts, found);
-    }
+    // A match survives when it neither meets a replaced stretch nor has text inserted inside it.
+    let starts = this.starts
+      .filter((pos) => touched.every(([fromA, toA]) => !(pos < toA && pos + length > fromA)))
+      .map((pos) => changes.mapPos(pos, 1));
+    for (const [from, to] of windows) starts = merge(starts, scan(query, state, from, to));
     return new MatchIndex(query, state.doc, starts);
   }
 

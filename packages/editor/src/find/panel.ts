@@ -98,7 +98,13 @@ export class FindPanel implements Panel {
   }
 
   private keydown(event: KeyboardEvent): void {
-    if (event.key === 'Enter') {
+    const mod = event.ctrlKey || event.metaKey;
+    const letter = event.key.toLowerCase();
+    if (mod && !event.shiftKey && (letter === 'f' || letter === 'h')) {
+      // The fields lie outside the editor's keymap: its find keys switch the replace row here too.
+      event.preventDefault();
+      (letter === 'f' ? openFind : openReplace)(this.view);
+    } else if (event.key === 'Enter') {
       event.preventDefault();
       (event.shiftKey ? findPrevious : findNext)(this.view);
     } else if (event.key === 'Escape') {
