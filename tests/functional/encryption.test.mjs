@@ -18,6 +18,7 @@ test('a note sealed and saved in the real web view opens elsewhere with the pass
     mkdirSync(join(vault, 'Дела'));
     writeFileSync(join(vault, 'Дела/план.md'), '# План\n\nпервый текст');
     await app.session.execute(`${script}\nreturn true;`);
+    await app.pickFolder(vault); // as the user would, so that it may become the vault
     const password = 'пароль хранилища';
     const answer = await app.runAsync((folder, pw) => globalThis.__pernokaCryptoScenario(folder, pw), vault, password);
     assert(!answer.error, `scenario failed: ${answer.error}`);
