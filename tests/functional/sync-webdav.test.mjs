@@ -39,6 +39,7 @@ test('notes reach an https WebDAV server from the real web view once its origin 
   try {
     app = await App.launch({ env: { PERNOKA_TEST_TLS_CERT: tls.certFile } });
     await app.session.execute(`${script}\nreturn true;`);
+    await app.pickFolder(vault); // as the user would, so that it may become the vault
     const dav = target(server);
 
     // The server answers no CORS: without the allow-list the page can't read it, and says so.
