@@ -7,11 +7,13 @@ import type { ControllerSeams } from '../controller/seams';
 import { AccountOps, accountContextOf } from '../controller/account-ops';
 import { encryptedNotes } from '../controller/encryption';
 import { FeedbackOps, feedbackContextOf } from '../controller/feedback-ops';
+import { SyncOps, syncContextOf } from '../controller/sync-ops';
 import { createImportRunner } from '../import';
 import { createNoteTransfer } from '../transfer';
 
 export function controllerSeams(controller: AppController): ControllerSeams {
   return {
+    sync: new SyncOps(syncContextOf(controller)),
     encryption: encryptedNotes(controller),
     account: new AccountOps(accountContextOf(controller)),
     feedback: new FeedbackOps(feedbackContextOf(controller)),

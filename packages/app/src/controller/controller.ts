@@ -30,7 +30,7 @@ import {
   type ScreenState,
   type VaultLocation,
 } from '../state';
-import type { ChangeQueue } from '../sync';
+import type { ChangeQueue, SyncBackend } from '../sync';
 import { LAST_OPENED_LIMIT } from './constants';
 import * as changes from './change-scheduling';
 import * as library from './note-library';
@@ -573,6 +573,18 @@ export class AppController {
   }
   resumeSync(): Promise<void> {
     return changes.resumeSync(this);
+  }
+  attachBackend(backend: SyncBackend | null): Promise<void> {
+    return this.seams.sync?.attachBackend(backend) ?? Promise.resolve();
+  }
+  switchBackend(backend: SyncBackend | null): Promise<void> {
+    return this.seams.sync?.switchBackend(backend) ?? Promise.resolve();
+  }
+  connectCloud(): Promise<boolean> {
+    return this.seams.sync?.connectCloud() ?? Promise.resolve(false);
+  }
+  connectYandexDisk(token: string): Promise<boolean> {
+    return this.seams.sync?.connectYandexDisk(token) ?? Promise.resolve(false);
   }
   rememberErrorCode(code: string): void {
     if (this.feedbackSlice) this.feedbackSlice.rememberErrorCode(code);

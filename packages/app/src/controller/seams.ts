@@ -22,6 +22,7 @@ import type { AccountInfo, FeedbackPrompt, Route, SyncStatusRecord } from '../st
 import type { AccountClient, LoginMethods } from '../account';
 import type { AuthCallback } from '../boot/host-types';
 import type { FeedbackConsent, FeedbackDiagnostics, FeedbackEntry, FeedbackReport, FeedbackSubmission } from '../feedback';
+import type { SyncBackend } from '../sync';
 import type { VaultStorage } from '../vault';
 
 export interface SyncNowOptions {
@@ -49,6 +50,14 @@ export interface SyncLink {
   resumeSync(): Promise<void>;
   /** A sync run; without an engine, a run asked for by hand tells the user why nothing runs. */
   syncNow(options: SyncNowOptions): Promise<void>;
+  /** Installs the backend (null: this device only), stores the choice and runs once. */
+  attachBackend(backend: SyncBackend | null): Promise<void>;
+  /** A last run to the old target, then `attachBackend`. */
+  switchBackend(backend: SyncBackend | null): Promise<void>;
+  /** The maker's cloud over the session; false without one. */
+  connectCloud(): Promise<boolean>;
+  /** Yandex Disk with the token (kept in the protected storage); false for a blank token. */
+  connectYandexDisk(token: string): Promise<boolean>;
   /** Stops the sync timer. */
   dispose(): void;
 }

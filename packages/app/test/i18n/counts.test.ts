@@ -19,7 +19,9 @@ const additions = {
   // the keyring's words for the switch, button, sheet title and subtitle and stale notice (5), where the
   // host confirms from the desktop keyring rather than with biometrics; damaged: a note's file that does not open
   'crypto': 6,
-  'settings': 1, // transfer.saved: the toast that names an exported file once it is written
+  // transfer.saved: the toast that names an exported file once it is written; sync.askCloud: a signed-in
+  // user who never chose a sync target is asked before the cloud is attached
+  'settings': 2,
   'feedback': 2, // refusedTitle, refusedHint: the done view of a report the service refused
 } as Record<string, number>;
 

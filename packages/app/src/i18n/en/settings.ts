@@ -150,6 +150,7 @@ export const settings: UiTextTable['settings'] = {
     cloudUnavailableBadge: 'unavailable',
     cloudUnavailableHint: 'Pernoka Cloud is not available here yet — your notes stay on this device',
     localFolder: 'Folder on this device',
+    askCloud: 'You are signed in to the cloud. Sync your notes with it?',
     conflictsMonth: (n) => `Conflicts this month: ${n} — merged automatically, both versions are in history`,
     historyLink: 'History',
   },

@@ -151,6 +151,7 @@ export const settings: UiTextTable['settings'] = {
     cloudUnavailableBadge: 'недоступно',
     cloudUnavailableHint: 'Облако Пернок здесь пока недоступно — заметки остаются на этом устройстве',
     localFolder: 'Папка на устройстве',
+    askCloud: 'Вы вошли в облако. Синхронизировать заметки с ним?',
     conflictsMonth: (n) =>
       `Конфликтов за месяц: ${n} — ${n === 1 ? 'объединён' : 'объединены'} автоматически, обе версии в истории`,
     historyLink: 'История',

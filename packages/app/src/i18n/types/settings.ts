@@ -137,6 +137,8 @@ export interface SettingsGroup {
     readonly cloudUnavailableBadge: string;
     readonly cloudUnavailableHint: string;
     readonly localFolder: string;
+    /** Asked of a signed-in user who never chose where the notes live. */
+    readonly askCloud: string;
     readonly conflictsMonth: CountText;
     readonly historyLink: string;
   };

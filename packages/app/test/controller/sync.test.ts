@@ -1,0 +1,266 @@
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import type { AppController } from '../../src/controller';
+import { SyncOps, syncContextOf, type SyncBackendFactories } from '../../src/controller/sync-ops';
+import { loadSyncState, type SyncBackend } from '../../src/sync';
+import { MemoryBackend } from '../sync/memory-backend';
+import { MemoryCredentials } from '../account/service-harness';
+import { fakeAppHost, makeController, memoryVault, type Harness } from './fake-app-host';
+import { Clock } from '../notes/helpers';
+import type { MemoryVaultStorage } from '../../src/vault';
+
+const running: AppController[] = [];
+afterEach(() => {
+  for (const controller of running.splice(0)) controller.dispose();
+  vi.useRealTimers();
+});
+
+const NO_BACKEND_TEXT = 'Заметки хранятся только на этом устройстве — синхронизировать не с чем. Выберите хранилище в настройках';
+const SIGN_IN_AGAIN = 'Вход в облако истёк — войдите снова, чтобы синхронизация продолжилась';
+const ASK_CLOUD = 'Вы вошли в облако. Синхронизировать заметки с ним?';
+
+/** A memory backend that counts its runs (one listing each) and can be held inside a listing. */
+class CountingBackend extends MemoryBackend {
+  runs = 0;
+  hold: Promise<void> | null = null;
+  failList = false;
+  override async list() {
+    this.runs++;
+    if (this.hold) await this.hold;
+    if (this.failList) throw new Error('listing broke');
+    return super.list();
+  }
+}
+
+interface Rig extends Harness {
+  storage: MemoryVaultStorage;
+  sync: SyncOps;
+  signedIn: { value: boolean };
+  messages(): string[];
+}
+
+async function rig({ prefs = {} as Record<string, unknown>, files = { 'a.md': 'a' } as Record<string, string>, factories = {} as SyncBackendFactories } = {}): Promise<Rig> {
+  const clock = new Clock();
+  const storage = memoryVault(clock, files);
+  const host = fakeAppHost({ prefs: { onboarded: true, ...prefs }, vaults: { local: storage } });
+  host.credentials = new MemoryCredentials();
+  const signedIn = { value: false };
+  let sync!: SyncOps;
+  const harness = makeController(
+    host,
+    {
+      store: { renameDelayMs: 0 },
+      seams: (c) => {
+        const ctx = syncContextOf(c);
+        sync = new SyncOps({ ...ctx, hasSession: () => signedIn.value, beginSignIn: () => undefined }, factories);
+        return { sync };
+      },
+    },
+    clock,
+  );
+  running.push(harness.controller);
+  await harness.controller.boot();
+  return { ...harness, storage, sync, signedIn, messages: () => harness.toasts.map((t) => t.message) };
+}
+
+/** Lets promise callbacks and zero-delay timers run under fake timers. */
+async function flush(): Promise<void> {
+  for (let i = 0; i < 5; i++) await vi.advanceTimersByTimeAsync(0);
+}
+
+describe('the sync timer', () => {
+  it('runs once, 5 s after the last of a burst of saves; nothing runs without a backend', async () => {
+    const r = await rig();
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
+    const backend = new CountingBackend();
+    // Without a backend the saves are queued and counted, but no timer starts.
+    for (let i = 0; i < 3; i++) await r.controller.save('a.md', `a ${i}`);
+    await flush();
+    expect(r.controller.getState().sync.pending).toBe(1);
+    await vi.advanceTimersByTimeAsync(20_000);
+    expect(backend.runs).toBe(0);
+
+    const attached = r.controller.attachBackend(backend);
+    await vi.advanceTimersByTimeAsync(0);
+    await attached;
+    expect(backend.runs).toBe(1);
+    expect(r.messages()).toContain('Выложено 1 · получено 0');
+
+    for (let i = 0; i < 10; i++) {
+      await r.controller.save('a.md', `b ${i}`);
+      await vi.advanceTimersByTimeAsync(1_000);
+    }
+    expect(backend.runs).toBe(1);
+    await vi.advanceTimersByTimeAsync(3_999);
+    expect(backend.runs).toBe(1);
+    await vi.advanceTimersByTimeAsync(1);
+    await flush();
+    expect(backend.runs).toBe(2);
+    expect(new TextDecoder().decode(backend.files.get('a.md')!.data)).toBe('b 9');
+    expect(r.controller.getState().sync).toMatchObject({ state: 'synced', pending: 0 });
+  });
+
+  it('focus runs only with changes waiting; coming online runs; a run asked for meanwhile joins it', async () => {
+    const r = await rig();
+    const backend = new CountingBackend();
+    await r.controller.attachBackend(backend);
+    expect(backend.runs).toBe(1);
+    await r.controller.resumeSync();
+    expect(backend.runs).toBe(1);
+    r.controller.scheduleSync('a.md');
+    await r.controller.resumeSync();
+    expect(backend.runs).toBe(2);
+
+    let release!: () => void;
+    backend.hold = new Promise((resolve) => (release = resolve));
+    r.controller.setOnline(true);
+    const byHand = r.controller.syncNow({ byHand: true });
+    expect(r.controller.getState().sync.state).toBe('syncing');
+    release();
+    await byHand;
+    expect(backend.runs).toBe(3);
+    expect(r.controller.getState().sync.state).toBe('synced');
+  });
+
+  it('offline: no run, the indicator says offline; the next online event runs', async () => {
+    const r = await rig();
+    const backend = new CountingBackend();
+    await r.controller.attachBackend(backend);
+    r.controller.setOnline(false);
+    await r.controller.syncNow({ byHand: true });
+    expect(backend.runs).toBe(1);
+    expect(r.controller.getState()).toMatchObject({ online: false, syncError: null, sync: { state: 'offline' } });
+    r.controller.setOnline(true);
+    await vi.waitFor(() => expect(backend.runs).toBe(2));
+  });
+});
+
+describe('the indicator after a run', () => {
+  it('a run that ends with an error keeps its text for the indicator and remembers the code', async () => {
+    const r = await rig();
+    const backend = new CountingBackend();
+    await r.controller.attachBackend(backend);
+    backend.failList = true;
+    await r.controller.syncNow({ byHand: true });
+    expect(r.controller.getState().syncError).toEqual(expect.any(String));
+    expect(r.controller.errorCodes).toContain('SYNC_FAILED');
+    backend.failList = false;
+    await r.controller.syncNow({ byHand: true });
+    expect(r.controller.getState().syncError).toBeNull();
+  });
+
+  it('"sync now" without a target says so only when asked by hand; with a lapsed cloud it offers sign-in', async () => {
+    const r = await rig();
+    await r.controller.syncNow({});
+    expect(r.messages()).toEqual([]);
+    await r.controller.syncNow({ byHand: true });
+    expect(r.messages()).toEqual([NO_BACKEND_TEXT]);
+    r.controller.patch({ cloudNeedsSignIn: true });
+    await r.controller.syncNow({ byHand: true });
+    expect(r.toasts.at(-1)).toMatchObject({ message: SIGN_IN_AGAIN, actionLabel: 'Войти' });
+  });
+});
+
+describe('choosing the target', () => {
+  it('attaching the same id again runs without the summary; switching keeps the other target’s records', async () => {
+    const r = await rig({ files: { 'a.md': 'a', 'b.md': 'b' } });
+    const first = new CountingBackend({ id: 'webdav', origin: 'https://one.example' });
+    await r.controller.attachBackend(first);
+    expect(r.messages()).toEqual(['Выложено 2 · получено 0']);
+    await r.controller.attachBackend(first);
+    expect(first.runs).toBe(2);
+    expect(r.messages()).toHaveLength(1);
+
+    const second = new CountingBackend({ id: 'local', origin: '/elsewhere' });
+    await r.controller.switchBackend(second);
+    expect(r.controller.getState()).toMatchObject({ backendId: 'local', backendChoice: 'local' });
+    const state = await loadSyncState(r.storage);
+    expect(Object.keys(state.remotes).sort()).toHaveLength(2);
+    for (const remote of Object.values(state.remotes)) expect(Object.keys(remote.entries).sort()).toEqual(['a.md', 'b.md']);
+    expect(r.host.prefs.values.get('sync.backend')).toBe('local');
+  });
+
+  it('this device only is stored as "none" and read back as a choice; the timer then runs nothing', async () => {
+    const r = await rig();
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
+    const backend = new CountingBackend();
+    const attached = r.controller.attachBackend(backend);
+    await flush();
+    await attached;
+    const detached = r.controller.switchBackend(null);
+    await flush();
+    await detached;
+    expect(r.host.prefs.values.get('sync.backend')).toBe('none');
+    expect(r.controller.getState()).toMatchObject({ backendId: null, backendChoice: null });
+    await r.controller.save('a.md', 'later');
+    await vi.advanceTimersByTimeAsync(10_000);
+    expect(backend.runs).toBe(2);
+  });
+});
+
+describe('restoring the choice at a vault opening', () => {
+  const cloud = (made: SyncBackend[]): SyncBackendFactories => ({
+    cloud: () => {
+      const backend = new CountingBackend({ id: 'pernoka', origin: 'https://cloud.example' });
+      made.push(backend);
+      return backend;
+    },
+    yandex: ({ token }) => {
+      const backend = new CountingBackend({ id: 'yandex', origin: `token:${token.length}` });
+      made.push(backend);
+      return backend;
+    },
+  });
+
+  it.each([
+    ['"tovlas" is the cloud, rewritten', { 'sync.backend': 'tovlas' }, true, 'pernoka', 1],
+    ['"pernoka" with a session connects', { 'sync.backend': 'pernoka' }, true, 'pernoka', 1],
+    ['"none" with a session attaches nothing and asks nothing', { 'sync.backend': 'none' }, true, null, 0],
+    ['never chosen with a session only asks', {}, true, null, 0],
+    ['a stored null of earlier runs only asks', { 'sync.backend': null }, true, null, 0],
+    ['"webdav" is not resumed', { 'sync.backend': 'webdav' }, true, null, 0],
+    ['"yandex" without a token attaches nothing', { 'sync.backend': 'yandex' }, false, null, 0],
+  ] as const)('%s', async (_name, prefs, session, attachedId, made) => {
+    const backends: SyncBackend[] = [];
+    const r = await rig({ prefs, factories: cloud(backends) });
+    r.signedIn.value = session;
+    r.toasts.length = 0;
+    await r.sync.resumeCloud();
+    expect(backends).toHaveLength(made);
+    expect(r.controller.getState().backendId).toBe(attachedId);
+    if (prefs['sync.backend' as keyof typeof prefs] === 'tovlas') expect(r.host.prefs.values.get('sync.backend')).toBe('pernoka');
+    const asks = r.toasts.filter((t) => t.message === ASK_CLOUD);
+    const unchosen = !('sync.backend' in prefs) || prefs['sync.backend' as keyof typeof prefs] === null;
+    expect(asks).toHaveLength(unchosen ? 1 : 0);
+  });
+
+  it('the ask’s action connects the cloud; "pernoka" without a session asks to sign in', async () => {
+    const backends: SyncBackend[] = [];
+    const r = await rig({ factories: cloud(backends) });
+    r.signedIn.value = true;
+    await r.sync.resumeCloud();
+    await r.toasts.find((t) => t.message === ASK_CLOUD)!.onAction!();
+    expect(r.controller.getState().backendId).toBe('pernoka');
+    expect(r.host.prefs.values.get('sync.backend')).toBe('pernoka');
+
+    r.signedIn.value = false;
+    await r.controller.attachBackend(null);
+    r.host.prefs.values.set('sync.backend', 'pernoka');
+    await r.sync.resumeCloud();
+    expect(r.controller.getState().cloudNeedsSignIn).toBe(true);
+    expect(r.toasts.at(-1)).toMatchObject({ message: SIGN_IN_AGAIN });
+  });
+
+  it('Yandex Disk: a blank token connects nothing; a token is kept in the protected storage and resumed', async () => {
+    const backends: SyncBackend[] = [];
+    const r = await rig({ factories: cloud(backends) });
+    expect(await r.controller.connectYandexDisk('   ')).toBe(false);
+    expect(await r.controller.connectYandexDisk(' y0_token ')).toBe(true);
+    expect(await r.host.credentials.get('sync.yandexToken')).toBe(' y0_token ');
+    expect(r.host.prefs.values.has('sync.yandexToken')).toBe(false);
+    await r.controller.attachBackend(null);
+    r.host.prefs.values.set('sync.backend', 'yandex');
+    await r.sync.resumeCloud();
+    expect(r.controller.getState().backendId).toBe('yandex');
+    expect(backends).toHaveLength(2);
+  });
+});
