@@ -1,16 +1,17 @@
 // PDF export in the real app: the note page printed by the host's print view and written through the
-// save dialog; the PDF holds the note's text, and a cancelled dialog writes nothing.
+// save dialog; the PDF holds the note's text, and a cancelled dialog writes nothing. A note of the
+// vault prints its pictures from the vault, wraps its long code lines and indents its nested lists.
 import { execFileSync } from 'node:child_process';
 import { existsSync, mkdtempSync, readFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { deflateSync, crc32 } from 'node:zlib';
 import { bundleScript } from '../lib/bundle.mjs';
-import { App, removeDir } from './lib/app.mjs';
+import { App, homeWithVault, removeDir } from './lib/app.mjs';
 import { assert, assertEqual, test } from './lib/harness.mjs';
 
-// A 320 × 160 PNG of colour bands, as a data URL the page may show.
-function bandsPng() {
+// A 320 × 160 PNG of colour bands.
+function bandsPngBytes() {
   const width = 320;
   const height = 160;
   const rows = [];
@@ -31,13 +32,17 @@ function bandsPng() {
   header.writeUInt32BE(width, 0);
   header.writeUInt32BE(height, 4);
   header.set([8, 2, 0, 0, 0], 8);
-  const png = Buffer.concat([
+  return Buffer.concat([
     Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]),
     chunk('IHDR', header),
     chunk('IDAT', deflateSync(Buffer.concat(rows))),
     chunk('IEND', Buffer.alloc(0)),
   ]);
-  return `data:image/png;base64,${png.toString('base64')}`;
+}
+
+// The same PNG as a data URL the page may show.
+function bandsPng() {
+  return `data:image/png;base64,${bandsPngBytes().toString('base64')}`;
 }
 
 function fixtureNote() {
@@ -78,6 +83,71 @@ test('a note exported as PDF prints through the host and is written where the sa
     assert(!existsSync(join(out, 'Другой.pdf')), 'a cancelled dialog wrote a file');
   } finally {
     removeDir(out);
+    await app.close();
+  }
+});
+
+// The images pdfimages lists: [{page, width, height}].
+function pdfImages(file) {
+  return execFileSync('pdfimages', ['-list', file], { encoding: 'utf8' })
+    .split('\n')
+    .slice(2)
+    .filter((line) => line.trim() !== '')
+    .map((line) => line.trim().split(/\s+/))
+    .map(([page, , type, width, height]) => ({ page: Number(page), type, width: Number(width), height: Number(height) }));
+}
+
+test('a vault note exported as PDF prints its picture from the vault, wraps long code and indents nested lists', async () => {
+  const longLine = `const route = [${Array.from({ length: 40 }, (_, i) => `"точка${i + 1}"`).join(', ')}];`;
+  const note = [
+    'Поездка по реке.',
+    '',
+    '![Полосы](Images/bands.png)',
+    '',
+    '```js {1}',
+    longLine,
+    '```',
+    '',
+    '- верхний пункт',
+    '  - вложенный пункт',
+    '    - ещё глубже',
+    '- второй верхний',
+  ].join('\n');
+  const { home } = homeWithVault({ 'Поездки/Река.md': note, 'Images/bands.png': bandsPngBytes() });
+  const app = await App.launch({ home });
+  const out = join(home.dir, 'out');
+  try {
+    await app.waitForVault();
+    execFileSync('mkdir', ['-p', out]);
+    const target = join(out, 'Река.pdf');
+    app.answerDialogs({ save: target });
+    const done = await app.runAsync(() => window.__pernokaDebug.controller.exportNoteAs('Поездки/Река.md', 'pdf'));
+    assert(!done.error, `export failed: ${done.error}`);
+    assert(existsSync(target), `no PDF was written; dialogs: ${JSON.stringify(app.dialogsAsked())}`);
+    const pdf = readFileSync(target);
+    assertEqual(pdf.subarray(0, 5).toString(), '%PDF-', 'PDF header');
+
+    const images = pdfImages(target).filter((image) => image.type === 'image');
+    assert(images.some((image) => image.width === 320 && image.height === 160), `the vault picture is not in the PDF: ${JSON.stringify(images)}`);
+
+    const layout = execFileSync('pdftotext', ['-layout', target, '-'], { encoding: 'utf8' });
+    const lines = layout.split('\n');
+    // The title comes from the file name: it heads the page.
+    assert(layout.includes('Река'), 'the title is missing');
+    // The long line is wrapped, not cut: its first and last words stand on different lines.
+    const first = lines.findIndex((line) => line.includes('const route'));
+    const last = lines.findIndex((line) => line.includes('"точка40"'));
+    assert(first >= 0 && last > first, `the long code line lost its end or was not wrapped:\n${layout}`);
+    // Nested items are indented under their parents.
+    const indent = (word) => {
+      const line = lines.find((l) => l.includes(word));
+      assert(line !== undefined, `${word} is missing:\n${layout}`);
+      return line.search(/\S/);
+    };
+    assert(indent('вложенный пункт') > indent('верхний пункт'), `the nested item is not indented:\n${layout}`);
+    assert(indent('ещё глубже') > indent('вложенный пункт'), `the deeper item is not indented:\n${layout}`);
+    assertEqual(indent('второй верхний'), indent('верхний пункт'), 'the second top item sits with the first');
+  } finally {
     await app.close();
   }
 });
