@@ -7,6 +7,7 @@ import { syntaxTree } from '@codemirror/language';
 import { EditorSelection } from '@codemirror/state';
 import { EditorView, type Command } from '@codemirror/view';
 import type { SyntaxNode } from '@lezer/common';
+import { isInertLinkTarget } from './paste/inert-links';
 import { selectImage } from './preview';
 import { editorRuntime } from './runtime';
 import { toggleTaskAt } from './tasks';
@@ -75,7 +76,7 @@ function clickAction(view: EditorView, event: MouseEvent): (() => void) | null {
     if (!node) return null;
     const text = view.state.doc.sliceString(node.from, node.to);
     const destination = node.name === 'Autolink' ? text.replace(/^<|>$/g, '').trim() : linkDestination(text);
-    return destination ? () => runtime.openAttachment(destination) : null;
+    return destination && !isInertLinkTarget(destination) ? () => runtime.openAttachment(destination) : null;
   }
 
   const wiki = target.closest('.cm-p-wiki');

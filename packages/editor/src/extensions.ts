@@ -9,6 +9,7 @@ import { clickBelowEnd, previewClickHandler } from './clicks';
 import { baseKeymap, editorKeymap } from './commands';
 import { findAndReplace } from './find';
 import { inputRules } from './input-rules';
+import { pasteHandling } from './paste';
 import { collapsedSections } from './collapsed';
 import { defaultEditorRuntime, editorRuntime, type EditorRuntime } from './runtime';
 import { defaultEditorStrings, editorStrings, type EditorStrings } from './strings';
@@ -51,7 +52,7 @@ export function noteEditorExtensions(options: EditorOptions = {}): Extension[] {
     /* 12 */ previewClickHandler,
     /* 13 */ inputRules,
     /* 14 */ blockSeparatorFilter,
-    /* 15 */ [], // the paste handler, with paste
+    /* 15 */ pasteHandling,
     /* 16 */ clickBelowEnd,
     /* 17 */ findAndReplace,
     /* 18 */ [], // focus mode, with focus mode

@@ -47,6 +47,7 @@ export {
   spaceOutOfMarks,
   taskShortcut,
 } from './input-rules';
+export { handlePaste, htmlToMarkdown, insertPasted, isInertLinkTarget, pasteHandling } from './paste';
 export { setImageWidthInText } from './image-width';
 export { NoteEditor, type NoteEditorHandle, type NoteEditorProps } from './note-editor';
 export * from './preview';

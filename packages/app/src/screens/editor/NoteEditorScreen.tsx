@@ -9,7 +9,7 @@ import { useCallback, useEffect, useMemo, useRef, useState, type DragEvent, type
 import { setActiveEditor } from '../../app/active-editor';
 import { useApp, useAppState, useStrings } from '../../app/hooks';
 import { useLayout } from '../../app/layout';
-import { applyTitle, countWords, extractTags, splitFrontmatter } from '../../model';
+import { applyTitle, countWords, extractTags, markdownLinkTarget, splitFrontmatter } from '../../model';
 import { EditorSkeleton, EmptyScreenState } from '../../shell/placeholders';
 import type { CropRect } from '../../notes';
 import { isEncryptedNotePath, noteStemOf } from '../../vault';
@@ -259,7 +259,10 @@ export function NoteEditorScreen({ path }: { path: string }) {
                   titleField.current?.focus();
                   return true;
                 }}
-                onPasteImage={async (file) => (await controller.attachImage(file, path))?.path ?? null}
+                onPasteImage={async (file) => {
+                  const stored = await controller.attachImage(file, path);
+                  return stored ? markdownLinkTarget(stored.path) : null;
+                }}
                 resolveAttachment={files.resolve}
                 attachmentsVersion={files.version + wikiFiles.version}
                 attachmentSize={files.size}
