@@ -37,7 +37,9 @@ void install_facilities(Services &s) {
   install_secret_store(secrets);
   install_hello_provider(std::make_shared<KeyringHelloProvider>(secrets), ask_with_dialog(dialogs));
   clear_print_folder(s.host.paths);
-  install_print_engine(std::make_shared<WebKitPrintEngine>(), print_limits_of_this_build());
+  Host *host = &s.host;
+  install_print_engine(std::make_shared<WebKitPrintEngine>([host](WebKitWebContext *c) { register_asset_scheme(c, *host); }),
+                       print_limits_of_this_build());
   install_save_dialog(std::make_shared<GtkSaveDialog>());
   install_updater(s);
 }

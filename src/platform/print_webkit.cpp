@@ -60,6 +60,7 @@ WebKitWebContext *WebKitPrintEngine::context() {
   if (!context_) {
     context_ = webkit_web_context_new_ephemeral();
     webkit_web_context_set_cache_model(context_, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+    if (schemes_) schemes_(context_);
   }
   return context_;
 }
