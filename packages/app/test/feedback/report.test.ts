@@ -6,7 +6,9 @@ import {
   shouldPromptFeedback,
   uuid4,
   withErrorCode,
+  type FeedbackConsent,
   type FeedbackDiagnostics,
+  type FeedbackReport,
   type FeedbackSubmission,
 } from '../../src/feedback';
 
@@ -42,13 +44,15 @@ describe('building a report', () => {
     expect(Object.keys(report.diagnostics!)).toEqual(['version', 'locale', 'notes', 'encryption', 'errorCodes', 'daysSinceInstall']);
   });
 
-  it.each([
-    ['every consent off', { ...base }, Object.fromEntries(Object.keys(facts).map((key) => [key, false])), facts, (r: object) => !('diagnostics' in r)],
-    ['codes all failing the pattern', base, {}, { ...facts, errorCodes: ['AB', 'sync-failed'] }, (r: { diagnostics?: object }) => !('errorCodes' in r.diagnostics!)],
-    ['a contact of blanks', { ...base, contact: '   ' }, {}, facts, (r: object) => !('contact' in r)],
-    ['an empty screenshot', { ...base, screenshot: '' }, {}, facts, (r: object) => !('screenshot' in r)],
-    ['a context without a kept field', { ...base, context: { errorCode: 'bad', durationMs: Number.NaN } }, {}, facts, (r: object) => !('context' in r)],
-  ] as const)('%s leaves the field out', (_name, submission, consent, diagnostics, check) => {
+  const allOff = Object.fromEntries(Object.keys(facts).map((key) => [key, false]));
+  const cases: [string, FeedbackSubmission, FeedbackConsent, FeedbackDiagnostics, (report: FeedbackReport) => boolean][] = [
+    ['every consent off', base, allOff, facts, (r) => !('diagnostics' in r)],
+    ['codes all failing the pattern', base, {}, { ...facts, errorCodes: ['AB', 'sync-failed'] }, (r) => !('errorCodes' in r.diagnostics!)],
+    ['a contact of blanks', { ...base, contact: '   ' }, {}, facts, (r) => !('contact' in r)],
+    ['an empty screenshot', { ...base, screenshot: '' }, {}, facts, (r) => !('screenshot' in r)],
+    ['a context without a kept field', { ...base, context: { errorCode: 'bad', durationMs: Number.NaN } }, {}, facts, (r) => !('context' in r)],
+  ];
+  it.each(cases)('%s leaves the field out', (_name, submission, consent, diagnostics, check) => {
     expect(check(buildFeedbackReport('id', NOW, submission, diagnostics, consent))).toBe(true);
   });
 
