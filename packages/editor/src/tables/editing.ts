@@ -1,8 +1,10 @@
 /** Enter inside a table, and the rewrite of a table to its canonical text when the cursor leaves it. */
-import { ViewPlugin, type Command, type EditorView, type ViewUpdate } from '@codemirror/view';
+import { EditorSelection } from '@codemirror/state';
+import { keymap, ViewPlugin, type Command, type EditorView, type ViewUpdate } from '@codemirror/view';
 import { editorCommandProviders } from '../commands';
 import { isComposing } from '../preview/composition';
 import { formatTable, tableAt, withForcedHeader } from './model';
+import { tableSpans } from './spans';
 
 /** Enter does nothing inside a table, except at the very end of its last line. */
 export const tableEnter: Command = (view) => {
@@ -42,5 +44,35 @@ export const formatTableOnLeave = ViewPlugin.fromClass(
   },
 );
 
-/** Table editing: the Enter command through the editor's command providers, and the rewrite on leaving. */
-export const tableEditing = [editorCommandProviders.of({ tableEnter }), formatTableOnLeave];
+/**
+ * An arrow key toward a table drawn as its view goes into the table's nearest line, at the same
+ * column, instead of over the whole view.
+ */
+function intoTableView(direction: -1 | 1): Command {
+  return (view) => {
+    const { state } = view;
+    const main = state.selection.main;
+    if (!main.empty || state.selection.ranges.length > 1) return false;
+    const line = state.doc.lineAt(main.head);
+    const target = line.number + direction;
+    if (target < 1 || target > state.doc.lines) return false;
+    const { spans, active } = state.field(tableSpans, false) ?? { spans: [], active: null };
+    const next = state.doc.line(target);
+    const span = spans.find((s) => s !== active && s.from <= next.from && s.to >= next.from);
+    if (!span) return false;
+    const entered = state.doc.lineAt(direction < 0 ? span.to : span.from);
+    const column = Math.min(main.head - line.from, entered.length);
+    view.dispatch({ selection: EditorSelection.cursor(entered.from + column), scrollIntoView: true, userEvent: 'select' });
+    return true;
+  };
+}
+
+/** Table editing: the Enter command through the editor's command providers, the arrows into table views, and the rewrite on leaving. */
+export const tableEditing = [
+  editorCommandProviders.of({ tableEnter }),
+  keymap.of([
+    { key: 'ArrowUp', run: intoTableView(-1) },
+    { key: 'ArrowDown', run: intoTableView(1) },
+  ]),
+  formatTableOnLeave,
+];

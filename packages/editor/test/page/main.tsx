@@ -3,7 +3,7 @@
 // controls=1 puts a button after the editor, where the focus goes when it leaves the editor; editor=stock
 // mounts a plain CodeMirror view with the library's Markdown and default highlighting instead, as the
 // bench's baseline (with stockKeys=1 also with CodeMirror's default keys). The editor's calls to its host are recorded in `__calls`; wiki titles that exist are
-// those of `__wikiTitles`.
+// those of `__wikiTitles`; attachments resolve to the URLs of `__attachments`.
 import { markdown, markdownLanguage } from '@codemirror/lang-markdown';
 import { defaultHighlightStyle, syntaxHighlighting, syntaxTree } from '@codemirror/language';
 import { defaultKeymap } from '@codemirror/commands';
@@ -27,6 +27,7 @@ const page = globalThis as unknown as {
   __parsedThroughView(): boolean;
   __calls: unknown[][];
   __wikiTitles?: string[];
+  __attachments?: Record<string, string>;
 };
 const fill = page.__editorDoc !== undefined;
 const value = page.__editorDoc ?? fixtureNote;
@@ -63,6 +64,8 @@ if (params.get('editor') === 'stock') {
         onCreateNote={record('createNote')}
         onOpenTag={record('openTag')}
         onOpenAttachment={record('openAttachment')}
+        resolveAttachment={(path) => page.__attachments?.[path] ?? null}
+        attachmentSize={(path) => (page.__attachments?.[path] ? '4 КБ' : '')}
         wikiExists={(title) => (page.__wikiTitles ?? []).some((known) => known.toLowerCase() === title.toLowerCase())}
         style={fill ? { height: '100vh' } : undefined}
         className="editor-host"

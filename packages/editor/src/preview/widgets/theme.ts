@@ -1,7 +1,7 @@
 import { EditorView } from '@codemirror/view';
 import { editorFontStacks as fonts } from '../../theme/tokens';
 
-/** The looks of the table view, the remote-image placeholder and the front matter block. */
+/** The looks of the table view, the remote-image placeholder, the player's seek bar and the front matter block. */
 export const previewExtrasTheme = EditorView.baseTheme({
   '.cm-p-tableview': { margin: '8px 0', overflowX: 'auto', cursor: 'text' },
   '.cm-p-tableview table': {
@@ -23,6 +23,7 @@ export const previewExtrasTheme = EditorView.baseTheme({
   '.cm-p-tableview th': { background: 'var(--surface)', fontWeight: '600' },
   '.cm-p-tableview tr > :last-child': { borderRight: 'none' },
   '.cm-p-tableview tbody tr:last-child > *, .cm-p-tableview thead:last-child tr > *': { borderBottom: 'none' },
+  '.cm-p-audio__track, .cm-p-audio__fill': { display: 'block' },
   '.cm-p-image-remote': {
     display: 'inline-flex',
     flexDirection: 'column',
