@@ -7,6 +7,7 @@ import { autosavePlugin } from './autosave';
 import { blockSeparatorFilter } from './blocks';
 import { clickBelowEnd, previewClickHandler } from './clicks';
 import { baseKeymap, editorKeymap } from './commands';
+import { noteCompletion } from './completion';
 import { findAndReplace } from './find';
 import { inputRules } from './input-rules';
 import { pasteHandling } from './paste';
@@ -57,7 +58,7 @@ export function noteEditorExtensions(options: EditorOptions = {}): Extension[] {
     /* 17 */ findAndReplace,
     /* 18 */ [], // focus mode, with focus mode
     /* 19 */ autosavePlugin,
-    /* 20 */ [], // completion of tags and wiki links, with completion
+    /* 20 */ noteCompletion,
     /* 21 */ history(),
     /* 22 */ EditorView.lineWrapping,
     /* 23 */ drawSelection(),

@@ -34,6 +34,7 @@ export {
   type EditorCommandProviders,
 } from './commands';
 export { FindPanel, findAndReplace, MatchIndex, showReplaceEffect } from './find';
+export * from './completion';
 export { collapsedSections, isSectionCollapsed, toggleSectionEffect } from './collapsed';
 export { noteEditorExtensions, type EditorOptions } from './extensions';
 export { insertImageMarkdown } from './image-insert';

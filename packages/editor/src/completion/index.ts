@@ -1,0 +1,2 @@
+export { foldForMatch, fuzzyScore, rankMatches } from './fuzzy';
+export { inCodeAtCursor, noteCompletion, tagCompletion, wikiCompletion, wikiCompletionApply } from './sources';
