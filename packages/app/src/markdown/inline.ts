@@ -48,6 +48,8 @@ interface Delimiter {
   cell: Cell;
   prev: Delimiter | null;
   next: Delimiter | null;
+  /** Taken off the stack (paired up, or closed over). */
+  removed?: boolean;
 }
 
 function isPunctuation(char: string): boolean {
@@ -312,6 +314,7 @@ class CellList {
     if (delim.next) delim.next.prev = delim.prev;
     else this.lastDelimiter = delim.prev;
     delim.cell.delim = null;
+    delim.removed = true;
   }
 
   private removeCell(cell: Cell): void {
@@ -368,7 +371,10 @@ class CellList {
       opener.cell.text = opener.cell.text!.slice(0, opener.count);
       closer.cell.text = closer.cell.text!.slice(0, closer.count);
       // Delimiters between the pair can no longer pair with anything outside it.
-      for (let d = opener.next; d !== null && d !== closer; d = d.next) d.cell.delim = null;
+      for (let d = opener.next; d !== null && d !== closer; d = d.next) {
+        d.cell.delim = null;
+        d.removed = true;
+      }
       opener.next = closer;
       closer.prev = opener;
       const first = opener.cell.next;
@@ -380,12 +386,17 @@ class CellList {
         this.unlink(opener);
         this.removeCell(opener.cell);
       }
+      let next: Delimiter | null = closer;
       if (closer.count === 0) {
-        const next = closer.next;
+        next = closer.next;
         this.unlink(closer);
         this.removeCell(closer.cell);
-        closer = next;
       }
+      // A bound taken off the stack moves down to what is left below it (everything from there down
+      // was searched already), so that no later search runs past it to the bottom again.
+      const anchor = opener.removed ? opener.prev : opener;
+      for (const [key, bound] of bottoms) if (bound !== null && bound.removed) bottoms.set(key, anchor);
+      closer = next;
     }
   }
 
