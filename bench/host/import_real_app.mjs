@@ -1,0 +1,218 @@
+// Import into the real app's vault through its import runs (conversion in the page, every file
+// written over the bridge by the host's atomic write): an Evernote file of 1,000 notes carrying
+// 2,000 generated images, and a folder vault of 10,000 notes. Measured against the floor of writing
+// the same output files durably on the same disk in the same run (a temporary file written and
+// flushed, renamed over the target, the folder flushed; and the host's own atomic write of each file,
+// one request each, from the page), and the web process's peak memory growth
+// against the input's size. Prints figures and ratios; exits non-zero only when it could not
+// measure. Run under Xvfb and a D-Bus session:
+//
+//   xvfb-run -a dbus-run-session -- node bench/host/import_real_app.mjs [BUILD_DIR]
+import { closeSync, fsyncSync, mkdirSync, openSync, readFileSync, readdirSync, renameSync, statSync, writeSync } from 'node:fs';
+import { join, relative } from 'node:path';
+import { processTree, pssKiB } from '../app/lib/procs.mjs';
+import { App, reporting } from './lib/app-bench.mjs';
+
+const { homeWithVault } = await import('../../tests/functional/lib/app.mjs');
+
+/** Every file below `folder` but the service folder, as [relative path, bytes]. */
+function filesBelow(folder) {
+  const out = [];
+  const walk = (dir) => {
+    for (const name of readdirSync(dir)) {
+      const path = join(dir, name);
+      if (statSync(path).isDirectory()) {
+        if (name !== '.pernoka') walk(path);
+      } else out.push([relative(folder, path), readFileSync(path)]);
+    }
+  };
+  walk(folder);
+  return out;
+}
+
+/** The same files written durably, one after another: the least the host's atomic write can cost. */
+function floorWrites(folder, files) {
+  const t0 = performance.now();
+  const made = new Set();
+  for (const [path, bytes] of files) {
+    const target = join(folder, path);
+    const dir = join(target, '..');
+    if (!made.has(dir)) {
+      mkdirSync(dir, { recursive: true });
+      made.add(dir);
+    }
+    const temp = `${target}.tmp`;
+    const fd = openSync(temp, 'w');
+    writeSync(fd, bytes);
+    fsyncSync(fd);
+    closeSync(fd);
+    renameSync(temp, target);
+    const dirFd = openSync(dir, 'r');
+    fsyncSync(dirFd);
+    closeSync(dirFd);
+  }
+  return performance.now() - t0;
+}
+
+/** The web view's processes of this launch (their environment names the launch's folder). */
+function webProcesses(marker) {
+  return processTree(-1, marker).filter((p) => /^WebKitWebProces/.test(p.name));
+}
+
+function webPssKiB(marker) {
+  return webProcesses(marker).reduce((sum, p) => sum + (pssKiB(p.pid) ?? 0), 0);
+}
+
+/** Builds the input in the page, converts it and writes it through the import runs; answers the figures. */
+function importInPage(kind, target) {
+  return async (source, into) => {
+    const controller = window.__pernokaDebug.controller;
+    const runner = controller.importRunner();
+    const encoder = new TextEncoder();
+    const files = new Map();
+    let seed = 7;
+    const random = () => ((seed = (Math.imul(seed, 1103515245) + 12345) >>> 0) / 4294967296);
+    if (source === 'evernote') {
+      const parts = ['<?xml version="1.0" encoding="UTF-8"?>\n<en-export application="Evernote">\n'];
+      const image = new Uint8Array(6 * 1024);
+      for (let note = 0; note < 1000; note++) {
+        let resources = '';
+        for (let k = 0; k < 2; k++) {
+          for (let i = 0; i < image.length; i++) image[i] = (random() * 256) | 0;
+          let binary = '';
+          for (let i = 0; i < image.length; i++) binary += String.fromCharCode(image[i]);
+          resources += `<resource><data encoding="base64">${btoa(binary)}</data><mime>image/png</mime><resource-attributes><file-name>scan-${note}-${k}.png</file-name></resource-attributes></resource>`;
+        }
+        const paragraphs = Array.from({ length: 6 }, (_, i) => `<div>Абзац ${i} заметки ${note}: <b>важное</b> и <i>прочее</i></div>`).join('');
+        parts.push(
+          `<note><title>Заметка ${note}</title><created>20240301T101500Z</created><tag>импорт</tag>` +
+            `<content><![CDATA[<en-note>${paragraphs}<ul><li>пункт</li><li>ещё</li></ul></en-note>]]></content>${resources}</note>\n`,
+        );
+      }
+      parts.push('</en-export>\n');
+      files.set('export.enex', encoder.encode(parts.join('')));
+    } else {
+      for (let i = 0; i < 10000; i++) {
+        const front = i % 5 === 0 ? `---\ntags: [t${i % 7}]\n---\n\n` : '';
+        const body = `${front}# Заметка ${i}\n\n${'Текст заметки, в нём есть [[Заметка ' + ((i + 1) % 10000) + ']] и слова. '.repeat(4)}\n`;
+        files.set(`Vault/Папка ${i % 100}/Заметка ${i}.md`, encoder.encode(body));
+      }
+    }
+    let inputBytes = 0;
+    for (const bytes of files.values()) inputBytes += bytes.length;
+    const t0 = performance.now();
+    const bundle = runner.preview(source, files);
+    files.clear();
+    const t1 = performance.now();
+    const id = runner.start(bundle, into);
+    if (id === null) throw new Error('the import did not start');
+    // The run takes minutes: the figures land in the page, and the bench asks for them now and then.
+    window.__importBench = null;
+    const stop = runner.subscribe(() => {
+      const run = runner.current();
+      if (run.result === null && run.failure === null) return;
+      stop();
+      window.__importBench = {
+        inputBytes,
+        convertMs: t1 - t0,
+        writeMs: performance.now() - t1,
+        failure: run.failure,
+        imported: run.result?.imported ?? 0,
+        attachments: run.result?.attachments ?? 0,
+        skipped: run.result?.skipped ?? 0,
+      };
+    });
+    return id;
+  };
+}
+
+/** Waits for the figures of the import running in the page. */
+async function importFigures(app) {
+  for (;;) {
+    const got = await app.run(() => window.__importBench ?? null);
+    if (got !== null) {
+      if (got.failure !== null) throw new Error(got.failure);
+      return got;
+    }
+    await new Promise((done) => setTimeout(done, 1000));
+  }
+}
+
+/** The same files written by the host's own atomic write, one request each (folders made beforehand). */
+function hostWritesInPage() {
+  return async (from, into, paths) => {
+    const storage = window.__pernokaDebug.controller.vaultRef.storage;
+    const files = [];
+    for (const path of paths) files.push([path, await storage.read(`${from}/${path}`)]);
+    const folders = new Set(paths.map((path) => path.split('/').slice(0, -1).join('/')));
+    await storage.mkdir(into);
+    for (const folder of [...folders].sort()) if (folder !== '') await storage.mkdir(`${into}/${folder}`);
+    const t0 = performance.now();
+    for (const [path, body] of files) {
+      const r = await fetch('ipc://localhost/vault_write_atomic', {
+        method: 'POST',
+        headers: { 'content-type': 'application/octet-stream', 'x-vault-path': encodeURIComponent(`${into}/${path}`) },
+        body,
+      });
+      await r.text();
+      if (!r.ok) throw new Error(`vault_write_atomic ${path}: status ${r.status}`);
+    }
+    return performance.now() - t0;
+  };
+}
+
+const goals = [];
+
+await reporting(async () => {
+  const { home, vault } = homeWithVault({});
+  const app = await App.launch({ home });
+  try {
+    await app.waitForVault(60_000);
+    // One import runs for minutes inside a single script call.
+    await app.session.setTimeouts(900_000);
+    for (const [source, label] of [
+      ['evernote', 'ENEX, 1,000 notes with 2,000 images'],
+      ['folder', 'folder vault, 10,000 notes'],
+    ]) {
+      const target = `bench-${source}`;
+      const before = webPssKiB(home.dir);
+      let peak = before;
+      const sampler = setInterval(() => {
+        peak = Math.max(peak, webPssKiB(home.dir));
+      }, 100);
+      let figures;
+      try {
+        const started = await app.runAsync(importInPage(source, target), source, target);
+        if (started.error) throw new Error(started.error);
+        figures = await importFigures(app);
+      } finally {
+        clearInterval(sampler);
+      }
+      const written = filesBelow(join(vault, target));
+      const floorMs = floorWrites(join(home.dir, `floor-${source}`), written);
+      // In parts, so that no single script call of the driver runs for minutes.
+      const paths = written.map(([path]) => path.split('\\').join('/'));
+      let hostMs = 0;
+      for (let at = 0; at < paths.length; at += 1000) {
+        const host = await app.runAsync(hostWritesInPage(), target, `host-${source}`, paths.slice(at, at + 1000));
+        if (host.error) throw new Error(host.error);
+        hostMs += host.value;
+      }
+      const totalMs = figures.convertMs + figures.writeMs;
+      const ratio = totalMs / hostMs;
+      const growth = ((peak - before) * 1024) / figures.inputBytes;
+      console.log(
+        `${label}: ${figures.imported} notes and ${figures.attachments} attachments (${written.length} files, ` +
+          `${(figures.inputBytes / 1e6).toFixed(1)} MB in), skipped ${figures.skipped}; ` +
+          `convert ${Math.round(figures.convertMs)} ms + write ${Math.round(figures.writeMs)} ms = ${Math.round(totalMs)} ms; ` +
+          `the host's atomic write of the same files ${Math.round(hostMs)} ms → ${ratio.toFixed(2)}× ` +
+          `(the disk's floor, written and flushed from here: ${Math.round(floorMs)} ms → ${(totalMs / floorMs).toFixed(2)}×); ` +
+          `web process peak growth ${((peak - before) / 1024).toFixed(1)} MiB = ${growth.toFixed(2)}× the input`,
+      );
+      goals.push(`${source} ${ratio.toFixed(2)}× the host's write (≤ 1.5) ${ratio <= 1.5 ? 'met' : 'missed'}, memory ${growth.toFixed(2)}× input (≤ 3) ${growth <= 3 ? 'met' : 'missed'}`);
+    }
+    console.log(`goals: ${goals.join('; ')}`);
+  } finally {
+    await app.close();
+  }
+});
