@@ -9,11 +9,12 @@ import { encryptedNotes } from '../controller/encryption';
 import { FeedbackOps, feedbackContextOf } from '../controller/feedback-ops';
 import { SyncOps, syncContextOf } from '../controller/sync-ops';
 import { createImportRunner } from '../import';
+import { YandexDiskBackend } from '../sync/yandex-disk';
 import { createNoteTransfer } from '../transfer';
 
 export function controllerSeams(controller: AppController): ControllerSeams {
   return {
-    sync: new SyncOps(syncContextOf(controller)),
+    sync: new SyncOps(syncContextOf(controller), { yandex: (options) => new YandexDiskBackend(options) }),
     encryption: encryptedNotes(controller),
     account: new AccountOps(accountContextOf(controller)),
     feedback: new FeedbackOps(feedbackContextOf(controller)),
