@@ -5,6 +5,7 @@
 import { ArchiveScreen } from '../screens/archive/ArchiveScreen';
 import { DebugPanel } from '../screens/debug/DebugPanel';
 import { FeedbackPromptBar, FeedbackScreen } from '../screens/feedback';
+import { HelpScreen } from '../screens/help';
 import { ImportScreen } from '../screens/import';
 import { NoteEditorScreen, noteEditorSlots } from '../screens/editor';
 import { AutoLockChip, LockedNoteView, NoteSheet, RemoveEncryptionDialog } from '../screens/encryption';
@@ -32,6 +33,7 @@ export const shellParts: ShellParts = {
   import: ImportScreen,
   signin: SignInScreen,
   feedback: FeedbackScreen,
+  help: HelpScreen,
   feedbackPromptBar: FeedbackPromptBar,
   memoryVaultBanner: MemoryVaultBanner,
   noteEditor: NoteEditorScreen,

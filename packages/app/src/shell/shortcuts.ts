@@ -5,6 +5,7 @@ import { escapeGoesBack } from './ScreenHeader';
 
 export type ShortcutAction =
   | 'escape'
+  | 'back'
   | 'new-note-in-folder'
   | 'new-note'
   | 'search'
@@ -16,12 +17,13 @@ export type ShortcutAction =
   | 'raw-mode'
   | 'pin';
 
-export type ShortcutKeys = Pick<KeyboardEvent, 'key' | 'ctrlKey' | 'metaKey' | 'shiftKey'>;
+export type ShortcutKeys = Pick<KeyboardEvent, 'key' | 'ctrlKey' | 'metaKey' | 'shiftKey'> & { altKey?: boolean };
 
-/** The action of a key press, or null. Ctrl and Meta both count as Mod; Alt is not looked at. */
+/** The action of a key press, or null. Ctrl and Meta both count as Mod; Alt alone counts only with Left. */
 export function shortcutFor(event: ShortcutKeys): ShortcutAction | null {
   const key = event.key.toLowerCase();
   if (key === 'escape') return 'escape';
+  if (key === 'arrowleft' && event.altKey === true && !event.ctrlKey && !event.metaKey && !event.shiftKey) return 'back';
   if (!event.ctrlKey && !event.metaKey) return null;
   const shift = event.shiftKey;
   switch (key) {
@@ -56,6 +58,9 @@ export function runShortcut(controller: AppController, action: ShortcutAction): 
       else if (state.focusMode) controller.toggleFocusMode(false);
       else if (state.libraryOpen) controller.toggleLibrary(false);
       else if (escapeGoesBack()) controller.back();
+      return;
+    case 'back':
+      if (escapeGoesBack()) controller.back();
       return;
     case 'new-note-in-folder':
       quiet(state.folder !== null ? controller.createNote(state.folder) : controller.createNote());

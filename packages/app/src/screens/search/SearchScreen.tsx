@@ -7,6 +7,7 @@ import { parseQuery, type SearchHit } from '../../search';
 import { EmptyScreenState, ScreenSection } from '../../shell/placeholders';
 import { highlightFragment } from './highlight';
 import { CONTENT_CHIPS, chipActive, filterDescriptions, toggleChip, type Chip } from './query-chips';
+import { useEscapeBack } from '../../shell/ScreenHeader';
 
 const TAG_CHIPS = 6;
 
@@ -40,6 +41,7 @@ export function SearchScreen() {
   const controller = useApp();
   const state = useAppState();
   const strings = useStrings();
+  useEscapeBack();
   const { search } = strings;
   const [autoFocus, setAutoFocus] = useState(true);
   const { query, results, tags, recentQueries, lastOpened, notes } = state;

@@ -5,10 +5,13 @@
 import { useEffect, useState, type ComponentType } from 'react';
 import { BackIcon, Badge, IconButton, joinClasses } from '@pernoka/ui';
 import { useApp, useStrings } from '../../app/hooks';
+import { AboutPage } from './AboutPage';
 import { AppearancePage } from './AppearancePage';
 import { AttachmentsPage } from './AttachmentsPage';
 import { EditorPage } from './EditorPage';
+import { SyncPage } from './SyncPage';
 import { currentNavItem, pageOfSection, settingsSections, type SettingsSectionId } from './settings-values';
+import { useEscapeBack } from '../../shell/ScreenHeader';
 
 /**
  * The pages of the sections built so far; the other sections render inside the same frame once
@@ -18,6 +21,8 @@ export const settingsPages: Partial<Record<SettingsSectionId, ComponentType>> = 
   appearance: AppearancePage,
   editor: EditorPage,
   attachments: AttachmentsPage,
+  sync: SyncPage,
+  about: AboutPage,
 };
 
 /** Whether a vault password exists: asked once per mount; an answer after unmount is dropped. */
@@ -40,6 +45,7 @@ function useHasVaultPassword(): boolean | null {
 export function SettingsScreen({ section }: { section: string }) {
   const controller = useApp();
   const strings = useStrings();
+  useEscapeBack();
   const hasPassword = useHasVaultPassword();
   const current = currentNavItem(section);
   const pageId = pageOfSection(section);

@@ -7,6 +7,7 @@ import type { NoteVersion } from '../../notes';
 import { EmptyScreenState } from '../../shell/placeholders';
 import { MergeIcon } from '../../shell/icons';
 import { diffCounters, diffLines } from './diff-lines';
+import { useEscapeBack } from '../../shell/ScreenHeader';
 
 interface Loaded {
   path: string;
@@ -18,6 +19,7 @@ export function VersionsScreen({ noteId }: { noteId: string }) {
   const controller = useApp();
   const { booting } = useAppState();
   const strings = useStrings();
+  useEscapeBack();
   const { versions: texts } = strings;
   const [loaded, setLoaded] = useState<Loaded | null>(null);
   const [chosen, setChosen] = useState<string | null>(null);

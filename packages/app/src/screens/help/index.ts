@@ -1,0 +1,1 @@
+export { HelpScreen, keysFor, modifierName } from './HelpScreen';
