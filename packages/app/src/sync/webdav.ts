@@ -230,8 +230,9 @@ export class WebDavBackend implements SyncBackend {
 
   /**
    * The etags of the writes whose answers gave none, from one listing of depth 1 per folder: a
-   * file still of the size written and not modified after the answer is taken as ours. A file
-   * another writer changed since keeps no etag, so the next run reads it and compares the bytes.
+   * file still of the size written and not modified after the answer is probably ours, and its etag
+   * is given as uncertain, so the next run reads it once and compares the bytes. A file another
+   * writer changed since keeps no etag.
    */
   async settleEtags(): Promise<Map<string, PutResult>> {
     const out = new Map<string, PutResult>();
@@ -253,7 +254,9 @@ export class WebDavBackend implements SyncBackend {
       for (const entry of entries) {
         const mine = written.get(entry.path);
         if (mine === undefined || entry.size !== mine.size || mine.date === 0 || entry.mtime > mine.date) continue;
-        out.set(entry.path, this.datedEtags === true ? { etag: entry.etag, uncertain: true } : { etag: entry.etag });
+        // Another writer may have put bytes of the same size within the same second: the etag is
+        // trusted once a read of the file has shown the bytes.
+        out.set(entry.path, { etag: entry.etag, uncertain: true });
       }
     }
     return out;

@@ -144,7 +144,7 @@ describe('etags and listings', () => {
 
 describe('files', () => {
   it.each([
-    ['of the size written and not modified since', 10, 'Tue, 14 Nov 2023 22:13:20 GMT', { etag: 'after' }],
+    ['of the size written and not modified since', 10, 'Tue, 14 Nov 2023 22:13:20 GMT', { etag: 'after', uncertain: true }],
     ['of another size', 11, 'Tue, 14 Nov 2023 22:13:20 GMT', undefined],
     ['modified after the answer', 10, 'Tue, 14 Nov 2023 22:13:21 GMT', undefined],
   ])('creates the folders shortest first, ignores refused MKCOLs, and learns an etag the answer lacked from one listing of the folder: %s', async (_name, length, modified, expected) => {
