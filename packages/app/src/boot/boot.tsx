@@ -10,6 +10,7 @@ import { AppRoot } from '../app/AppRoot';
 import { AppShell } from '../shell/AppShell';
 import { initTray, onQuickNoteEvent, shellReady } from '../host/commands';
 import { afterFirstFrames } from '../host/ready';
+import { deliverIntent } from '../intents';
 import { startUpdatePolicy } from '../update';
 import { buildDesktopHost, type DesktopHostOptions } from './desktop-host';
 import type { BootRecord } from './host-types';
@@ -27,8 +28,8 @@ export async function startShellServices(record: BootRecord): Promise<void> {
     // Without a tray the window is still reachable.
   }
   await record.hotkey.bootDefault(record.hotkeyAccelerator);
-  // The tray's quick-note item only brings the window forward (the host shows it before the event).
-  onQuickNoteEvent(() => undefined);
+  // The tray's quick-note item: the host has brought the window forward; the shell opens the quick note.
+  onQuickNoteEvent(() => deliverIntent({ kind: 'new-note' }));
   startUpdatePolicy(record.updater, record.strings);
 }
 

@@ -13,7 +13,7 @@ export interface DroppedFile {
 /**
  * A quick note's title from its first line: runs of white space become one blank; up to 60
  * characters it is kept whole, longer it is cut at the last blank of the first 60 characters when
- * that blank stands after the 30th, otherwise after 60 characters.
+ * that blank's index (from 0) is greater than 30, otherwise after 60 characters.
  */
 export function quickNoteTitle(line: string): string {
   const text = line.replace(/\s+/g, ' ').trim();
@@ -21,7 +21,7 @@ export function quickNoteTitle(line: string): string {
   if (chars.length <= QUICK_NOTE_TITLE_LIMIT) return text;
   const head = chars.slice(0, QUICK_NOTE_TITLE_LIMIT);
   const blank = head.lastIndexOf(' ');
-  return (blank >= QUICK_NOTE_TITLE_LIMIT / 2 ? head.slice(0, blank) : head).join('').trim();
+  return (blank > QUICK_NOTE_TITLE_LIMIT / 2 ? head.slice(0, blank) : head).join('').trim();
 }
 
 export async function saveQuickNote(c: AppController, text: string, folder?: string): Promise<string | null> {

@@ -2,6 +2,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import { NO_ROOT_TEXT, SHELL_SERVICES_DELAY_MS, bootDesktop, startShellServices } from '../../src/boot/boot';
 import { buildDesktopHost } from '../../src/boot/desktop-host';
 import { setBridgeTransport } from '../../src/host/bridge';
+import { pageIntents, type Intent } from '../../src/intents';
 import { HostFailure } from '../fake-host/wire';
 import { startFakeHost } from '../fake-host/use-fake-host';
 
@@ -26,6 +27,13 @@ describe('shell services', () => {
     expect(order[0]).toBeLessThan(order[1]);
     expect(fake.hotkeys).toEqual(new Set(['Ctrl+Alt+N']));
     expect(fake.listening.has('pernoka://quick-note')).toBe(true);
+    // The tray's quick-note item asks the shell for the quick note, not only for the window.
+    const opened: Intent[] = [];
+    const stop = pageIntents.onIntent((intent) => opened.push(intent));
+    fake.emit('pernoka://quick-note');
+    await vi.advanceTimersByTimeAsync(0);
+    stop();
+    expect(opened).toEqual([{ kind: 'new-note' }]);
     expect(names).not.toContain('plugin:updater|check');
     await vi.advanceTimersByTimeAsync(8_000);
     expect(fake.commandNames()).toContain('plugin:updater|check');

@@ -49,6 +49,11 @@ describe('quick notes', () => {
     ['80 characters, last blank at 40: the first 40', line80(40), 'ж'.repeat(40)],
     ['80 characters, only blank at 20: the first 60', line80(20), `${'ж'.repeat(20)} ${'ж'.repeat(39)}`],
     ['exactly 60 characters stay whole', 'я'.repeat(60), 'я'.repeat(60)],
+    ['70 letters without blanks: the first 60', 'ю'.repeat(70), 'ю'.repeat(60)],
+    ['80 characters, last blank at 30 (not past 30): the first 60', line80(30), `${'ж'.repeat(30)} ${'ж'.repeat(29)}`],
+    ['80 characters, last blank at 31: the first 31', line80(31), 'ж'.repeat(31)],
+    ['tabs and runs of blanks are one blank before counting', `${'ж'.repeat(35)}\t\t  ${'ж'.repeat(40)}`, 'ж'.repeat(35)],
+    ['a blank line is an empty title', '   ', ''],
   ])('titles: %s', (_case, line, title) => {
     expect(quickNoteTitle(line)).toBe(title);
   });
