@@ -9,6 +9,7 @@ import { clickBelowEnd, previewClickHandler } from './clicks';
 import { baseKeymap, editorKeymap } from './commands';
 import { noteCompletion } from './completion';
 import { findAndReplace } from './find';
+import { focusMode } from './focus-mode';
 import { inputRules } from './input-rules';
 import { pasteHandling } from './paste';
 import { collapsedSections } from './collapsed';
@@ -56,7 +57,7 @@ export function noteEditorExtensions(options: EditorOptions = {}): Extension[] {
     /* 15 */ pasteHandling,
     /* 16 */ clickBelowEnd,
     /* 17 */ findAndReplace,
-    /* 18 */ [], // focus mode, with focus mode
+    /* 18 */ focusMode,
     /* 19 */ autosavePlugin,
     /* 20 */ noteCompletion,
     /* 21 */ history(),

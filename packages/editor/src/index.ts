@@ -36,6 +36,7 @@ export {
 export { FindPanel, findAndReplace, MatchIndex, showReplaceEffect } from './find';
 export * from './completion';
 export { collapsedSections, isSectionCollapsed, toggleSectionEffect } from './collapsed';
+export { focusMode, focusModeField, focusModePlugin, paragraphAround, setFocusMode, type FocusModeState } from './focus-mode';
 export { noteEditorExtensions, type EditorOptions } from './extensions';
 export { insertImageMarkdown } from './image-insert';
 export {

@@ -3,6 +3,7 @@ import { EditorSelection, EditorState, Prec } from '@codemirror/state';
 import { EditorView, keymap } from '@codemirror/view';
 import { useEffect, useImperativeHandle, useLayoutEffect, useRef, type CSSProperties, type Ref } from 'react';
 import { flushSave } from './autosave';
+import { focusModeField, setFocusMode } from './focus-mode';
 import { toggleSectionEffect } from './collapsed';
 import { noteEditorExtensions } from './extensions';
 import { previewRefreshEffect, setEditorMode, setRawMode, type EditorMode } from './preview';
@@ -32,6 +33,12 @@ export interface NoteEditorProps {
   spellCheck?: boolean;
   mode?: EditorMode;
   rawMode?: boolean;
+  /** Focus mode: every paragraph but the cursor's dimmed. */
+  focusMode?: boolean;
+  /** With focus mode on, the cursor line is kept centred. */
+  typewriterScroll?: boolean;
+  /** Raised when the editor's own keys (Mod-Shift-f, Escape) switch focus mode. */
+  onFocusModeChange?(enabled: boolean): void;
   autoFocus?: boolean;
   /** Raised when attachments have loaded, so that their widgets resolve again. */
   attachmentsVersion?: number;
@@ -130,6 +137,10 @@ export function NoteEditor(props: NoteEditorProps) {
       ]),
     );
     const changes = EditorView.updateListener.of((update) => {
+      const focusOn = update.state.field(focusModeField).enabled;
+      if (focusOn !== update.startState.field(focusModeField).enabled && focusOn !== (latest.current.focusMode ?? false)) {
+        latest.current.onFocusModeChange?.(focusOn);
+      }
       if (!update.docChanged) return;
       const text = update.state.doc.toString();
       editor.lastKnown = text;
@@ -153,6 +164,9 @@ export function NoteEditor(props: NoteEditorProps) {
     editor.view = view;
     if (initial.rawMode) view.dispatch({ effects: setRawMode.of(true) });
     if (initial.mode) view.dispatch({ effects: setEditorMode.of(initial.mode) });
+    if (initial.focusMode || initial.typewriterScroll) {
+      view.dispatch({ effects: setFocusMode.of({ enabled: initial.focusMode ?? false, typewriter: initial.typewriterScroll ?? false }) });
+    }
     if (initial.autoFocus) view.focus();
     return () => {
       flushSave(view);
@@ -161,7 +175,7 @@ export function NoteEditor(props: NoteEditorProps) {
     };
   }, [editor]);
 
-  const { value, typography, moveDoneToBottom, spellCheck, mode, rawMode, attachmentsVersion } = props;
+  const { value, typography, moveDoneToBottom, spellCheck, mode, rawMode, attachmentsVersion, focusMode, typewriterScroll } = props;
 
   useEffect(() => {
     const view = editor.view;
@@ -194,6 +208,14 @@ export function NoteEditor(props: NoteEditorProps) {
   useEffect(() => {
     editor.view?.dispatch({ effects: setRawMode.of(rawMode ?? false) });
   }, [editor, rawMode]);
+
+  useEffect(() => {
+    const view = editor.view;
+    if (!view) return;
+    const current = view.state.field(focusModeField);
+    const next = { enabled: focusMode ?? false, typewriter: typewriterScroll ?? false };
+    if (current.enabled !== next.enabled || current.typewriter !== next.typewriter) view.dispatch({ effects: setFocusMode.of(next) });
+  }, [editor, focusMode, typewriterScroll]);
 
   useEffect(() => {
     if (attachmentsVersion !== undefined) editor.view?.dispatch({ effects: previewRefreshEffect.of(null) });

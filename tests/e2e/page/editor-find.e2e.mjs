@@ -151,3 +151,76 @@ export const tests = [
     },
   },
 ];
+
+// Focus mode shares the Escape key with the panel, so its keys are tried here too.
+const focusClasses = (page) =>
+  page.evaluate(() =>
+    [...document.querySelectorAll('.cm-line')].slice(0, 7).map((line) => (line.classList.contains('cm-p-focus-active') ? 'A' : line.classList.contains('cm-p-focus-dim') ? 'd' : '-')).join(''),
+  );
+
+tests.push(
+  {
+    name: 'focus mode: Mod-Shift-f dims all but the cursor paragraph; Escape closes the panel first, then leaves',
+    async run(env) {
+      const site = await editorPage(env);
+      await withPage(env, {}, async ({ page, errors }) => {
+        await open(page, site, 'one\ntwo\n\nthree\n\nfour\nfive');
+        await place(page, 1);
+        await page.keyboard.press('Control+Shift+F');
+        check((await focusClasses(page)) === 'AAddddd', `cursor in the first paragraph: ${await focusClasses(page)}`);
+        check((await page.locator('.cm-p-focus-hint').textContent()) === 'фокус · Esc — выйти', 'the hint is shown');
+        await page.keyboard.press('ArrowDown');
+        await page.keyboard.press('ArrowDown');
+        check((await focusClasses(page)) === 'ddAdddd', `a blank line alone is active: ${await focusClasses(page)}`);
+        await page.keyboard.press('Control+f');
+        await page.waitForSelector('.cm-p-find');
+        await page.evaluate(() => globalThis.__editor.focus());
+        await page.keyboard.press('Escape');
+        check((await page.locator('.cm-p-find').count()) === 0, 'the first Escape closes the panel');
+        check((await page.locator('.cm-p-focus-hint').count()) === 1, 'focus mode stays on');
+        await page.keyboard.press('Escape');
+        check((await focusClasses(page)) === '-------', `the second Escape leaves focus mode: ${await focusClasses(page)}`);
+        check((await page.locator('.cm-p-focus-hint').count()) === 0, 'the hint is gone');
+        await page.keyboard.press('Control+Shift+F');
+        await page.keyboard.press('Control+Shift+F');
+        check((await page.locator('.cm-p-focus-hint').count()) === 0, 'toggled twice: no hint left');
+        check(errors.length === 0, errors.join('\n'));
+      });
+    },
+  },
+  {
+    name: 'focus mode: with typewriter on the cursor line is kept centred, and only in focus mode',
+    async run(env) {
+      const site = await editorPage(env);
+      await withPage(env, {}, async ({ page, errors }) => {
+        await page.addInitScript(() => {
+          globalThis.__editorDoc = Array.from({ length: 200 }, (_, i) => `line ${i}`).join('\n');
+        });
+        await page.setViewportSize({ width: 900, height: 700 });
+        await page.goto(`${site.baseUrl}/?typewriter=1`);
+        await page.waitForSelector('.cm-content');
+        await page.evaluate(() => globalThis.__editor.focus());
+        const scroll = () => page.evaluate(() => globalThis.__editor.view.scrollDOM.scrollTop + window.scrollY);
+        const offCentre = () =>
+          page.evaluate(() => {
+            const { view } = globalThis.__editor;
+            // The page, or the editor's own scroller when it has one, is what scrolls.
+            const box = view.scrollDOM.getBoundingClientRect();
+            const top = Math.max(0, box.top);
+            const bottom = Math.min(window.innerHeight, box.bottom);
+            const caret = view.coordsAtPos(view.state.selection.main.head);
+            return Math.abs((caret.top + caret.bottom) / 2 - (top + bottom) / 2);
+          });
+        for (let i = 0; i < 5; i++) await page.keyboard.press('ArrowDown');
+        await page.waitForTimeout(100);
+        check((await scroll()) === 0, `focus mode off: no scrolling by itself (${await scroll()})`);
+        await page.keyboard.press('Control+Shift+F');
+        for (let i = 0; i < 40; i++) await page.keyboard.press('ArrowDown');
+        await page.waitForTimeout(150);
+        const off = await offCentre();
+        check(off < 30, `the cursor line is centred: ${off} px off`);
+        check(errors.length === 0, errors.join('\n'));
+      });
+    },
+  },
+);

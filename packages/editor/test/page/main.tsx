@@ -1,6 +1,6 @@
 // A page that mounts the note editor on the fixture note (or a text handed in), for the browser
 // tests and the keystroke bench. Query: theme (paper | graphite); mode (simple | pro, "pro" when absent);
-// controls=1 puts a button after the editor, where the focus goes when it leaves the editor; editor=stock
+// typewriter=1 turns the typewriter preference on; controls=1 puts a button after the editor, where the focus goes when it leaves the editor; editor=stock
 // mounts a plain CodeMirror view with the library's Markdown and default highlighting instead, as the
 // bench's baseline (with stockKeys=1 also with CodeMirror's default keys). The editor's calls to its host are recorded in `__calls`; wiki titles that exist are
 // those of `__wikiTitles`; attachments resolve to the URLs of `__attachments`.
@@ -58,6 +58,7 @@ if (params.get('editor') === 'stock') {
         value={value}
         mode={mode}
         moveDoneToBottom={params.get('moveDone') === '1'}
+        typewriterScroll={params.get('typewriter') === '1'}
         ref={(handle) => void (page.__editor = handle)}
         onChange={() => void page.__changes++}
         onOpenWikiLink={record('openWikiLink')}

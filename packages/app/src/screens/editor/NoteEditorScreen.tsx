@@ -191,7 +191,6 @@ export function NoteEditorScreen({ path }: { path: string }) {
       <div className="pa-editor__row">
         <div className="pa-editor__host">
           {header}
-          {focus && <div className="pa-editor__hint">{strings.note.focusHint}</div>}
           <div
             className={`pa-editor__surface${dragging ? ' pa-editor__surface--drop' : ''}`}
             onDragOver={(event) => {
@@ -245,6 +244,9 @@ export function NoteEditorScreen({ path }: { path: string }) {
                 value={note.body}
                 typography={typography}
                 moveDoneToBottom={prefs.moveDone}
+                focusMode={focus}
+                typewriterScroll={prefs.typewriter}
+                onFocusModeChange={(on) => controller.toggleFocusMode(on)}
                 spellCheck={prefs.spellcheck}
                 mode={prefs.mode}
                 rawMode={prefs.mode === 'pro' && state.rawMode}
