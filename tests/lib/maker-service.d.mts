@@ -3,8 +3,9 @@ import type { TestCertificate } from './test-certificate.mjs';
 export interface ServiceAnswer {
   status: number;
   body?: unknown;
-  raw?: string;
+  raw?: string | Uint8Array;
   type?: string;
+  headers?: Record<string, string>;
 }
 export interface ServiceFailure {
   status?: number;
@@ -57,7 +58,7 @@ export declare class MakerService {
   readonly origin: string;
   readonly baseUrl: string;
   stop(): Promise<void>;
-  route(method: string, path: string, handler: (request: { service: MakerService; url: URL; body: any; user: ServiceUser | null }) => ServiceAnswer): void;
+  route(method: string, path: string, handler: (request: { service: MakerService; req: { headers: Record<string, string | string[] | undefined> }; url: URL; body: any; bytes: Uint8Array; user: ServiceUser | null }) => ServiceAnswer): void;
   failNext(path: string, answer: ServiceFailure, times?: number): void;
   requestsTo(path: string): ServiceRequest[];
   user(email: string): ServiceUser;

@@ -9,8 +9,9 @@
 // `browserError` (the browser pages end in a link with this error instead).
 // service.failNext(path, answer, times) answers the next requests of a path (below "/api/v1") with
 // {status, body} (a JSON body), {status, raw} (a body as it is, e.g. not JSON) or {delayMs}.
-// service.route(method, path, handler) adds an endpoint: handler({ service, req, url, body, user })
-// answers {status, body} or {status, raw, type}; more of the service's interface goes in this way.
+// service.route(method, path, handler) adds an endpoint: handler({ service, req, url, body, bytes, user })
+// answers {status, body} or {status, raw, type}, with `headers` of its own; more of the service's
+// interface goes in this way. A path ending in "/*" takes every path below it.
 import { createServer } from 'node:https';
 import { request as httpsRequest } from 'node:https';
 import { randomBytes } from 'node:crypto';
@@ -81,6 +82,17 @@ export class MakerService {
 
   route(method, path, handler) {
     this.routes.set(`${method} ${path}`, handler);
+  }
+
+  /** The handler of the longest "/*" route the path falls under. */
+  prefixRoute(method, path) {
+    let best = null;
+    for (const [key, handler] of this.routes) {
+      if (!key.endsWith('/*') || !key.startsWith(`${method} `)) continue;
+      const prefix = key.slice(method.length + 1, -1);
+      if (path.startsWith(prefix) && (best === null || prefix.length > best.prefix.length)) best = { prefix, handler };
+    }
+    return best?.handler;
   }
 
   failNext(path, answer, times = 1) {
@@ -250,7 +262,8 @@ export class MakerService {
     const url = new URL(req.url, this.origin);
     const cors = {
       'access-control-allow-origin': req.headers.origin ?? '*',
-      'access-control-allow-headers': 'content-type, authorization, x-device-id',
+      'access-control-allow-headers': 'content-type, authorization, x-device-id, if-match',
+      'access-control-expose-headers': 'etag',
       'access-control-allow-methods': 'GET, POST, PUT, DELETE, OPTIONS',
       'access-control-max-age': '600',
       vary: 'Origin',
@@ -278,15 +291,16 @@ export class MakerService {
       if (failure.answer.status !== undefined) answer = failure.answer;
     }
     if (!answer) {
-      const handler = this.routes.get(`${req.method} ${path}`);
-      answer = handler ? handler({ service: this, req, url, body, user: this.bearer(req) }) : error(404, 'not_found');
+      const handler = this.routes.get(`${req.method} ${path}`) ?? this.prefixRoute(req.method, path);
+      const bytes = Buffer.concat(chunks);
+      answer = handler ? handler({ service: this, req, url, body, bytes, user: this.bearer(req) }) : error(404, 'not_found');
     }
     if (answer.raw !== undefined) {
-      res.writeHead(answer.status, { ...cors, 'content-type': answer.type ?? 'text/plain; charset=utf-8' }).end(answer.raw);
+      res.writeHead(answer.status, { ...cors, 'content-type': answer.type ?? 'text/plain; charset=utf-8', ...answer.headers }).end(answer.raw);
     } else if (answer.body !== undefined) {
-      res.writeHead(answer.status, { ...cors, 'content-type': 'application/json' }).end(JSON.stringify(answer.body));
+      res.writeHead(answer.status, { ...cors, 'content-type': 'application/json', ...answer.headers }).end(JSON.stringify(answer.body));
     } else {
-      res.writeHead(answer.status, cors).end();
+      res.writeHead(answer.status, { ...cors, ...answer.headers }).end();
     }
   }
 

@@ -9,14 +9,19 @@ import { encryptedNotes } from '../controller/encryption';
 import { FeedbackOps, feedbackContextOf } from '../controller/feedback-ops';
 import { SyncOps, syncContextOf } from '../controller/sync-ops';
 import { createImportRunner } from '../import';
+import { createCloudBackend } from '../sync/cloud';
 import { YandexDiskBackend } from '../sync/yandex-disk';
 import { createNoteTransfer } from '../transfer';
 
 export function controllerSeams(controller: AppController): ControllerSeams {
+  const account = new AccountOps(accountContextOf(controller));
   return {
-    sync: new SyncOps(syncContextOf(controller), { yandex: (options) => new YandexDiskBackend(options) }),
+    sync: new SyncOps(syncContextOf(controller), {
+      cloud: (options) => createCloudBackend({ ...options, session: account.client }),
+      yandex: (options) => new YandexDiskBackend(options),
+    }),
     encryption: encryptedNotes(controller),
-    account: new AccountOps(accountContextOf(controller)),
+    account,
     feedback: new FeedbackOps(feedbackContextOf(controller)),
     transfer: createNoteTransfer(),
     importer: createImportRunner({
