@@ -6,7 +6,11 @@ import react from '@vitejs/plugin-react';
 export default defineConfig({
   plugins: [react()],
   // Builds that offer encryption in the interface: PERNOKA_ENCRYPTION_OFFER=1 (the default build does not).
-  define: process.env.PERNOKA_ENCRYPTION_OFFER === '1' ? { __PERNOKA_ENCRYPTION_OFFER__: 'true' } : {},
+  // The build identifier the about page shows: PERNOKA_BUILD_ID (the page says "dev" without one).
+  define: {
+    ...(process.env.PERNOKA_ENCRYPTION_OFFER === '1' ? { __PERNOKA_ENCRYPTION_OFFER__: 'true' } : {}),
+    __PERNOKA_BUILD_ID__: JSON.stringify(process.env.PERNOKA_BUILD_ID ?? ''),
+  },
   base: '/',
   publicDir: 'public',
   build: {

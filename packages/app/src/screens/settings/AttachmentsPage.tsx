@@ -5,7 +5,8 @@ import { useApp, useAppState, useStrings } from '../../app/hooks';
 import { ScreenSection } from '../../shell';
 import { SettingChoice, quietly } from './controls';
 
-function useOrphanCount() {
+/** The orphan search: the number of attachments no note uses, null until searched. */
+export function useOrphanCount() {
   const controller = useApp();
   const [count, setCount] = useState<number | null>(null);
   const live = useRef(true);
