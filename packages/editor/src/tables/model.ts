@@ -1,5 +1,5 @@
 /** The table model the editor's table commands and menu edit, and the canonical text of a table. */
-import { syntaxTree } from '@codemirror/language';
+import { ensureSyntaxTree, syntaxTree } from '@codemirror/language';
 import type { ChangeSpec, EditorState } from '@codemirror/state';
 import { columnAlign, isDelimiterRow, isPipeLine, splitTableCells, tableColumnAt, type ColumnAlign } from './grammar';
 
@@ -16,7 +16,8 @@ export interface MarkdownTable {
 /** Whether [from, to] overlaps a fenced or indented code block. */
 export function overlapsCode(state: EditorState, from: number, to: number): boolean {
   let found = false;
-  syntaxTree(state).iterate({
+  // Parsed at least this far, within a small budget, so that a code block is known as code.
+  (ensureSyntaxTree(state, to, 50) ?? syntaxTree(state)).iterate({
     from,
     to,
     enter(node) {
