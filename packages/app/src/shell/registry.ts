@@ -13,6 +13,7 @@ import { NoteInfoPanel } from '../screens/info/NoteInfoPanel';
 import { LibrarySidebar } from '../screens/library/LibrarySidebar';
 import { NotesListScreen } from '../screens/list/NotesListScreen';
 import { MemoryVaultBanner, OnboardingScreen } from '../screens/onboarding';
+import { QuickNoteDialog } from '../screens/quick-note';
 import { SearchScreen } from '../screens/search/SearchScreen';
 import { SettingsScreen } from '../screens/settings';
 import { SignInScreen } from '../screens/signin';
@@ -38,6 +39,7 @@ export const shellParts: ShellParts = {
   memoryVaultBanner: MemoryVaultBanner,
   noteEditor: NoteEditorScreen,
   removeEncryptionDialog: RemoveEncryptionDialog,
+  quickNoteDialog: QuickNoteDialog,
 };
 
 Object.assign(noteEditorSlots, { lockedNoteView: LockedNoteView, autoLockChip: AutoLockChip, noteSheet: NoteSheet, noteInfoPanel: NoteInfoPanel });

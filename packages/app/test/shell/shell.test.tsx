@@ -228,6 +228,8 @@ describe('the host side of the shell', () => {
     });
     const lost = 'Файл недоступен — возможно, его переместили или удалили';
     await vi.waitFor(() => expect(toast.mock.calls.map(([t]) => t.message).filter((m) => m === lost)).toHaveLength(2));
+    // With the quick note put away, no folder picker is left open for the lost files.
+    act(() => controller.closeQuickNote());
     expect(screen.queryByRole('dialog')).toBeNull();
   });
 

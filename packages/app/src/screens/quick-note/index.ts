@@ -1,0 +1,2 @@
+export { QuickNoteDialog } from './QuickNoteDialog';
+export { folderRows, type FolderRow } from './FolderMenu';
