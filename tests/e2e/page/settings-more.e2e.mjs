@@ -128,4 +128,63 @@ export const tests = [
       });
     },
   },
+  {
+    name: 'Ctrl+Shift+E opens the transfer page: the current note in each format, everything as zip with its progress, the import entry',
+    async run(env) {
+      await mkdir(outDir, { recursive: true });
+      const seed = ({ root }) => {
+        const host = globalThis.__fakeHost;
+        host.fs.addDir(root);
+        host.fs.addFile(`${root}/Идеи.md`, '# Идеи\n\nтихая комната для мыслей\n');
+        for (let i = 1; i <= 60; i += 1) host.fs.addFile(`${root}/Архив/Заметка ${i}.md`, `# Заметка ${i}\n\nтекст ${i}\n`);
+        host.stores.seed('prefs.json', { 'desktop.vaultPath.local': root, onboarded: true });
+      };
+      await withPage(env, { seed, seedArg: { root: MOVED } }, async ({ page, errors }) => {
+        await page.emulateMedia({ reducedMotion: 'reduce' });
+        await page.setViewportSize({ width: 1100, height: 800 });
+        await page.goto(`${env.baseUrl}/`);
+        await until(() => controllerState(page), (s) => s.open && !s.booting && s.notes === 61, 'the vault did not open');
+        await page.evaluate(() => globalThis.__pernokaDebug.controller.openNote('Идеи.md'));
+        await until(() => controllerState(page), (s) => s.route.name === 'note', 'the note did not open');
+        await page.keyboard.press('Control+Shift+E');
+        const formats = page.getByRole('group', { name: 'Текущая заметка' });
+        await formats.waitFor();
+        const route = (await controllerState(page)).route;
+        check(route.name === 'settings' && route.section === 'transfer', `Ctrl+Shift+E went to ${JSON.stringify(route)}`);
+        for (const label of ['Markdown', 'HTML', 'DOCX', 'PDF']) {
+          const count = await formats.getByRole('button', { name: label, exact: true }).count();
+          check(count === 1, `${label}: ${count} buttons`);
+        }
+
+        const saved = () => page.evaluate(() => globalThis.__fakeHost.savedFiles.map((f) => f.name));
+        for (const [index, label] of ['Markdown', 'HTML', 'DOCX'].entries()) {
+          await formats.getByRole('button', { name: label, exact: true }).click();
+          await until(saved, (names) => names.length === index + 1, `${label} was not saved`);
+        }
+        const names = await saved();
+        check(/Идеи\.md$/.test(names[0]) && /\.html$/.test(names[1]) && /\.docx$/.test(names[2]), `saved ${names}`);
+
+        // Every value the bar shows while the archive is made.
+        await page.evaluate(() => {
+          globalThis.__seenProgress = [];
+          new MutationObserver(() => {
+            const bar = document.querySelector('.pa-page [role=progressbar]');
+            if (bar) globalThis.__seenProgress.push(Number(bar.getAttribute('aria-valuenow')));
+          }).observe(document.body, { subtree: true, childList: true, attributes: true });
+        });
+        await page.getByRole('button', { name: 'Выгрузить всё в zip' }).click();
+        await until(saved, (list) => list.length === 4, 'the zip was not saved');
+        check((await saved())[3] === 'pernoka.zip', `zip saved as ${(await saved())[3]}`);
+        const seen = await page.evaluate(() => globalThis.__seenProgress);
+        check(seen.some((v) => v > 0 && v < 100), `no progress between the ends: ${seen}`);
+        check(seen.every((v, i) => i === 0 || v >= seen[i - 1]), `progress went back: ${seen}`);
+        await page.locator('.pa-page [role=progressbar]').waitFor({ state: 'detached' });
+        await page.screenshot({ path: join(outDir, 'transfer.png'), fullPage: true });
+
+        await page.getByRole('button', { name: 'Импортировать заметки' }).click();
+        await until(() => controllerState(page), (s) => s.route.name === 'import', 'the import screen did not open');
+        check(errors.length === 0, errors.join('\n'));
+      });
+    },
+  },
 ];

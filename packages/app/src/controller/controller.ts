@@ -713,8 +713,8 @@ export class AppController {
   exportNoteAs(path: string, format: ExportFormat | 'pdf'): Promise<void> {
     return transfer.exportNoteAs(this, path, format);
   }
-  exportAll(): Promise<void> {
-    return transfer.exportAll(this);
+  exportAll(options?: transfer.ExportAllOptions): Promise<void> {
+    return transfer.exportAll(this, options);
   }
 
   // ---- folders, tags, search, attachments and settings ----

@@ -94,6 +94,10 @@ async function reported(c: AppController, job: () => Promise<void>): Promise<voi
   }
 }
 
+export interface ExportAllOptions {
+  onProgress?: (fraction: number) => void;
+}
+
 export function exportNoteAs(c: AppController, path: string, format: ExportFormat | 'pdf'): Promise<void> {
   return reported(c, async () => {
     const transfer = c.seams.transfer;
@@ -117,7 +121,8 @@ export function exportNoteAs(c: AppController, path: string, format: ExportForma
   });
 }
 
-export function exportAll(c: AppController): Promise<void> {
+/** Everything as a zip; `onProgress` is told how far the archive is, from 0 to 1. */
+export function exportAll(c: AppController, options: ExportAllOptions = {}): Promise<void> {
   return reported(c, async () => {
     const store = c.vault;
     const transfer = c.seams.transfer;
@@ -126,7 +131,10 @@ export function exportAll(c: AppController): Promise<void> {
       .getState()
       .notes.filter((note) => !note.encrypted)
       .map((note) => note.path);
-    const bytes = await transfer.exportBundle(store, paths, { locale: c.getState().locale });
+    const bytes = await transfer.exportBundle(store, paths, {
+      locale: c.getState().locale,
+      ...(options.onProgress ? { onProgress: options.onProgress } : {}),
+    });
     c.track('export_requested', { format: 'zip', notes_count: paths.length });
     await saveExported(c, 'pernoka.zip', bytes, 'application/zip');
   });

@@ -175,7 +175,7 @@ export interface NoteTransfer {
   /** The context gives the interface's locale and the vault the note's pictures are read from. */
   exportFile(note: NoteRecord, format: ExportFormat, context?: ExportContext): Promise<{ name: string; data: Uint8Array }>;
   exportPdf(note: NoteRecord, renderer: PdfRenderer, context?: ExportContext): Promise<Uint8Array>;
-  exportBundle(store: NoteStore, paths: string[], options?: { locale?: string }): Promise<Uint8Array>;
+  exportBundle(store: NoteStore, paths: string[], options?: { locale?: string; onProgress?: (fraction: number) => void }): Promise<Uint8Array>;
 }
 
 export interface ControllerSeams {

@@ -13,7 +13,12 @@ export interface BundleOptions {
   attachments?: boolean;
   /** Locale of the pages' date lines and language (HTML). */
   locale?: string;
+  /** Told how far the export is, from 0 to 1, as notes and then linked files are read. */
+  onProgress?: (fraction: number) => void;
 }
+
+/** Reading the notes counts for this share of the progress; reading their linked files for the rest. */
+const NOTES_SHARE = 0.8;
 
 /** What the bundle reads of the vault. */
 export type BundleStore = Pick<NoteStore, 'read' | 'storage'>;
@@ -101,7 +106,14 @@ export async function exportBundle(store: BundleStore, paths: readonly string[],
   const withAttachments = options.attachments ?? true;
   const bundled: BundledNote[] = [];
   // A few reads in flight at once: each is a host request of its own.
-  const read = await mapBounded(paths, (path) => store.read(normalizeVaultPath(path)));
+  const progress = options.onProgress;
+  let notesRead = 0;
+  const read = await mapBounded(paths, async (path) => {
+    const note = await store.read(normalizeVaultPath(path));
+    notesRead += 1;
+    progress?.((notesRead / paths.length) * NOTES_SHARE);
+    return note;
+  });
   for (const note of read) {
     if (note === null || note.encrypted) continue;
     const extension = format === 'html' ? '.html' : format === 'docx' ? '.docx' : '.md';
@@ -135,7 +147,13 @@ export async function exportBundle(store: BundleStore, paths: readonly string[],
   }
   const linked = [...attachments];
   // A file that cannot be read adds nothing.
-  const contents = await mapBounded(linked, (path) => store.storage.read(path).catch(() => null));
+  let filesRead = 0;
+  const contents = await mapBounded(linked, async (path) => {
+    const bytes = await store.storage.read(path).catch(() => null);
+    filesRead += 1;
+    progress?.(NOTES_SHARE + (filesRead / linked.length) * (1 - NOTES_SHARE));
+    return bytes;
+  });
   linked.forEach((path, i) => {
     const bytes = contents[i];
     if (bytes !== null) entries.set(path, bytes);

@@ -10,6 +10,7 @@ import { AppearancePage } from './AppearancePage';
 import { AttachmentsPage } from './AttachmentsPage';
 import { EditorPage } from './EditorPage';
 import { SyncPage } from './SyncPage';
+import { TransferPage } from './TransferPage';
 import { currentNavItem, pageOfSection, settingsSections, type SettingsSectionId } from './settings-values';
 import { useEscapeBack } from '../../shell/ScreenHeader';
 
@@ -22,6 +23,7 @@ export const settingsPages: Partial<Record<SettingsSectionId, ComponentType>> = 
   editor: EditorPage,
   attachments: AttachmentsPage,
   sync: SyncPage,
+  transfer: TransferPage,
   about: AboutPage,
 };
 
