@@ -51,6 +51,17 @@ describe('the zip bundle', () => {
     expect(stamp).toBeLessThanOrEqual(Date.now());
   });
 
+  it('reports its progress as rising fractions up to 1, notes first and then the linked files', async () => {
+    const { store } = await vaultWith();
+    const seen: number[] = [];
+    await exportBundle(store, ['Work/Plan.md', 'Заметки/План.md', 'Secret.md.enc', 'Gone.md'], { onProgress: (f) => seen.push(f) });
+    // One report per note asked for and per linked file read (a.png and s.pdf).
+    expect(seen).toHaveLength(6);
+    expect(seen.every((f, i) => f > 0 && f <= 1 && (i === 0 || f > seen[i - 1]))).toBe(true);
+    expect(seen[3]).toBeCloseTo(0.8);
+    expect(seen[5]).toBe(1);
+  });
+
   it('converts notes to the format asked for, and leaves files out when asked', async () => {
     const { store } = await vaultWith();
     const zip = await exportBundle(store, ['Work/Plan.md', 'Заметки/План.md'], { format: 'html', attachments: false });
