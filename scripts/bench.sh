@@ -41,6 +41,10 @@ echo "== bench: editor keystroke-to-paint (bench/editor-paint.mjs)"
 node bench/editor-paint.mjs 2>&1 | tee test-results/bench-editor-paint.log
 outcome "editor paint" "${PIPESTATUS[0]}" "$(grep -E '^goals:' test-results/bench-editor-paint.log | tail -1)"
 
+echo "== bench: editor widgets, typing in a 500-row table and among 600 widgets (bench/editor-widgets.mjs)"
+node bench/editor-widgets.mjs 2>&1 | tee test-results/bench-editor-widgets.log
+outcome "editor widgets" "${PIPESTATUS[0]}" "$(grep -E '^goals:' test-results/bench-editor-widgets.log | tail -1)"
+
 echo "== bench: editor keys at line 20,000 of a 1 MB note (bench/editor-keys.mjs)"
 node bench/editor-keys.mjs 2>&1 | tee test-results/bench-editor-keys.log
 outcome "editor keys" "${PIPESTATUS[0]}" "$(grep -E '^goals:' test-results/bench-editor-keys.log | tail -1)"
