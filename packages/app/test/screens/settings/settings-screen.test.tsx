@@ -68,10 +68,16 @@ describe('the frame', () => {
     expect(screen.getByText('Как это выглядит')).toBeTruthy();
   });
 
-  it.each(['storage', 'nonsense'])('the section "%s" marks no item current', async (section) => {
-    await settings(section);
+  it('an unknown section marks no item current and shows no page', async () => {
+    await settings('nonsense');
     expect(navItems().every((item) => item.current === null)).toBe(true);
     expect(document.querySelector('.pa-page')!.childElementCount).toBe(0);
+  });
+
+  it('the storage section, as the boot toast opens it, shows the storage page with no item current', async () => {
+    await settings('storage');
+    expect(navItems().every((item) => item.current === null)).toBe(true);
+    expect(document.querySelector('.pa-page')!.childElementCount).toBeGreaterThan(0);
   });
 
   it('several sections visited, one back returns to the screen before the settings', async () => {
