@@ -12,6 +12,7 @@ import { bundleScript } from '../tests/lib/bundle.mjs';
 import { CHROMIUM, chromiumArgs } from '../tests/lib/chromium.mjs';
 import { serveEditorPage } from '../tests/e2e/page/editor-page.mjs';
 import { listen } from './app/lib/paint.mjs';
+import { keystrokeReporter } from './app/lib/keystrokes.mjs';
 
 const KEYS = 60;
 const PAUSE_MS = 40;
@@ -26,11 +27,6 @@ const note = `(() => {
   const text = pernoka_corpus.generateLargeNote(1000000).replace(/([.!?]) (?=\\S)/g, '$1\\n');
   return text.split('\\n').map((line) => line.replace(/([^\\n]{36,}?) (?=\\S)/g, '$1\\n')).join('\\n');
 })()`;
-
-function percentile(samples, q) {
-  const sorted = [...samples].sort((a, b) => a - b);
-  return sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
-}
 
 /** The page on the note with the cursor at the end of line 20,000, listening for paints. */
 async function openAt(browser, editor) {
@@ -66,20 +62,7 @@ async function pressKeys(page, key) {
   return page.evaluate(() => globalThis.__samples);
 }
 
-let measured = true;
-function report(label, samples, baseline) {
-  if (samples.length < KEYS * 0.9) {
-    measured = false;
-    console.log(`  ${label}: only ${samples.length} of ${KEYS} keystrokes measured`);
-    return null;
-  }
-  const p50 = percentile(samples, 0.5);
-  const p95 = percentile(samples, 0.95);
-  const ratio = baseline ? p95 / baseline.p95 : null;
-  const ratios = baseline ? `   ratio to plain p50 ${(p50 / baseline.p50).toFixed(2)}x p95 ${ratio.toFixed(2)}x` : '';
-  console.log(`  ${label.padEnd(46)} p50 ${p50.toFixed(2).padStart(7)} ms   p95 ${p95.toFixed(2).padStart(7)} ms${ratios}`);
-  return { p50, p95, ratio };
-}
+const { report, measured } = keystrokeReporter(KEYS, 46);
 
 const work = await mkdtemp(join(tmpdir(), 'pernoka-editor-keys-bench-'));
 const site = await serveEditorPage(join(work, 'page'));
@@ -116,4 +99,4 @@ try {
   await site.stop();
   await rm(work, { recursive: true, force: true });
 }
-process.exit(measured ? 0 : 1);
+process.exit(measured() ? 0 : 1);

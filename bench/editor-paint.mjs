@@ -14,6 +14,7 @@ import { bundleScript } from '../tests/lib/bundle.mjs';
 import { CHROMIUM, chromiumArgs } from '../tests/lib/chromium.mjs';
 import { serveEditorPage } from '../tests/e2e/page/editor-page.mjs';
 import { listen, scrollSteps } from './app/lib/paint.mjs';
+import { keystrokeReporter } from './app/lib/keystrokes.mjs';
 
 const KEYS = 80;
 const SCROLL_STEPS = 120;
@@ -82,24 +83,7 @@ async function typeIntoTextArea(browser) {
   return samples;
 }
 
-function percentile(samples, q) {
-  const sorted = [...samples].sort((a, b) => a - b);
-  return sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
-}
-
-let measured = true;
-function report(label, samples, baseline) {
-  if (samples.length < KEYS * 0.9) {
-    measured = false;
-    console.log(`  ${label}: only ${samples.length} of ${KEYS} keystrokes measured`);
-    return null;
-  }
-  const p50 = percentile(samples, 0.5);
-  const p95 = percentile(samples, 0.95);
-  const ratios = baseline ? `   ratio to plain p50 ${(p50 / baseline.p50).toFixed(2)}x p95 ${(p95 / baseline.p95).toFixed(2)}x` : '';
-  console.log(`  ${label.padEnd(58)} p50 ${p50.toFixed(2).padStart(7)} ms   p95 ${p95.toFixed(2).padStart(7)} ms${ratios}`);
-  return { p50, p95 };
-}
+const { report, measured } = keystrokeReporter(KEYS, 58);
 
 /** Opens the page with the note and answers the figures of typing at its end and in its middle. */
 async function measureEditor(browser, expression, editor, baseline, scroll = false) {
@@ -144,4 +128,4 @@ try {
   await site.stop();
   await rm(work, { recursive: true, force: true });
 }
-process.exit(measured ? 0 : 1);
+process.exit(measured() ? 0 : 1);

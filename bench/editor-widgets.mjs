@@ -11,6 +11,7 @@ import { chromium } from 'playwright-core';
 import { CHROMIUM, chromiumArgs } from '../tests/lib/chromium.mjs';
 import { serveEditorPage } from '../tests/e2e/page/editor-page.mjs';
 import { listen } from './app/lib/paint.mjs';
+import { keystrokeReporter, percentile } from './app/lib/keystrokes.mjs';
 
 const KEYS = 60;
 const PAUSE_MS = 40;
@@ -42,11 +43,6 @@ function bigTableNote() {
 }
 
 const attachments = Object.fromEntries(Array.from({ length: 10 }, (_, i) => [`img/p${i}.png`, picture]));
-
-function percentile(samples, q) {
-  const sorted = [...samples].sort((a, b) => a - b);
-  return sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
-}
 
 async function open(browser, editor, doc) {
   const page = await browser.newPage({ viewport: VIEWPORT });
@@ -85,20 +81,7 @@ async function typeAt(page, line, column) {
   return page.evaluate(() => globalThis.__samples);
 }
 
-let measured = true;
-function report(label, samples, baseline) {
-  if (samples.length < KEYS * 0.9) {
-    measured = false;
-    console.log(`  ${label}: only ${samples.length} of ${KEYS} keystrokes measured`);
-    return null;
-  }
-  const p50 = percentile(samples, 0.5);
-  const p95 = percentile(samples, 0.95);
-  const ratio = baseline ? p95 / baseline.p95 : null;
-  const ratios = baseline ? `   ratio to plain p50 ${(p50 / baseline.p50).toFixed(2)}x p95 ${ratio.toFixed(2)}x` : '';
-  console.log(`  ${label.padEnd(52)} p50 ${p50.toFixed(2).padStart(7)} ms   p95 ${p95.toFixed(2).padStart(7)} ms${ratios}`);
-  return { p50, p95, ratio };
-}
+const { report, measured } = keystrokeReporter(KEYS, 52);
 
 const work = await mkdtemp(join(tmpdir(), 'pernoka-editor-widgets-bench-'));
 const site = await serveEditorPage(join(work, 'page'));
@@ -144,4 +127,4 @@ try {
   await site.stop();
   await rm(work, { recursive: true, force: true });
 }
-process.exit(measured ? 0 : 1);
+process.exit(measured() ? 0 : 1);
