@@ -15,12 +15,16 @@ async function startAndClose(home) {
     const id = (await until('the window shows', async () => (await mainWindows())[0]))
     await until('the window is placed', async () => (await geometry(id)).width > 0);
     shown = await geometry(id);
+    // The close goes out after the script's answer: a program that ends before the driver has its
+    // answer leaves the driver waiting for good.
     await app.run(() => {
-      fetch('ipc://localhost/plugin:window|close', {
-        method: 'POST',
-        headers: { 'content-type': 'application/json' },
-        body: JSON.stringify({ label: 'main' }),
-      });
+      setTimeout(() => {
+        fetch('ipc://localhost/plugin:window|close', {
+          method: 'POST',
+          headers: { 'content-type': 'application/json' },
+          body: JSON.stringify({ label: 'main' }),
+        });
+      }, 200);
       return true;
     });
     await until('the window is gone', async () => (await mainWindows()).length === 0, 10_000);
