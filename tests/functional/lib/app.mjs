@@ -82,17 +82,22 @@ export class App {
   }
 
   // Starts the app with --automation (and --console: page console lines reach `output`).
+  // Now and then a session never opens: the web view's inspector drew a port that another process
+  // holds, and the driver waits for it for good. Such a start is tried once more, on another port.
   static async launch({ args = [], home = freshHome(), env = {} } = {}) {
-    const driver = await Driver.start({ ...home.env, ...env });
-    try {
-      const session = await driver.newSession(appBinary, ['--automation', '--console', ...args]);
-      await session.setTimeouts(30_000);
-      const app = new App(driver, session, home);
-      await app.waitFor(() => document.readyState === 'complete' && !!document.getElementById('root'));
-      return app;
-    } catch (err) {
-      await driver.stop();
-      throw new Error(`${err.message}\n${driver.output}`);
+    for (let attempt = 1; ; attempt++) {
+      const driver = await Driver.start({ ...home.env, ...env });
+      try {
+        const session = await driver.newSession(appBinary, ['--automation', '--console', ...args]);
+        await session.setTimeouts(30_000);
+        const app = new App(driver, session, home);
+        await app.waitFor(() => document.readyState === 'complete' && !!document.getElementById('root'));
+        return app;
+      } catch (err) {
+        await driver.stop();
+        if (err?.name === 'TimeoutError' && attempt === 1) continue;
+        throw new Error(`${err.message}\n${driver.output}`);
+      }
     }
   }
 

@@ -43,11 +43,12 @@ export class Driver {
     throw new Error(`WebKitWebDriver did not start:\n${driver.output}`);
   }
 
-  async request(method, path, body) {
+  async request(method, path, body, signal = undefined) {
     const r = await fetch(`${this.base}${path}`, {
       method,
       headers: body === undefined ? {} : { 'content-type': 'application/json' },
       body: body === undefined ? undefined : JSON.stringify(body),
+      signal,
     });
     const json = await r.json().catch(() => ({}));
     if (!r.ok) {
@@ -57,10 +58,10 @@ export class Driver {
     return json.value;
   }
 
-  async newSession(binary, args) {
-    const value = await this.request('POST', '/session', {
-      capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': { binary, args } } },
-    });
+  // A session that has not opened within `timeoutMs` fails with a TimeoutError.
+  async newSession(binary, args, timeoutMs = 90_000) {
+    const capabilities = { alwaysMatch: { 'webkitgtk:browserOptions': { binary, args } } };
+    const value = await this.request('POST', '/session', { capabilities }, AbortSignal.timeout(timeoutMs));
     return new Session(this, value.sessionId);
   }
 
