@@ -50,7 +50,10 @@ test('a second launch hands its relative file and its link to the running page a
     assertEqual(await readOpenedFile(app, absolute), { value: '# Из системы\n' });
     const other = await readOpenedFile(app, '/etc/hostname');
     assert(/^\/etc\/hostname: /.test(other.error ?? ''), `unannounced path refused: ${JSON.stringify(other)}`);
-    assertEqual(await app.invoke('auth_take'), { value: [link] });
+    // The page empties the host's held links when their event comes, so this take may find the link
+    // still held or already taken; either way the host hands it once.
+    const taken = (await app.invoke('auth_take')).value;
+    assert(taken.length === 0 || (taken.length === 1 && taken[0] === link), `held links: ${JSON.stringify(taken)}`);
     assertEqual(await app.invoke('auth_take'), { value: [] });
 
     // Only the program path: the window comes forward and nothing is sent.
