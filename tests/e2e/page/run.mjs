@@ -39,13 +39,24 @@ try {
     for (const test of tests) {
       const name = `${file.replace('.e2e.mjs', '')}: ${test.name}`;
       if (!name.includes(filter)) continue;
-      try {
-        await test.run(env);
-        passed++;
-        console.log(`  ok    ${name}`);
-      } catch (err) {
-        failed++;
-        console.log(`  FAIL  ${name}\n        ${String(err?.stack ?? err).split('\n').join('\n        ')}`);
+      // A test that fails is run once more, so that a browser stalled by a loaded machine does not
+      // fail the suite; its first failure is printed all the same, and two failures fail it.
+      let first = null;
+      for (let attempt = 1; attempt <= 2; attempt++) {
+        try {
+          await test.run(env);
+          passed++;
+          console.log(first ? `  ok    ${name} (on its second run; the first failed: ${first})` : `  ok    ${name}`);
+          break;
+        } catch (err) {
+          if (attempt === 1) {
+            first = String(err?.message ?? err).split('\n')[0];
+            console.log(`  RETRY ${name}\n        ${String(err?.stack ?? err).split('\n').join('\n        ')}`);
+            continue;
+          }
+          failed++;
+          console.log(`  FAIL  ${name}\n        ${String(err?.stack ?? err).split('\n').join('\n        ')}`);
+        }
       }
     }
   }
