@@ -15,12 +15,18 @@ import { CHROMIUM, chromiumArgs } from '../tests/lib/chromium.mjs';
 import { serveEditorPage } from '../tests/e2e/page/editor-page.mjs';
 import { listen, scrollSteps } from './app/lib/paint.mjs';
 import { keystrokeReporter } from './app/lib/keystrokes.mjs';
+import { cleanUp, deadline, step } from './app/lib/steps.mjs';
 
 const KEYS = 80;
 const SCROLL_STEPS = 120;
 const PAUSE_MS = 40;
 const PARSE_WAIT_MS = 45_000;
 const VIEWPORT = { width: 1280, height: 832 };
+/** Limits in seconds: typing one case (KEYS keys PAUSE_MS apart, far less), opening a note, scrolling, the whole run. */
+const TYPE_LIMIT_S = 120;
+const OPEN_LIMIT_S = 120;
+const SCROLL_LIMIT_S = 120;
+const RUN_LIMIT_S = 1800;
 
 // The corpus counts bytes with Node's Buffer; the page gets the one call it needs.
 const bufferShim = 'globalThis.Buffer ??= { byteLength: (text) => new TextEncoder().encode(text).length };';
@@ -66,7 +72,7 @@ async function typeIntoEditor(page, where) {
       polling: 200,
     })
     .then(() => true, () => false);
-  return { parsed, samples: await typeKeys(page) };
+  return { parsed, samples: await step(`typing at the ${where} of the note`, TYPE_LIMIT_S, () => typeKeys(page)) };
 }
 
 async function typeIntoTextArea(browser) {
@@ -78,7 +84,7 @@ async function typeIntoTextArea(browser) {
     area.setSelectionRange(area.value.length, area.value.length);
     new Function(`return ${listenSource}`)()(area);
   }, listenSource);
-  const samples = await typeKeys(page);
+  const samples = await step('typing into the plain text area', TYPE_LIMIT_S, () => typeKeys(page));
   await page.close();
   return samples;
 }
@@ -89,8 +95,10 @@ const { report, measured } = keystrokeReporter(KEYS, 58);
 async function measureEditor(browser, expression, editor, baseline, scroll = false) {
   const page = await browser.newPage({ viewport: VIEWPORT });
   if (expression) await page.addInitScript({ content: `${bufferShim}\n${corpus}\nglobalThis.__editorDoc = ${expression};` });
-  await page.goto(`${site.baseUrl}/?theme=paper&editor=${editor}`);
-  await page.waitForFunction(() => globalThis.__editor?.view, null, { timeout: 60000 });
+  await step(`opening the ${editor} editor`, OPEN_LIMIT_S, async () => {
+    await page.goto(`${site.baseUrl}/?theme=paper&editor=${editor}`, { timeout: OPEN_LIMIT_S * 1000 });
+    await page.waitForFunction(() => globalThis.__editor?.view, null, { timeout: 60000 });
+  });
   const figures = {};
   for (const where of ['end', 'middle']) {
     const label = `${editor === 'stock' ? 'plain CodeMirror' : 'note editor, live preview'}, at the ${where}`;
@@ -98,7 +106,8 @@ async function measureEditor(browser, expression, editor, baseline, scroll = fal
     figures[where] = report(`${label}${parsed ? '' : ' (text in view not parsed yet)'}`, samples, baseline?.[where]);
   }
   if (scroll) {
-    const samples = await page.evaluate(`(${scrollSteps})(${SCROLL_STEPS})`);
+    // Frames that never come (a page the browser stopped drawing) end the step, not the wait.
+    const samples = await step(`scrolling the ${editor} editor`, SCROLL_LIMIT_S, () => page.evaluate(`(${scrollSteps})(${SCROLL_STEPS})`));
     const label = `${editor === 'stock' ? 'plain CodeMirror' : 'note editor, live preview'}, scrolling`;
     figures.scroll = report(label, samples.length >= KEYS ? samples : [], baseline?.scroll);
   }
@@ -106,6 +115,7 @@ async function measureEditor(browser, expression, editor, baseline, scroll = fal
   return figures;
 }
 
+const disarm = deadline('editor paint bench', RUN_LIMIT_S);
 const work = await mkdtemp(join(tmpdir(), 'pernoka-editor-bench-'));
 const site = await serveEditorPage(join(work, 'page'));
 const corpus = await bundleScript('bench/corpus.ts', 'pernoka_corpus');
@@ -115,7 +125,14 @@ try {
   console.log('plain text area (the floor of this browser)');
   report('at the end', await typeIntoTextArea(browser));
   for (const [name, expression] of Object.entries(notes)) {
-    const size = expression ? await (await browser.newPage()).evaluate(`${bufferShim}\n${corpus}\n(${expression}).length`) : null;
+    const size = expression
+      ? await step(`making the ${name}`, OPEN_LIMIT_S, async () => {
+          const scratch = await browser.newPage();
+          const length = await scratch.evaluate(`${bufferShim}\n${corpus}\n(${expression}).length`);
+          await scratch.close();
+          return length;
+        })
+      : null;
     console.log(`${name}${size ? ` (${(size / 1e6).toFixed(2)} M characters)` : ''}`);
     const stock = await measureEditor(browser, expression, 'stock', undefined, !!expression);
     const ours = await measureEditor(browser, expression, 'note', stock, !!expression);
@@ -123,9 +140,15 @@ try {
     for (const where of ['end', 'middle', 'scroll']) if (ours[where]) goals.push(`${name} ${where} p95 ${ours[where].p95 <= 16 ? 'met' : 'missed'}`);
   }
   console.log(`goals: ${goals.join(', ')} (p95 <= 16 ms)`);
+} catch (error) {
+  console.error(`editor paint bench: could not measure: ${error.message}`);
+  process.exitCode = 1;
 } finally {
-  await browser.close();
-  await site.stop();
-  await rm(work, { recursive: true, force: true });
+  await cleanUp('editor paint bench', 60, async () => {
+    await browser.close();
+    await site.stop();
+    await rm(work, { recursive: true, force: true });
+  });
+  disarm();
 }
-process.exit(measured() ? 0 : 1);
+process.exit(process.exitCode === 1 || !measured() ? 1 : 0);

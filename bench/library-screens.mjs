@@ -1,13 +1,17 @@
 // The library screens in headless Chromium against the fake host holding the 10,000-note corpus of
 // bench/corpus.ts: the first render of "All notes", a scroll through the whole list (the work of each
 // frame: script, style and layout), opening a folder of 2,000 notes, the sidebar with 2,000 folders and 1,000
-// tags expanded, and a search keystroke until the hits are on screen (less the 120 ms typing delay).
+// tags expanded, and a search keystroke until the hits are on screen (less the 120 ms typing delay), on
+// the search screen and from the list's search field, for words with 200 hits and for words with few.
 // The baseline of the same run is a plain, already built block of rows scrolled the same way: the
-// floor of this browser. Prints the figures, the ratios and a goals line (scroll work under 16 ms a frame,
-// hits within 50 ms after the delay). Usage: node bench/library-screens.mjs
+// floor of this browser. Prints the figures, the ratios and a goals line (scroll work per frame at most
+// 0.6× the plain block's, a folder of 2,000 notes painted within 200 ms, 200 hits painted within 40 ms
+// after the delay at p95). Every step has a time limit and ends the bench with a message naming it.
+// Usage: node bench/library-screens.mjs
 import { rm } from 'node:fs/promises';
 import { bundleScript } from '../tests/lib/bundle.mjs';
 import { buildAll, openPage, serve } from '../tests/e2e/page/harness.mjs';
+import { cleanUp, deadline, step } from './app/lib/steps.mjs';
 
 const ROOT = '/home/user/Корпус';
 const BIG_FOLDER = 'Большая папка';
@@ -15,6 +19,13 @@ const BIG_COUNT = 2000;
 const SEARCH_DELAY_MS = 120;
 /** One frame at 60 Hz; an interval past 1.5 frames is a frame whose work overran. */
 const FRAME_MS = 1000 / 60;
+/** Hits the search screen shows at most, and words searched for each case. */
+const HIT_LIMIT = 200;
+const SEARCH_WORDS = 12;
+/** Limits in seconds: opening the vault, one measuring step, the whole run. */
+const OPEN_LIMIT_S = 300;
+const STEP_LIMIT_S = 180;
+const RUN_LIMIT_S = 1500;
 
 const bufferShim = 'globalThis.Buffer ??= { byteLength: (text) => new TextEncoder().encode(text).length };';
 
@@ -94,7 +105,8 @@ const percentile = (samples, q) => {
 const median = (samples) => percentile(samples, 0.5);
 const ms = (value) => `${value.toFixed(2).padStart(8)} ms`;
 
-const env = await buildAll();
+const disarm = deadline('library screens bench', RUN_LIMIT_S);
+const env = await step('building the page', STEP_LIMIT_S, () => buildAll());
 const server = await serve(env);
 const corpus = await bundleScript('bench/corpus.ts', 'pernoka_corpus');
 let measured = true;
@@ -108,7 +120,8 @@ try {
     await page.setViewportSize({ width: 1400, height: 900 });
     await page.emulateMedia({ reducedMotion: 'reduce' });
     const openedAt = Date.now();
-    await page.goto(`${server.baseUrl}/`);
+    // Seeding the 10,000 notes runs before the page's load event.
+    await step('loading the page with the corpus', OPEN_LIMIT_S, () => page.goto(`${server.baseUrl}/`, { timeout: OPEN_LIMIT_S * 1000 }));
     await page.waitForFunction(
       (count) => {
         const debug = globalThis.__pernokaDebug;
@@ -116,7 +129,7 @@ try {
       },
       // A few names of the big folder meet in it; the notes of the corpus are otherwise all there.
       9_900,
-      { timeout: 120_000, polling: 500 },
+      { timeout: OPEN_LIMIT_S * 1000, polling: 500 },
     ).catch(async (error) => {
       const seen = await page.evaluate(() => {
         const state = globalThis.__pernokaDebug?.controller.getState();
@@ -129,21 +142,23 @@ try {
 
     // First render of "All notes": from another screen of the list pane back to the list.
     const firsts = [];
-    for (let i = 0; i < 5; i++) {
-      await page.evaluate(() => globalThis.__c().navigate({ name: 'trash' }));
-      await page.waitForTimeout(100);
-      firsts.push(
-        await page.evaluate(() =>
-          globalThis.__timeUntil(
-            () => {
-              globalThis.__c().setScope('all');
-              globalThis.__c().navigate({ name: 'list' });
-            },
-            () => document.querySelectorAll('.pa-pane--list .pa-row').length > 0,
+    await step('first render of "All notes"', STEP_LIMIT_S, async () => {
+      for (let i = 0; i < 5; i++) {
+        await page.evaluate(() => globalThis.__c().navigate({ name: 'trash' }));
+        await page.waitForTimeout(100);
+        firsts.push(
+          await page.evaluate(() =>
+            globalThis.__timeUntil(
+              () => {
+                globalThis.__c().setScope('all');
+                globalThis.__c().navigate({ name: 'list' });
+              },
+              () => document.querySelectorAll('.pa-pane--list .pa-row').length > 0,
+            ),
           ),
-        ),
-      );
-    }
+        );
+      }
+    });
     const rendered = await page.evaluate(() => document.querySelectorAll('.pa-pane--list .pa-row').length);
     console.log(`first render of "All notes" (10,000 notes, ${rendered} rows rendered)  median ${ms(median(firsts))}`);
 
@@ -157,11 +172,13 @@ try {
       return (value('ScriptDuration') + value('RecalcStyleDuration') + value('LayoutDuration')) * 1000;
     };
     let before = await work();
-    const frames = await page.evaluate(() => globalThis.__scrollFrames(document.querySelector('.pa-pane--list .pa-scroll'), 900));
+    const frames = await step('scrolling the notes list', STEP_LIMIT_S, () =>
+      page.evaluate(() => globalThis.__scrollFrames(document.querySelector('.pa-pane--list .pa-scroll'), 900)),
+    );
     const listWork = (await work()) - before;
     await page.evaluate(() => void (globalThis.__block = globalThis.__plainBlock()));
     before = await work();
-    const floor = await page.evaluate(() => globalThis.__scrollFrames(globalThis.__block, 900));
+    const floor = await step('scrolling the plain block', STEP_LIMIT_S, () => page.evaluate(() => globalThis.__scrollFrames(globalThis.__block, 900)));
     const floorWork = (await work()) - before;
     await page.evaluate(() => globalThis.__block.remove());
     const perFrame = listWork / Math.max(1, frames.length);
@@ -178,28 +195,34 @@ try {
     console.log(
       `  plain block of rows (${floor.length} frames)      p50 ${ms(median(floor))}  p95 ${ms(percentile(floor, 0.95))}  max ${ms(Math.max(...floor))}  frames dropped ${dropped(floor)}  ratio p95 ${(percentile(frames, 0.95) / percentile(floor, 0.95)).toFixed(2)}x`,
     );
-    goals.push(`scroll work under 16 ms a frame ${perFrame <= 16 ? 'met' : 'missed'} (${perFrame.toFixed(1)} ms; ${dropped(frames)} of ${frames.length} frames late, plain block ${dropped(floor)})`);
+    const scrollRatio = perFrame / floorPerFrame;
+    goals.push(
+      `scroll work ${scrollRatio.toFixed(2)}× the plain block ${scrollRatio <= 0.6 ? 'met' : 'missed'} (≤ 0.6×; ${perFrame.toFixed(1)} ms a frame; ${dropped(frames)} of ${frames.length} frames late, plain block ${dropped(floor)})`,
+    );
 
     // Opening the folder of 2,000 notes.
     const opens = [];
-    for (let i = 0; i < 5; i++) {
-      await page.evaluate(() => globalThis.__c().setScope('all'));
-      await page.waitForTimeout(100);
-      opens.push(
-        await page.evaluate(
-          (folder) =>
-            globalThis.__timeUntil(
-              () => globalThis.__c().openFolder(folder),
-              () => document.querySelector('.pa-pane--list .pa-header__title')?.textContent === folder && document.querySelector('.pa-pane--list .pa-row') !== null,
-            ),
-          BIG_FOLDER,
-        ),
-      );
-    }
-    console.log(`opening a folder of ${BIG_COUNT} notes  median ${ms(median(opens))}`);
+    await step(`opening the folder of ${BIG_COUNT} notes`, STEP_LIMIT_S, async () => {
+      for (let i = 0; i < 5; i++) {
+        await page.evaluate(() => globalThis.__c().setScope('all'));
+        await page.waitForTimeout(100);
+        opens.push(
+          await page.evaluate(
+            (folder) =>
+              globalThis.__timeUntil(
+                () => globalThis.__c().openFolder(folder),
+                () => document.querySelector('.pa-pane--list .pa-header__title')?.textContent === folder && document.querySelector('.pa-pane--list .pa-row') !== null,
+              ),
+            BIG_FOLDER,
+          ),
+        );
+      }
+    });
+    console.log(`opening a folder of ${BIG_COUNT} notes  median ${ms(median(opens))}  max ${ms(Math.max(...opens))}`);
+    goals.push(`folder of ${BIG_COUNT} notes ${median(opens) <= 200 ? 'met' : 'missed'} (${median(opens).toFixed(0)} ms, ≤ 200)`);
 
     // The sidebar with 2,000 folders and 1,000 tags, every folder expanded.
-    const sidebar = await page.evaluate(() => {
+    const sidebar = await step('the sidebar with 2,000 folders', STEP_LIMIT_S, () => page.evaluate(() => {
       const c = globalThis.__c();
       const folders = Array.from({ length: 200 }, (_, i) => ({
         path: `Раздел ${i}`,
@@ -213,62 +236,112 @@ try {
         () => c.patch({ folders, tags, expandedFolders: expanded }),
         () => document.querySelectorAll('.pa-library [role=treeitem]').length >= 2000,
       );
-    });
+    }));
     const items = await page.evaluate(() => document.querySelectorAll('.pa-library [role=treeitem]').length);
     console.log(`sidebar with 2,000 folders and 1,000 tags expanded (${items} items)  ${ms(sidebar)}`);
 
-    // A search keystroke until the hits are on screen.
-    await page.evaluate(() => globalThis.__c().navigate({ name: 'search' }));
-    await page.waitForSelector('.pa-search__head input');
-    const words = await page.evaluate(() =>
-      globalThis.__c()
-        .getState()
-        .notes.slice(0, 400)
-        .flatMap((note) => note.snippet.split(/\s+/u))
-        .filter((word) => /^[а-яё]{5,}$/u.test(word))
-        .slice(0, 8),
+    // A search keystroke until the hits are on screen: words with 200 hits (as many as the screen
+    // shows) and words with few, on the search screen and from the list's search field.
+    const words = await page.evaluate(
+      ({ limit, wanted }) => {
+        const c = globalThis.__c();
+        const seen = new Set();
+        const many = [];
+        const few = [];
+        for (const note of c.getState().notes) {
+          for (const word of note.snippet.split(/\s+/u)) {
+            if (!/^[а-яё]{5,}$/u.test(word) || seen.has(word)) continue;
+            seen.add(word);
+            const hits = c.vaultRef.index.search({ text: word, filters: {} }, limit).length;
+            if (hits === limit && many.length < wanted) many.push(word);
+            else if (hits >= 3 && hits <= 30 && few.length < wanted) few.push(word);
+          }
+          if (many.length >= wanted && few.length >= wanted) break;
+        }
+        return { many, few };
+      },
+      { limit: HIT_LIMIT, wanted: SEARCH_WORDS },
     );
-    const searches = [];
-    for (const word of words) {
-      await page.evaluate(() => globalThis.__c().setQuery(''));
-      await page.waitForTimeout(200);
-      searches.push(
-        await page.evaluate(
-          (word) =>
+    /** Times `words` typed (through `type`, in the page) until the hits are on screen; answers ms after the delay. */
+    const timeSearches = async (list, fromList) => {
+      const out = [];
+      for (const word of list) {
+        await page.evaluate((fromList) => {
+          globalThis.__c().setQuery('');
+          globalThis.__c().navigate({ name: fromList ? 'list' : 'search' });
+        }, fromList);
+        await page.waitForTimeout(250);
+        const took = await page.evaluate(
+          ({ word, fromList }) =>
             globalThis.__timeUntil(
-              () => globalThis.__c().setQuery(word),
               () => {
-                const hit = document.querySelector('.pa-scroll .pa-row .pa-row__title');
+                // What the list's search field does with the text typed into it.
+                globalThis.__c().setQuery(word);
+                if (fromList) globalThis.__c().navigate({ name: 'search' });
+              },
+              () => {
+                const hit = document.querySelector('.pa-search__head ~ .pa-scroll .pa-row .pa-row__title');
                 return hit !== null && globalThis.__c().getState().results.length > 0;
               },
             ),
-          word,
-        ),
-      );
+          { word, fromList },
+        );
+        out.push(Math.max(0, took - SEARCH_DELAY_MS));
+      }
+      return out;
+    };
+    const searchFigures = {};
+    for (const [name, list] of [
+      [`${HIT_LIMIT} hits`, words.many],
+      ['few hits', words.few],
+    ]) {
+      if (list.length === 0) {
+        console.log(`search with ${name}: no word of the corpus gives them`);
+        measured = false;
+        continue;
+      }
+      for (const [where, fromList] of [
+        ['search screen', false],
+        ["list's search field", true],
+      ]) {
+        const samples = await step(`searching (${name}, ${where})`, STEP_LIMIT_S, () => timeSearches(list, fromList));
+        const rows = await page.evaluate(() => document.querySelectorAll('.pa-search__head ~ .pa-scroll .pa-row').length);
+        searchFigures[`${name}, ${where}`] = samples;
+        console.log(
+          `search keystroke to hits on screen, ${name}, ${where} (${samples.length} words, ${rows} rows drawn)  median ${ms(median(samples))}  p95 ${ms(percentile(samples, 0.95))}  after the ${SEARCH_DELAY_MS} ms delay`,
+        );
+      }
     }
-    if (searches.length === 0) measured = false;
-    const after = searches.map((value) => Math.max(0, value - SEARCH_DELAY_MS));
-    const inIndex = await page.evaluate((words) => {
-      const c = globalThis.__c();
-      const store = c.vaultRef;
-      return words.map((word) => {
-        const start = performance.now();
-        store.index.search({ text: word, filters: {} }, 200).forEach((hit) => hit.fragments);
-        return performance.now() - start;
-      });
-    }, words);
-    console.log(`  of which the index's search with the hits' fragments  median ${ms(median(inIndex))}  max ${ms(Math.max(...inIndex))}`);
-    console.log(`search keystroke to hits on screen (${searches.length} words)  median ${ms(median(after))}  max ${ms(Math.max(...after))}  after the ${SEARCH_DELAY_MS} ms delay`);
-    goals.push(`search within 50 ms ${Math.max(...after) <= 50 ? 'met' : 'missed'} (${Math.max(...after).toFixed(1)} ms)`);
+    const inIndex = await page.evaluate(
+      ({ words, limit }) => {
+        const store = globalThis.__c().vaultRef;
+        return words.map((word) => {
+          const start = performance.now();
+          store.index.search({ text: word, filters: {} }, limit).forEach((hit) => hit.fragments);
+          return performance.now() - start;
+        });
+      },
+      { words: words.many, limit: HIT_LIMIT },
+    );
+    console.log(`  of which the index's search with ${HIT_LIMIT} hits' fragments  median ${ms(median(inIndex))}  max ${ms(Math.max(...inIndex))}`);
+    for (const where of ['search screen', "list's search field"]) {
+      const samples = searchFigures[`${HIT_LIMIT} hits, ${where}`];
+      if (!samples) continue;
+      const p95 = percentile(samples, 0.95);
+      goals.push(`${HIT_LIMIT} hits painted, ${where}, ${p95 <= 40 ? 'met' : 'missed'} (p95 ${p95.toFixed(1)} ms, ≤ 40)`);
+    }
   } finally {
-    await close();
+    await cleanUp('library screens bench', 60, close);
   }
   console.log(`goals: ${goals.join(', ')}`);
 } catch (error) {
   measured = false;
-  console.error(error);
+  console.error(`library screens bench: could not measure: ${error.stack ?? error}`);
 } finally {
-  await server.stop();
-  await rm(env.work, { recursive: true, force: true });
+  await cleanUp('library screens bench', 60, async () => {
+    await server.stop();
+    await rm(env.work, { recursive: true, force: true });
+  });
+  disarm();
 }
 process.exit(measured ? 0 : 1);

@@ -22,6 +22,7 @@ import { Driver } from '../../tests/functional/lib/webdriver.mjs';
 import { bundleScript } from '../../tests/lib/bundle.mjs';
 import { freshPageMicros, treeFaults } from './lib/procs.mjs';
 import { median, quantile } from './lib/stats.mjs';
+import { cleanUp, deadline, step } from './lib/steps.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const root = resolve(here, '../..');
@@ -31,6 +32,11 @@ const SESSION_ONLY = process.env.BENCH_VAULT_SESSION === '1';
 const RUNS = SESSION_ONLY ? 1 : Math.max(1, Number(process.env.BENCH_VAULT_RUNS ?? 3));
 const SAVES = 60;
 const READY_TIMEOUT_MS = 240_000;
+/** Limits in seconds: one launch until its list shows, one measuring call into the page, closing a launch, the whole run. */
+const LAUNCH_LIMIT_S = 300;
+const CALL_LIMIT_S = 600;
+const CLOSE_LIMIT_S = 60;
+const RUN_LIMIT_S = 5400;
 
 function missing() {
   if (!existsSync(binary)) return `${binary} is missing (build the host first)`;
@@ -90,12 +96,16 @@ print(json.dumps({'build': (time.perf_counter() - start) * 1000, 'rows': db.exec
 `;
 
 function fts5Build(folder) {
-  const out = execFileSync('python3', ['-c', FTS5_FILES, folder], { maxBuffer: 1 << 20 }).toString();
+  const out = execFileSync('python3', ['-c', FTS5_FILES, folder], { maxBuffer: 1 << 20, timeout: LAUNCH_LIMIT_S * 1000 }).toString();
   return JSON.parse(out);
 }
 
 // One launch of the app over the vault, measured from the spawn until the list shows every note.
-async function launch(vault, count, pageScript) {
+function launch(vault, count, pageScript, what) {
+  return step(`${what} open until the list shows`, LAUNCH_LIMIT_S, () => launchOnce(vault, count, pageScript));
+}
+
+async function launchOnce(vault, count, pageScript) {
   const home = freshHome();
   const data = join(home.env.XDG_DATA_HOME, 'ru.tovlo.pernoka');
   mkdirSync(data, { recursive: true });
@@ -136,18 +146,20 @@ async function launch(vault, count, pageScript) {
       pageMs: ready.value.sincePageStart,
       drawnMs: ready.value.drawnAfterKnownMs,
       traffic: ready.value.traffic,
-      call: async (name, ...args) => {
-        const got = await runAsync(name, args);
-        if (got.error) throw new Error(`${name}: ${got.error}`);
-        return got.value;
-      },
+      call: (name, ...args) =>
+        step(`page: ${name}`, CALL_LIMIT_S, async () => {
+          const got = await runAsync(name, args);
+          if (got.error) throw new Error(`${name}: ${got.error}`);
+          return got.value;
+        }),
       run,
       runAsyncBody: (body) => session.executeAsync(body, []),
-      async close() {
-        await session.delete();
-        await driver.stop();
-        removeDir(home.dir);
-      },
+      close: () =>
+        cleanUp('vault bench: closing the app', CLOSE_LIMIT_S, async () => {
+          await session.delete();
+          await driver.stop();
+          removeDir(home.dir);
+        }),
     };
   } catch (err) {
     await session?.delete();
@@ -200,16 +212,16 @@ async function main() {
     let coldTraffic, warmTraffic, staleTraffic, session;
     for (let i = 0; i < RUNS; i++) {
       rmSync(join(vault, '.pernoka'), { recursive: true, force: true });
-      const c = await launch(vault, notes.length, pageScript);
+      const c = await launch(vault, notes.length, pageScript, 'cold');
       cold.push(c.readyMs);
       page.cold.push(c.pageMs);
       drawn.cold.push(c.drawnMs);
       coldTraffic = c.traffic;
       // The snapshot is written after the open: it is on disk once the page flushes.
-      await flush(c);
+      await step('writing the snapshot after a cold open', CALL_LIMIT_S, () => flush(c));
       await c.close();
 
-      const w = await launch(vault, notes.length, pageScript);
+      const w = await launch(vault, notes.length, pageScript, 'warm');
       warm.push(w.readyMs);
       page.warm.push(w.pageMs);
       faults.web.push(w.faults.web);
@@ -222,12 +234,12 @@ async function main() {
       if (i < RUNS - 1) {
         const changed = join(vault, notes[17 + i].path);
         writeFileSync(changed, `${readFileSync(changed, 'utf8')}\nправка снаружи ${i}\n`);
-        const s = await launch(vault, notes.length, pageScript);
+        const s = await launch(vault, notes.length, pageScript, 'stale');
         stale.push(s.readyMs);
         page.stale.push(s.pageMs);
         drawn.stale.push(s.drawnMs);
         staleTraffic = s.traffic;
-        await flush(s);
+        await step('writing the snapshot after a stale open', CALL_LIMIT_S, () => flush(s));
         await s.close();
       }
     }
@@ -247,7 +259,7 @@ async function main() {
     if (!SESSION_ONLY) {
       const changed = join(vault, notes[3].path);
       writeFileSync(changed, `${readFileSync(changed, 'utf8')}\nещё правка\n`);
-      const s = await launch(vault, notes.length, pageScript);
+      const s = await launch(vault, notes.length, pageScript, 'stale');
       stale.push(s.readyMs);
       page.stale.push(s.pageMs);
       drawn.stale.push(s.drawnMs);
@@ -308,6 +320,7 @@ async function main() {
   }
 }
 
+deadline('vault bench', RUN_LIMIT_S);
 main().then(
   () => process.exit(0),
   (err) => {
