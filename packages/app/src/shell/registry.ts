@@ -13,6 +13,7 @@ import { NoteInfoPanel } from '../screens/info/NoteInfoPanel';
 import { LibrarySidebar } from '../screens/library/LibrarySidebar';
 import { NotesListScreen } from '../screens/list/NotesListScreen';
 import { MemoryVaultBanner, OnboardingScreen } from '../screens/onboarding';
+import { CommandPalette } from '../screens/palette';
 import { QuickNoteDialog } from '../screens/quick-note';
 import { SearchScreen } from '../screens/search/SearchScreen';
 import { SettingsScreen } from '../screens/settings';
@@ -40,6 +41,7 @@ export const shellParts: ShellParts = {
   noteEditor: NoteEditorScreen,
   removeEncryptionDialog: RemoveEncryptionDialog,
   quickNoteDialog: QuickNoteDialog,
+  commandPalette: CommandPalette,
 };
 
 Object.assign(noteEditorSlots, { lockedNoteView: LockedNoteView, autoLockChip: AutoLockChip, noteSheet: NoteSheet, noteInfoPanel: NoteInfoPanel });

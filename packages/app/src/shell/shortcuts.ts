@@ -1,6 +1,7 @@
 /** The window's keyboard shortcuts: which keys do what, and the listener that runs them. */
 import { useEffect } from 'react';
 import type { AppController } from '../controller';
+import { togglePinOfRoute } from '../screens/palette/app-commands';
 import { escapeGoesBack } from './ScreenHeader';
 
 export type ShortcutAction =
@@ -90,10 +91,8 @@ export function runShortcut(controller: AppController, action: ShortcutAction): 
       controller.toggleRawMode();
       return;
     case 'pin': {
-      if (state.route.name !== 'note') return;
-      const path = state.route.id;
-      const note = state.notes.find((candidate) => candidate.path === path);
-      if (note) quiet(controller.setPinned(path, !note.pinned));
+      const work = togglePinOfRoute(controller, state);
+      if (work) quiet(work);
       return;
     }
   }
