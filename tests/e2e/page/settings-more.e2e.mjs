@@ -1,8 +1,12 @@
-// The storage and about pages of the settings in Chromium against the fake host: a vault folder that
-// is gone at start is found again through the boot toast, the storage page and the folder dialog;
-// the about page shows the version and build and opens its links. Screenshots go to test-results/settings.
+// The storage, about, transfer, security and account pages of the settings in Chromium against the
+// fake host: a vault folder that is gone at start is found again through the boot toast, the storage
+// page and the folder dialog; the about page shows the version and build and opens its links; the
+// vault password is changed in its dialog (a wrong one, the guard's delay counted down, success),
+// auto-lock chosen and the keyring unlock switched; the account's consents and sign-out, its
+// requests going to the stand-in service. Screenshots go to test-results/settings.
 import { mkdir } from 'node:fs/promises';
 import { join } from 'node:path';
+import { startMakerService } from '../../lib/maker-service.mjs';
 import { check, repo, withPage } from './harness.mjs';
 
 const GONE = '/home/user/Заметки';
@@ -24,6 +28,21 @@ const controllerState = (page) => page.evaluate(() => {
   const s = c.getState();
   return { route: s.route, notes: s.notes.length, open: c.vaultRef !== null, booting: s.booting };
 });
+
+const SERVICE = 'https://pernoka.tovlo.ru';
+
+/** The page's requests to the maker's service go to the stand-in instead. */
+async function routeToStandIn(page, service) {
+  await page.route(`${SERVICE}/**`, async (route) => {
+    const request = route.request();
+    const answer = await service.fetch(request.url().replace(SERVICE, service.origin), {
+      method: request.method(),
+      headers: request.headers(),
+      body: request.postData() ?? undefined,
+    });
+    await route.fulfill({ status: answer.status, headers: Object.fromEntries(answer.headers), body: Buffer.from(await answer.arrayBuffer()) });
+  });
+}
 
 async function until(read, ok, what, ms = 5000) {
   const end = Date.now() + ms;
@@ -185,6 +204,199 @@ export const tests = [
         await until(() => controllerState(page), (s) => s.route.name === 'import', 'the import screen did not open');
         check(errors.length === 0, errors.join('\n'));
       });
+    },
+  },
+  {
+    name: 'the security page: the keyring switch, auto-lock, and the password change with a wrong password, the guard\'s countdown and success',
+    async run(env) {
+      await mkdir(outDir, { recursive: true });
+      const seed = ({ root }) => {
+        const host = globalThis.__fakeHost;
+        host.fs.addFile(`${root}/Тайна.md`, '# Тайна\n\nкод от сейфа 1234');
+        host.fs.addFile(`${root}/План.md`, '# План\n\nсобрать отчёт');
+        host.hello.available = true;
+        host.stores.seed('prefs.json', { 'desktop.vaultPath.local': root, onboarded: true });
+      };
+      await withPage(env, { seed, seedArg: { root: MOVED } }, async ({ page, errors }) => {
+        await page.emulateMedia({ reducedMotion: 'reduce' });
+        await page.setViewportSize({ width: 1100, height: 860 });
+        await page.clock.install();
+        await page.goto(`${env.baseUrl}/`);
+        await until(() => controllerState(page), (s) => s.open && !s.booting && s.notes === 2, 'the vault did not open');
+        await page.evaluate(async () => {
+          const c = globalThis.__pernokaDebug.controller;
+          await c.setVaultPassword('старый пароль 1');
+          await c.encryptNote('Тайна.md', null);
+          c.lockAll();
+        });
+        await page.evaluate(() => globalThis.__pernokaDebug.controller.openSettings('security'));
+        const prefs = () => page.evaluate(() => globalThis.__fakeHost.stores.contents('prefs.json'));
+
+        // Auto-lock: the value in effect is written when the page opens, then each choice.
+        const autoLock = page.getByRole('radiogroup', { name: 'Автозамок' });
+        await autoLock.waitFor();
+        await until(prefs, (p) => p['security.autoLockMinutes'] === 10, 'the shown auto-lock was not written');
+        await autoLock.getByRole('radio', { name: 'через 5 минут' }).click();
+        await until(prefs, (p) => p['security.autoLockMinutes'] === 5, 'five minutes were not stored');
+        await autoLock.getByRole('radio', { name: 'до выхода из приложения' }).click();
+        await until(prefs, (p) => p['security.autoLockMinutes'] === null, 'never was not stored');
+        check((await page.evaluate(() => globalThis.__pernokaDebug.controller.getAutoLockMinutes())) === null, 'the controller still locks');
+
+        // The keyring switch: its texts, not a fingerprint's; it waits for the password.
+        const keyring = page.getByRole('switch', { name: 'Открывать ключом из связки ключей системы' });
+        check(await keyring.isDisabled(), 'the switch can be turned on without a password');
+        check(!(await page.locator('.pa-page').innerText()).includes('отпечат'), 'a fingerprint is promised');
+        const vaultPassword = page.getByLabel('Пароль хранилища');
+        await vaultPassword.fill('не тот');
+        await keyring.click({ force: true });
+        await page.getByRole('alert').filter({ hasText: 'Пароль не подошёл' }).waitFor();
+        check(!(await keyring.isChecked()), 'a wrong password turned the switch on');
+        await page.screenshot({ path: join(outDir, 'security-keyring-wrong.png'), fullPage: true });
+        await vaultPassword.fill('старый пароль 1');
+        check((await page.getByRole('alert').count()) === 0, 'typing did not clear the error');
+        await keyring.click({ force: true });
+        await until(prefs, (p) => p['security.biometrics'] === true, 'the keyring unlock was not stored');
+        await page.getByLabel('Пароль хранилища').waitFor({ state: 'detached' });
+        check(await page.evaluate(() => globalThis.__fakeHost.hello.secrets.has('vault')), 'no key in the keyring');
+        await keyring.click({ force: true });
+        await until(prefs, (p) => p['security.biometrics'] === false, 'the keyring unlock was not turned off');
+        check(!(await page.evaluate(() => globalThis.__fakeHost.hello.secrets.has('vault'))), 'the key stays in the keyring');
+        await page.screenshot({ path: join(outDir, 'security.png'), fullPage: true });
+
+        // The password change: the button waits for a long enough new password and its repeat.
+        await page.getByRole('button', { name: 'Сменить пароль' }).click();
+        const dialog = page.getByRole('dialog', { name: 'Смена пароля хранилища' });
+        const change = dialog.getByRole('button', { name: 'Сменить пароль' });
+        await dialog.getByLabel('Текущий пароль').fill('неверный');
+        await dialog.getByLabel('Новый пароль').fill('семь777');
+        await dialog.getByLabel('Повторите пароль').fill('семь777');
+        await dialog.getByRole('alert').filter({ hasText: 'Не меньше 8 символов' }).waitFor();
+        check(await change.isDisabled(), 'a 7-character password can be set');
+        await dialog.getByLabel('Новый пароль').fill('новый пароль 2');
+        await dialog.getByRole('alert').filter({ hasText: 'Пароли не совпадают' }).waitFor();
+        check(await change.isDisabled(), 'a differing repeat can be set');
+        await dialog.getByLabel('Повторите пароль').fill('новый пароль 2');
+        await page.screenshot({ path: join(outDir, 'change-password.png') });
+
+        // Five wrong passwords: each is told, the dialog stays with its fields, and the guard's delay begins.
+        for (let n = 0; n < 5; n++) {
+          await dialog.getByLabel('Текущий пароль').fill(`неверный ${n}`);
+          await change.click();
+          await dialog.getByRole('alert').filter({ hasText: 'Пароль не подошёл' }).waitFor();
+        }
+        check((await dialog.getByLabel('Новый пароль').inputValue()) === 'новый пароль 2', 'the fields were emptied');
+        // During the delay even the right password is refused, with the time left counting down.
+        await dialog.getByLabel('Текущий пароль').fill('старый пароль 1');
+        await change.click();
+        await dialog.getByRole('alert').filter({ hasText: /^Попробуйте через (30|29) секунд/ }).waitFor();
+        check(!(await dialog.innerText()).includes('Пароль не подошёл'), 'the delay is told as a wrong password');
+        await page.screenshot({ path: join(outDir, 'change-password-try-later.png') });
+        await page.clock.fastForward(5_000);
+        await dialog.getByRole('alert').filter({ hasText: /^Попробуйте через 2[45] секунд/ }).waitFor();
+        await page.clock.fastForward(30_000);
+        await dialog.getByRole('alert').waitFor({ state: 'detached' });
+
+        await change.click();
+        await page.locator('.p-toast', { hasText: 'Пароль изменён · перешифровано 1 заметка' }).waitFor({ timeout: 15000 });
+        await dialog.waitFor({ state: 'detached' });
+        const checks = await page.evaluate(async () => {
+          const c = globalThis.__pernokaDebug.controller;
+          c.lockAll();
+          return [await c.verifyVaultPassword('старый пароль 1'), await c.verifyVaultPassword('новый пароль 2')];
+        });
+        check(JSON.stringify(checks) === '["wrong","ok"]', `old and new password: ${checks}`);
+        // Opened again, the dialog is empty.
+        await page.getByRole('button', { name: 'Сменить пароль' }).click();
+        check((await dialog.getByLabel('Текущий пароль').inputValue()) === '', 'the dialog kept the old password');
+        check(errors.length === 0, errors.join('\n'));
+      });
+    },
+  },
+  {
+    name: 'the account page: signed out it leads to sign-in; signed in, the address, both consents as the service confirms them, deletion letter and sign-out',
+    async run(env) {
+      await mkdir(outDir, { recursive: true });
+      const service = await startMakerService();
+      const seed = ({ root }) => {
+        const host = globalThis.__fakeHost;
+        host.fs.addFile(`${root}/Идеи.md`, '# Идеи\n');
+        host.stores.seed('prefs.json', { 'desktop.vaultPath.local': root, 'desktop.vaultPath.anna+notes@example.test': root, onboarded: true });
+        const keyring = new Map();
+        host.override('secret_get', (args) => keyring.get(String(args.name)) ?? null);
+        host.override('secret_set', (args) => (keyring.set(String(args.name), String(args.value)), null));
+        host.override('secret_delete', (args) => (keyring.delete(String(args.name)), null));
+      };
+      try {
+        await withPage(env, { seed, seedArg: { root: MOVED } }, async ({ page, errors }) => {
+          await routeToStandIn(page, service);
+          await page.emulateMedia({ reducedMotion: 'reduce' });
+          await page.setViewportSize({ width: 1100, height: 860 });
+          await page.goto(`${env.baseUrl}/`);
+          await until(() => controllerState(page), (s) => s.open && !s.booting, 'the vault did not open');
+          await page.evaluate(() => globalThis.__pernokaDebug.controller.openSettings('account'));
+          await page.getByText('Аккаунт не нужен для локальной работы').waitFor();
+          await page.screenshot({ path: join(outDir, 'account-signed-out.png'), fullPage: true });
+          await page.locator('.pa-page').getByRole('button', { name: 'Войти', exact: true }).click();
+          await until(() => controllerState(page), (s) => s.route.name === 'signin', 'sign-in did not open');
+
+          // The letter's link signs in and brings the user back to the account page.
+          await page.getByLabel('Почта').fill('anna+notes@example.test');
+          await page.getByRole('button', { name: 'Получить ссылку для входа' }).click();
+          await page.getByText('Письмо ушло на anna+notes@example.test · проверьте почту').waitFor();
+          const letter = service.lastLetter('anna+notes@example.test');
+          await page.evaluate((link) => globalThis.__fakeHost.emit('pernoka://auth-callback', link), letter.appLink);
+          await page.getByTestId('account-email').filter({ hasText: 'anna+notes@example.test' }).waitFor();
+          const route = (await controllerState(page)).route;
+          check(route.name === 'settings' && route.section === 'account', `after sign-in: ${JSON.stringify(route)}`);
+
+          const marketing = page.getByRole('switch', { name: 'Хочу получать письма об обновлениях и предложениях' });
+          const analytics = page.getByRole('switch', { name: 'Разрешить анонимную статистику использования' });
+          check(!(await marketing.isChecked()) && !(await analytics.isChecked()), 'a consent is on before it was given');
+          await marketing.click({ force: true });
+          await until(() => marketing.isChecked(), (on) => on, 'the marketing consent did not turn on');
+          await analytics.click({ force: true });
+          await until(() => analytics.isChecked(), (on) => on, 'the analytics consent did not turn on');
+          const user = service.user('anna+notes@example.test');
+          check(user.marketingOptIn && user.analyticsOptIn, `the service has ${JSON.stringify(user)}`);
+          // An answer that does not confirm leaves the switch as the service last said, with a toast.
+          service.failNext('/auth/marketing-consent', { status: 500, body: { error: { code: 'server' } } });
+          await marketing.click({ force: true });
+          await page.locator('.p-toast').first().waitFor();
+          await until(() => marketing.isDisabled(), (busy) => !busy, 'the switch kept waiting');
+          check(await marketing.isChecked(), 'an unconfirmed change shows as made');
+          check(service.user('anna+notes@example.test').marketingOptIn, 'the service lost the consent');
+          await page.screenshot({ path: join(outDir, 'account.png'), fullPage: true });
+
+          await page.getByRole('button', { name: 'Удалить учётную запись' }).click();
+          const mail = await until(
+            () => page.evaluate(() => globalThis.__fakeHost.opened.map((o) => o.target)),
+            (list) => list.length === 1,
+            'the deletion letter was not opened',
+          );
+          check(
+            mail[0] === 'mailto:legal@pernoka.ru?subject=%D0%A3%D0%B4%D0%B0%D0%BB%D0%B8%D1%82%D1%8C%20%D1%83%D1%87%D1%91%D1%82%D0%BD%D1%83%D1%8E%20%D0%B7%D0%B0%D0%BF%D0%B8%D1%81%D1%8C%20%D0%9F%D0%95%D0%A0%D0%9D%D0%9E%D0%9A%D0%90&body=' +
+              encodeURIComponent('Прошу удалить мою учётную запись ПЕРНОКА: anna+notes@example.test'),
+            `opened ${mail[0]}`,
+          );
+
+          // Sign-out asks first; cancelled, nothing changes.
+          await page.getByRole('button', { name: 'Выйти', exact: true }).click();
+          const confirm = page.getByRole('dialog', { name: 'Выйти' });
+          await confirm.getByText('Выйти из аккаунта? Локальные заметки останутся на устройстве.').waitFor();
+          await page.screenshot({ path: join(outDir, 'account-sign-out.png') });
+          await confirm.getByRole('button', { name: 'Отмена' }).click();
+          await confirm.waitFor({ state: 'detached' });
+          check((await page.evaluate(() => globalThis.__pernokaDebug.controller.getState().account)) !== null, 'cancelling signed out');
+          await page.getByRole('button', { name: 'Выйти', exact: true }).click();
+          await confirm.getByRole('button', { name: 'Выйти' }).click();
+          await until(() => page.evaluate(() => globalThis.__pernokaDebug.controller.getState().account), (a) => a === null, 'still signed in');
+          await until(() => Promise.resolve(service.requestsTo('/auth/logout').length), (n) => n === 1, 'the service was not told');
+          check(errors.filter((e) => !/status of 500/.test(e)).length === 0, errors.join('\n'));
+        });
+      } finally {
+        await service.stop();
+        service.tls.remove();
+      }
     },
   },
 ];

@@ -54,3 +54,6 @@ export const HELP_KEYS = {
   pin: 'Mod+Shift+P',
   exportNote: 'Mod+Shift+E',
 } as const;
+
+/** The maker's legal contact address: the account page's deletion request is a letter to it. */
+export const LEGAL_CONTACT_EMAIL = 'legal@pernoka.ru';

@@ -185,6 +185,10 @@ export const settings: UiTextTable['settings'] = {
     biometricsUnverifiable:
       'There is nothing to check the password against yet: encrypt any note or unlock an existing one — then turn biometrics on again',
     biometricsFailed: 'The system did not grant access to the secure module. Biometrics are not on',
+    keyringPasswordHint: 'Needed to put the key into the system keyring. Enter it — then the switch turns on',
+    keyringUnverifiable:
+      'There is nothing to check the password against yet: encrypt any note or unlock an existing one — then turn the keyring unlock on again',
+    keyringFailed: 'The system did not grant access to the keyring. Keyring unlock is not on',
     secureScreen: 'Hide notes from screenshots and screen recordings',
     changePassword: 'Change password',
     changeTitle: 'Change the vault password',

@@ -171,6 +171,10 @@ export interface SettingsGroup {
     readonly biometricsPasswordHint: string;
     readonly biometricsUnverifiable: string;
     readonly biometricsFailed: string;
+    /** The same three texts where the host keeps the key in the desktop keyring. */
+    readonly keyringPasswordHint: string;
+    readonly keyringUnverifiable: string;
+    readonly keyringFailed: string;
     readonly secureScreen: string;
     readonly changePassword: string;
     readonly changeTitle: string;

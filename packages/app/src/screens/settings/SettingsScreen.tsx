@@ -6,9 +6,11 @@ import { useEffect, useState, type ComponentType } from 'react';
 import { BackIcon, Badge, IconButton, joinClasses } from '@pernoka/ui';
 import { useApp, useStrings } from '../../app/hooks';
 import { AboutPage } from './AboutPage';
+import { AccountPage } from './AccountPage';
 import { AppearancePage } from './AppearancePage';
 import { AttachmentsPage } from './AttachmentsPage';
 import { EditorPage } from './EditorPage';
+import { SecurityPage } from './SecurityPage';
 import { SyncPage } from './SyncPage';
 import { TransferPage } from './TransferPage';
 import { currentNavItem, pageOfSection, settingsSections, type SettingsSectionId } from './settings-values';
@@ -23,7 +25,9 @@ export const settingsPages: Partial<Record<SettingsSectionId, ComponentType>> = 
   editor: EditorPage,
   attachments: AttachmentsPage,
   sync: SyncPage,
+  security: SecurityPage,
   transfer: TransferPage,
+  account: AccountPage,
   about: AboutPage,
 };
 
