@@ -86,12 +86,20 @@ export const tests = [
         const opened = await state(page);
         check(opened.route.name === 'note' && opened.route.id === 'Работа/План переезда.md', `the note opened: ${JSON.stringify(opened.route)}`);
 
-        // On a note the editor's commands are listed with their keys.
+        // On a note the editor's commands are listed with their keys, and run on the editor on screen.
+        await page.locator('.cm-content', { hasText: 'коробки' }).waitFor();
+        await page.locator('.cm-line', { hasText: 'коробки' }).click();
         await open(page);
         await page.keyboard.type('жирн');
         check((await options(page))[0] === 'ЖирныйCtrl+B', `an editor command on the note: ${await options(page)}`);
-        await page.keyboard.press('Escape');
+        await page.keyboard.press('Control+a');
+        await page.keyboard.type('дублир');
+        check((await options(page))[0] === 'Дублировать строкуCtrl+D', `the duplicate command: ${await options(page)}`);
+        await page.keyboard.press('Enter');
         await closed(page);
+        await page.waitForFunction(() => document.querySelectorAll('.cm-line').length > 0 &&
+          [...document.querySelectorAll('.cm-line')].filter((line) => line.textContent.includes('коробки')).length === 2);
+        check(await page.evaluate(() => document.activeElement?.classList.contains('cm-content')), 'the editor has the focus again');
 
         // Tags after "#", in the state's order.
         await open(page);
