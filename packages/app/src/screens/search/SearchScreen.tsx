@@ -1,5 +1,5 @@
 /** The search screen: the box, the filter chips, recent queries and notes, and the hits of the last search. */
-import { useMemo, useState } from 'react';
+import { memo, useCallback, useMemo, useState, type KeyboardEvent } from 'react';
 import { Button, ChipRow, ClockIcon, FilterChip, SearchField } from '@pernoka/ui';
 import { useApp, useAppState, useStrings } from '../../app/hooks';
 import { shortDate } from '../../format';
@@ -8,15 +8,18 @@ import { EmptyScreenState, ScreenSection } from '../../shell/placeholders';
 import { highlightFragment } from './highlight';
 import { CONTENT_CHIPS, chipActive, filterDescriptions, toggleChip, type Chip } from './query-chips';
 import { useEscapeBack } from '../../shell/ScreenHeader';
+import { useMeasuredRows } from './useMeasuredRows';
 
 const TAG_CHIPS = 6;
+/** A hit row's height before any was measured: the title, one fragment of two lines and the meta line. */
+const HIT_ROW_ESTIMATE = 96;
 
-function HitRow({ hit, onOpen }: { hit: SearchHit; onOpen: () => void }) {
+const HitRow = memo(function HitRow({ hit, onOpen }: { hit: SearchHit; onOpen: (path: string) => void }) {
   const strings = useStrings();
   const { note } = hit;
   return (
     <div className="pa-row-shell">
-      <button type="button" className="pa-row" onClick={onOpen}>
+      <button type="button" className="pa-row" onClick={() => onOpen(note.path)}>
         <span className="pa-row__body">
           <span className="pa-row__title">{note.title || strings.app.untitled}</span>
           {hit.encryptedPlaceholder ? (
@@ -33,6 +36,38 @@ function HitRow({ hit, onOpen }: { hit: SearchHit; onOpen: () => void }) {
           </span>
         </span>
       </button>
+    </div>
+  );
+});
+
+/**
+ * The hits, drawn only around the view as the notes list is: Up and Down move the focus from hit to
+ * hit (scrolling a hit not drawn yet into view), and the focused hit stays drawn while the list scrolls.
+ */
+function HitList({ results, label, onOpen }: { results: readonly SearchHit[]; label: string; onOpen: (path: string) => void }) {
+  const keys = useMemo(() => results.map((hit) => hit.note.path), [results]);
+  const rows = useMeasuredRows(keys, HIT_ROW_ESTIMATE);
+  const onKeyDown = (event: KeyboardEvent<HTMLElement>) => {
+    if (event.key !== 'ArrowDown' && event.key !== 'ArrowUp') return;
+    const row = (event.target as HTMLElement).closest<HTMLElement>('[data-row]');
+    if (row === null) return;
+    event.preventDefault();
+    const next = Number(row.dataset.row) + (event.key === 'ArrowDown' ? 1 : -1);
+    if (next >= 0 && next < results.length) rows.focusRow(next);
+  };
+  return (
+    <div role="list" aria-label={label} ref={rows.listRef} onKeyDown={onKeyDown} onFocus={rows.onFocus} onBlur={rows.onBlur}>
+      {rows.pieces.flatMap(({ index, gap }) => {
+        const hit = results[index]!;
+        // One flat list of keyed children, so that a row keeps its element (and the focus) as the window moves.
+        const row = (
+          <div key={hit.note.path} role="listitem" data-row={index}>
+            <HitRow hit={hit} onOpen={onOpen} />
+          </div>
+        );
+        return gap > 0 ? [<div key={`gap:${index}`} aria-hidden="true" style={{ blockSize: gap }} />, row] : [row];
+      })}
+      {rows.after > 0 && <div aria-hidden="true" style={{ blockSize: rows.after }} />}
     </div>
   );
 }
@@ -56,6 +91,14 @@ export function SearchScreen() {
   const opened = useMemo(
     () => lastOpened.map((path) => notes.find((note) => note.path === path)).filter((note) => note !== undefined),
     [lastOpened, notes],
+  );
+
+  const openHit = useCallback(
+    (path: string) => {
+      controller.rememberQuery(query);
+      controller.openNote(path);
+    },
+    [controller, query],
   );
 
   let content;
@@ -95,16 +138,7 @@ export function SearchScreen() {
       />
     );
   } else {
-    content = results.map((hit) => (
-      <HitRow
-        key={hit.note.path}
-        hit={hit}
-        onOpen={() => {
-          controller.rememberQuery(query);
-          controller.openNote(hit.note.path);
-        }}
-      />
-    ));
+    content = <HitList results={results} label={search.title} onOpen={openHit} />;
   }
 
   return (
