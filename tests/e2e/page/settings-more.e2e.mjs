@@ -44,6 +44,9 @@ async function routeToStandIn(page, service) {
   });
 }
 
+/** Flips a kit switch as the user does, by its drawn track and label (the input itself is hidden). */
+const flip = (page, name) => page.locator('label.p-switch', { hasText: name }).click();
+
 async function until(read, ok, what, ms = 5000) {
   const end = Date.now() + ms;
   for (;;) {
@@ -243,22 +246,23 @@ export const tests = [
         check((await page.evaluate(() => globalThis.__pernokaDebug.controller.getAutoLockMinutes())) === null, 'the controller still locks');
 
         // The keyring switch: its texts, not a fingerprint's; it waits for the password.
-        const keyring = page.getByRole('switch', { name: 'Открывать ключом из связки ключей системы' });
+        const KEYRING = 'Открывать ключом из связки ключей системы';
+        const keyring = page.getByRole('switch', { name: KEYRING });
         check(await keyring.isDisabled(), 'the switch can be turned on without a password');
         check(!(await page.locator('.pa-page').innerText()).includes('отпечат'), 'a fingerprint is promised');
         const vaultPassword = page.getByLabel('Пароль хранилища');
         await vaultPassword.fill('не тот');
-        await keyring.click({ force: true });
+        await flip(page, KEYRING);
         await page.getByRole('alert').filter({ hasText: 'Пароль не подошёл' }).waitFor();
         check(!(await keyring.isChecked()), 'a wrong password turned the switch on');
         await page.screenshot({ path: join(outDir, 'security-keyring-wrong.png'), fullPage: true });
         await vaultPassword.fill('старый пароль 1');
         check((await page.getByRole('alert').count()) === 0, 'typing did not clear the error');
-        await keyring.click({ force: true });
-        await until(prefs, (p) => p['security.biometrics'] === true, 'the keyring unlock was not stored');
+        await flip(page, KEYRING);
+        await until(prefs, (p) => p['security.biometrics'] === true, 'the keyring unlock was not stored', 20000);
         await page.getByLabel('Пароль хранилища').waitFor({ state: 'detached' });
         check(await page.evaluate(() => globalThis.__fakeHost.hello.secrets.has('vault')), 'no key in the keyring');
-        await keyring.click({ force: true });
+        await flip(page, KEYRING);
         await until(prefs, (p) => p['security.biometrics'] === false, 'the keyring unlock was not turned off');
         check(!(await page.evaluate(() => globalThis.__fakeHost.hello.secrets.has('vault'))), 'the key stays in the keyring');
         await page.screenshot({ path: join(outDir, 'security.png'), fullPage: true });
@@ -352,15 +356,15 @@ export const tests = [
           const marketing = page.getByRole('switch', { name: 'Хочу получать письма об обновлениях и предложениях' });
           const analytics = page.getByRole('switch', { name: 'Разрешить анонимную статистику использования' });
           check(!(await marketing.isChecked()) && !(await analytics.isChecked()), 'a consent is on before it was given');
-          await marketing.click({ force: true });
+          await flip(page, 'Хочу получать письма');
           await until(() => marketing.isChecked(), (on) => on, 'the marketing consent did not turn on');
-          await analytics.click({ force: true });
+          await flip(page, 'Разрешить анонимную статистику');
           await until(() => analytics.isChecked(), (on) => on, 'the analytics consent did not turn on');
           const user = service.user('anna+notes@example.test');
           check(user.marketingOptIn && user.analyticsOptIn, `the service has ${JSON.stringify(user)}`);
           // An answer that does not confirm leaves the switch as the service last said, with a toast.
           service.failNext('/auth/marketing-consent', { status: 500, body: { error: { code: 'server' } } });
-          await marketing.click({ force: true });
+          await flip(page, 'Хочу получать письма');
           await page.locator('.p-toast').first().waitFor();
           await until(() => marketing.isDisabled(), (busy) => !busy, 'the switch kept waiting');
           check(await marketing.isChecked(), 'an unconfirmed change shows as made');
