@@ -16,10 +16,7 @@ import { TransferPage } from './TransferPage';
 import { currentNavItem, pageOfSection, settingsSections, type SettingsSectionId } from './settings-values';
 import { useEscapeBack } from '../../shell/ScreenHeader';
 
-/**
- * The pages of the sections built so far; the other sections render inside the same frame once
- * their pages are added here.
- */
+/** The page of each section; "storage" shows the sync page (see `pageOfSection`). */
 export const settingsPages: Partial<Record<SettingsSectionId, ComponentType>> = {
   appearance: AppearancePage,
   editor: EditorPage,
