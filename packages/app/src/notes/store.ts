@@ -535,7 +535,8 @@ export class NoteStore {
     if (options.created === true) meta.createdAt = now;
     this.meta.set(path, meta);
     const stamped = this.stampFrontmatter(this.withOwnId(path, text, meta), meta);
-    await writeText(this.storage, path, stamped);
+    if (options.writeFile) await options.writeFile(path, stamped);
+    else await writeText(this.storage, path, stamped);
     this.moves.delete(pathKey(path));
     if (options.written) {
       try {

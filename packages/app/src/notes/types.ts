@@ -117,6 +117,11 @@ export interface WriteOptions {
   scheduleRename?: boolean;
   /** Told the path once the text is on disk, before the write answers (the controller queues the change then). */
   written?: (path: string) => void;
+  /**
+   * Writes the stamped text in place of the page's atomic write (an import that sends many notes to
+   * the host in one request); it must be as atomic, and reject when the text did not reach the disk.
+   */
+  writeFile?: (path: string, text: string) => Promise<void>;
 }
 
 export interface CreateOptions {
