@@ -197,6 +197,7 @@ export const settings: UiTextTable['settings'] = {
     changeNote: 'Notes will be re-encrypted with the new password. This is the only place where it changes',
     changeUnverifiable:
       'There is nothing to check the current password against: the vault has no encrypted notes and no check record. Unlock any note — and try again',
+    changeWriteFailed: 'Could not write the re-encrypted notes — the password is unchanged, notes open with the old one',
     changeDone: (n) => `Password changed · ${n} note(s) re-encrypted`,
     changePartial: (names) =>
       `Could not re-encrypt: ${names.join(' · ')} — they still open with the old password`,

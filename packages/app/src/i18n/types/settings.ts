@@ -182,6 +182,8 @@ export interface SettingsGroup {
     readonly newPassword: string;
     readonly changeNote: string;
     readonly changeUnverifiable: string;
+    /** The new containers could not be written: nothing changed. */
+    readonly changeWriteFailed: string;
     readonly changeDone: CountText;
     readonly changePartial: (names: readonly string[]) => string;
   };

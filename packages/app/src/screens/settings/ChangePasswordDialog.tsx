@@ -15,8 +15,8 @@ export interface ChangePasswordDialogProps {
   onClose(): void;
 }
 
-/** Why the last attempt was refused. */
-type Refusal = 'wrong' | 'unknown' | 'throttled';
+/** Why the last attempt was refused ("write": the notes could not be re-sealed, nothing changed). */
+type Refusal = 'wrong' | 'unknown' | 'throttled' | 'write';
 
 /** Whether the fields allow the change: a current password, a long enough new one, and its repeat. */
 export function canChangePassword(current: string, next: string, repeat: string): boolean {
@@ -53,8 +53,7 @@ export function ChangePasswordDialog({ open, onClose }: ChangePasswordDialogProp
     setBusy(false);
     readDelay();
     if (result === null || !result.ok) {
-      const reason = result?.reason;
-      setRefusal(reason === 'throttled' ? 'throttled' : reason === 'unknown' ? 'unknown' : 'wrong');
+      setRefusal(result === null ? 'write' : (result.reason ?? 'wrong'));
       return;
     }
     controller.toast({ message: texts.changeDone(result.changed) });
@@ -68,9 +67,11 @@ export function ChangePasswordDialog({ open, onClose }: ChangePasswordDialogProp
       ? tryLaterText(left, strings, strings)
       : refusal === 'unknown'
         ? texts.changeUnverifiable
-        : refusal === 'wrong'
-          ? strings.errors.wrongPassword
-          : null;
+        : refusal === 'write'
+          ? texts.changeWriteFailed
+          : refusal === 'wrong'
+            ? strings.errors.wrongPassword
+            : null;
   const tooShort = next.length > 0 && next.length < minPasswordLength;
   const mismatch = repeat !== '' && repeat !== next;
   const onEnter = (event: { key: string; preventDefault(): void }) => {
