@@ -52,6 +52,7 @@ export {
 export { handlePaste, htmlToMarkdown, insertPasted, isInertLinkTarget, pasteHandling } from './paste';
 export { setImageWidthInText } from './image-width';
 export { NoteEditor, type NoteEditorHandle, type NoteEditorProps } from './note-editor';
+export * from './panel';
 export * from './preview';
 export { defaultEditorRuntime, editorRuntime, type EditorRuntime, type NoteCandidate, type TagCount, type WikiPlacement } from './runtime';
 export { defaultEditorStrings, editorStrings, type EditorStrings } from './strings';

@@ -29,6 +29,8 @@ export interface EditorStrings {
     link: string;
     linkText: string;
     linkUrl: string;
+    /** Said under an address whose scheme the app does not open; the link is written all the same. */
+    linkWontOpen: string;
     insert: string;
     cancel: string;
     attachment: string;
@@ -100,6 +102,7 @@ export const defaultEditorStrings: EditorStrings = {
     link: 'Ссылка',
     linkText: 'Текст',
     linkUrl: 'Адрес',
+    linkWontOpen: 'Такая ссылка сохранится, но из приложения не откроется',
     insert: 'Вставить',
     cancel: 'Отмена',
     attachment: 'Вложение',

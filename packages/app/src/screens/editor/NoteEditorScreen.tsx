@@ -3,9 +3,9 @@
  * the status line and the header. The title and the body are edited apart and joined again for
  * every save.
  */
-import { NoteEditor, setImageWidthInText, type NoteEditorHandle } from '@pernoka/editor';
+import { FormatPanel, FormatPanelDock, NoteEditor, setImageWidthInText, type NoteEditorHandle } from '@pernoka/editor';
 import { Badge, Button, LockIcon, useTheme } from '@pernoka/ui';
-import { useCallback, useEffect, useMemo, useRef, useState, type DragEvent, type KeyboardEvent } from 'react';
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type DragEvent, type KeyboardEvent } from 'react';
 import { setActiveEditor } from '../../app/active-editor';
 import { useApp, useAppState, useStrings } from '../../app/hooks';
 import { useLayout } from '../../app/layout';
@@ -15,6 +15,7 @@ import type { CropRect } from '../../notes';
 import { isEncryptedNotePath, noteStemOf } from '../../vault';
 import { crumbOf, imageWidthIn, isWebAddress, noteCandidates, noteTitled, tagCandidates, typographyOf, typographyVariables } from './editor-data';
 import { EditorHeader } from './EditorHeader';
+import { linkOpening } from './link-targets';
 import { Backlinks } from './Backlinks';
 import { noteEditorSlots as slots, type AttachmentKind } from './slots';
 import { StatusLine } from './StatusLine';
@@ -52,6 +53,9 @@ export function NoteEditorScreen({ path }: { path: string }) {
   const [sheetOpen, setSheetOpen] = useState(false);
   const [dragging, setDragging] = useState(false);
   const [kind, setKind] = useState<AttachmentKind>('image');
+  // The editor's view for the formatting panel: the editor makes it while mounting, after its handle exists.
+  const [panelView, setPanelView] = useState<NoteEditorHandle['view']>(null);
+  useLayoutEffect(() => setPanelView(editorRef.current?.view ?? null));
 
   const encrypted = isEncryptedNotePath(path);
   const unlocked = controller.unlockedNote(path);
@@ -178,7 +182,6 @@ export function NoteEditorScreen({ path }: { path: string }) {
   };
 
   const Chip = slots.autoLockChip;
-  const Panel = slots.formattingPanel;
   const Info = slots.noteInfoPanel;
   const Sheet = slots.noteSheet;
   const viewer = files.viewer;
@@ -296,17 +299,22 @@ export function NoteEditorScreen({ path }: { path: string }) {
               if (file) void files.attach(file);
             }}
           />
-          {Panel && !focus && (
-            <Panel
-              view={editorRef.current?.view ?? null}
+          {!focus && (
+            <FormatPanelDock
               placement={prefs.panelPlacement}
               spot={prefs.panelSpot}
-              narrow={narrow}
-              onSpot={(spot) => setEditor({ panelSpot: spot })}
-              bulletMarker={prefs.listMarker}
-              onUndoReport={(message, undo) => controller.toast({ message, actionLabel: strings.actions.undo, onAction: undo })}
-              onAttach={openPicker}
-            />
+              mobile={narrow}
+              onMove={(panelSpot) => setEditor({ panelSpot })}
+              gripLabel={strings.settings.editor.panelMove}
+            >
+              <FormatPanel
+                view={panelView}
+                bulletMarker={prefs.listMarker}
+                onUndoable={(message, undo) => controller.toast({ message, actionLabel: strings.actions.undo, onAction: undo })}
+                onAttach={openPicker}
+                linkOpens={(url) => linkOpening(url).kind !== 'refused'}
+              />
+            </FormatPanelDock>
           )}
           {!focus && <StatusLine updatedAt={entry?.updatedAt ?? note.record?.updatedAt ?? null} words={words} />}
         </div>

@@ -1,3 +1,3 @@
 export { NoteEditorScreen } from './NoteEditorScreen';
 export { noteEditorSlots } from './slots';
-export type { AttachmentKind, AutoLockChipProps, FormattingPanelProps, LockedNoteViewProps, NoteEditorSlots, NoteInfoPanelProps, NoteSheetProps } from './slots';
+export type { AttachmentKind, AutoLockChipProps, LockedNoteViewProps, NoteEditorSlots, NoteInfoPanelProps, NoteSheetProps } from './slots';

@@ -3,8 +3,6 @@
  * once it exists, and the screen leaves that place empty until then.
  */
 import type { ComponentType } from 'react';
-import type { NoteEditorHandle } from '@pernoka/editor';
-import type { PanelPlacement, PanelSpot } from '@pernoka/ui';
 import type { NoteRecord } from '../../model';
 
 export type AttachmentKind = 'image' | 'file' | 'audio';
@@ -32,24 +30,11 @@ export interface AutoLockChipProps {
   lockAt: number;
 }
 
-export interface FormattingPanelProps {
-  view: NoteEditorHandle['view'];
-  placement: PanelPlacement;
-  spot: PanelSpot | null;
-  narrow: boolean;
-  onSpot(spot: PanelSpot): void;
-  bulletMarker: string;
-  /** Shows what a command changed, with an action that undoes it. */
-  onUndoReport(message: string, undo: () => void): void;
-  onAttach(kind: AttachmentKind): void;
-}
-
 export interface NoteEditorSlots {
   lockedNoteView?: ComponentType<LockedNoteViewProps>;
   noteInfoPanel?: ComponentType<NoteInfoPanelProps>;
   noteSheet?: ComponentType<NoteSheetProps>;
   autoLockChip?: ComponentType<AutoLockChipProps>;
-  formattingPanel?: ComponentType<FormattingPanelProps>;
 }
 
 export const noteEditorSlots: NoteEditorSlots = {};
