@@ -23,6 +23,6 @@ export class YandexStandIn {
   readonly fetch: typeof fetch;
   start(): Promise<this>;
   stop(): Promise<void>;
-  seed(diskPath: string, text: string, modified?: string): void;
+  seed(diskPath: string, content: string | Uint8Array, modified?: string): void;
   text(diskPath: string): string | undefined;
 }

@@ -63,8 +63,9 @@ export class YandexStandIn {
   }
 
   /** Puts a file under the Disk path (created folders included). */
-  seed(diskPath, text, modified = '2026-01-05T10:00:00+00:00') {
-    this.files.set(diskPath, { data: new TextEncoder().encode(text), modified });
+  seed(diskPath, content, modified = '2026-01-05T10:00:00+00:00') {
+    const data = typeof content === 'string' ? new TextEncoder().encode(content) : content;
+    this.files.set(diskPath, { data, modified });
     const parts = diskPath.split('/');
     for (let i = 2; i < parts.length; i++) this.folders.add(parts.slice(0, i).join('/'));
   }
@@ -186,7 +187,8 @@ export class YandexStandIn {
       const ifMatch = request.headers['if-match'];
       if (request.headers['if-none-match'] === '*' && existing !== undefined) return void response.writeHead(412).end();
       if (typeof ifMatch === 'string' && (existing === undefined || ifMatch.replace(/"/g, '') !== md5Of(existing.data))) return void response.writeHead(412).end();
-      this.seed(path, new TextDecoder().decode(body));
+      // The bytes as sent: CRDT logs and attachments are binary.
+      this.seed(path, body, new Date().toISOString());
       response.writeHead(201, { etag: `"${md5Of(body)}"` });
       return void response.end();
     }
