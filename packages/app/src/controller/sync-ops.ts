@@ -74,6 +74,8 @@ export class SyncOps implements SyncLink {
   private timer: ReturnType<typeof setTimeout> | null = null;
   private deviceName = DEFAULT_DEVICE_NAME;
   private named: Promise<void> | null = null;
+  /** The failure of the last run, while it is the one the indicator shows. */
+  private failed: string | null = null;
 
   constructor(
     private readonly ctx: SyncContext,
@@ -122,8 +124,19 @@ export class SyncOps implements SyncLink {
     this.buildEngine();
   }
 
+  /**
+   * The engine's view for the library refresh. After a failed run it stays "error" with the run's
+   * text for as long as that text is the indicator's error: a refresh reading "synced" from the queue
+   * alone would report the failure as success.
+   */
   status(): SyncStatusRecord | null {
-    return this.engine?.status() ?? null;
+    const status = this.engine?.status() ?? null;
+    if (status === null || this.failed === null) return status;
+    if (this.ctx.getState().syncError !== this.failed) {
+      this.failed = null;
+      return status;
+    }
+    return { ...status, state: 'error', error: this.failed };
   }
 
   hasEngine(): boolean {
@@ -138,6 +151,7 @@ export class SyncOps implements SyncLink {
     const changed = id !== this.ctx.getState().backendId;
     this.backend = backend;
     this.buildEngine();
+    this.failed = null;
     this.ctx.patch({ backendId: id, backendChoice: id, cloudNeedsSignIn: false, cloudSyncDisabled: false });
     this.ctx.persistPref(prefKeys.backend, id ?? NO_BACKEND);
     if (this.engine !== null) await this.syncNow({ announce: changed });
@@ -256,11 +270,13 @@ export class SyncOps implements SyncLink {
       result = await engine.sync();
     } catch {
       const text = ctx.errorTexts().errors.syncFailed;
+      this.failed = text;
       ctx.patch({ syncError: text, sync: { ...ctx.getState().sync, state: 'error', error: text } });
       ctx.rememberErrorCode('SYNC_FAILED');
       void ctx.offer('error', { errorCode: 'SYNC_FAILED', lastAction: 'sync' });
       return;
     }
+    this.failed = result.error ?? null;
     ctx.patch({ sync: recordOf(result), syncError: result.error ?? null });
     if (result.error === undefined) ctx.track('sync_completed', { pushed: result.pushed, pulled: result.pulled, conflicts: result.conflicts });
     for (const message of result.messages) ctx.toast({ message });

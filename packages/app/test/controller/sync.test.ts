@@ -143,9 +143,21 @@ describe('the indicator after a run', () => {
     await r.controller.syncNow({ byHand: true });
     expect(r.controller.getState().syncError).toEqual(expect.any(String));
     expect(r.controller.errorCodes).toContain('SYNC_FAILED');
+    // The library refresh after the run, and any later one, leave the indicator in error.
+    expect(r.controller.getState().sync.state).toBe('error');
+    await r.controller.save('a.md', 'edited after the failure');
+    await r.controller.refresh();
+    expect(r.controller.getState().sync.state).toBe('error');
     backend.failList = false;
     await r.controller.syncNow({ byHand: true });
     expect(r.controller.getState().syncError).toBeNull();
+    expect(r.controller.getState().sync.state).toBe('synced');
+    // An error cleared elsewhere (the vault found again) no longer holds the state either.
+    backend.failList = true;
+    await r.controller.syncNow({ byHand: true });
+    r.controller.clearError();
+    await r.controller.refresh();
+    expect(r.controller.getState().sync.state).not.toBe('error');
   });
 
   it('"sync now" without a target says so only when asked by hand; with a lapsed cloud it offers sign-in', async () => {
