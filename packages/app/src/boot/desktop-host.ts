@@ -1,6 +1,7 @@
 /** The host object of the desktop: built once per page load from the host adapters. */
 import { parseAuthCallback } from '../account/callback';
 import { authTake, onAuthLink, readOpenedFile, saveFile } from '../host/commands';
+import { allowServerOrigins } from '../host/cors-allowlist';
 import { DesktopCredentials } from '../host/credentials';
 import { desktopStringsFor, type DesktopStrings } from '../host/desktop-strings';
 import { openDialog } from '../host/facilities/dialog';
@@ -12,6 +13,7 @@ import { PdfRenderer } from '../host/pdf';
 import { DesktopPrefs, desktopPrefKeys, rememberVaultPath, restoreVaultPath } from '../host/prefs';
 import { FEEDBACK_QUEUE_FILE } from '../feedback/queue';
 import { DesktopVaultStorage, openVaultFolder, queryVaultRoot } from '../host/vault-storage';
+import { openSyncFolder } from '../host/sync-folder';
 import { followPageBackground } from '../host/window-background';
 import { windowChromeFor } from '../host/window-chrome';
 import { resolveLocale } from '../i18n';
@@ -59,6 +61,13 @@ export function describePlatform({ os, prefs, strings, hello, hotkey, updater, g
       const storage = await gate.switchTo(() => openVaultFolder(answer));
       await rememberVaultPath(prefs, owner, answer);
       return storage;
+    },
+    async pickSyncFolder(title) {
+      const answer = await openDialog({ directory: true, multiple: false, title });
+      return typeof answer === 'string' ? openSyncFolder(answer) : null;
+    },
+    async allowSyncServer(address) {
+      await allowServerOrigins([address]);
     },
     window: windowChromeFor(os),
   };

@@ -71,6 +71,14 @@ export interface HostPlatform {
   secureFlag(on: boolean): void;
   /** Lets the user choose the vault folder; null when cancelled. */
   pickVaultDirectory(owner?: string): Promise<VaultStorage | null>;
+  /**
+   * Lets the user choose the folder of the sync copy and makes it the host's second root beside the
+   * vault (the vault's root and its stored path stay); null when cancelled. Absent where the host
+   * cannot hold a second root.
+   */
+  pickSyncFolder?(title: string): Promise<VaultStorage | null>;
+  /** Lets the page read the answers of the user's WebDAV server (the web view's CORS allow-list). */
+  allowSyncServer?(address: string): Promise<void>;
   window: WindowChrome;
   /** Absent on the desktop. */
   vaultFolders?: VaultFolders;

@@ -150,6 +150,8 @@ export const settings: UiTextTable['settings'] = {
     cloudUnavailableBadge: 'unavailable',
     cloudUnavailableHint: 'Pernoka Cloud is not available here yet — your notes stay on this device',
     localFolder: 'Folder on this device',
+    copyOverlapsVault: 'The copy can’t be inside the notes folder or around it — choose another folder',
+    webdavAddressInvalid: 'The server address starts with https:// — for example, https://dav.example.com/notes',
     askCloud: 'You are signed in to the cloud. Sync your notes with it?',
     conflictsMonth: (n) => `Conflicts this month: ${n} — merged automatically, both versions are in history`,
     historyLink: 'History',

@@ -151,6 +151,8 @@ export const settings: UiTextTable['settings'] = {
     cloudUnavailableBadge: 'недоступно',
     cloudUnavailableHint: 'Облако Пернок здесь пока недоступно — заметки остаются на этом устройстве',
     localFolder: 'Папка на устройстве',
+    copyOverlapsVault: 'Копия не может лежать в папке с заметками или вокруг неё — выберите другую папку',
+    webdavAddressInvalid: 'Адрес сервера начинается с https:// — например, https://dav.example.ru/notes',
     askCloud: 'Вы вошли в облако. Синхронизировать заметки с ним?',
     conflictsMonth: (n) =>
       `Конфликтов за месяц: ${n} — ${n === 1 ? 'объединён' : 'объединены'} автоматически, обе версии в истории`,

@@ -137,6 +137,10 @@ export interface SettingsGroup {
     readonly cloudUnavailableBadge: string;
     readonly cloudUnavailableHint: string;
     readonly localFolder: string;
+    /** The copy's folder is the vault's, lies inside it or holds it. */
+    readonly copyOverlapsVault: string;
+    /** The WebDAV form's address is not an https address. */
+    readonly webdavAddressInvalid: string;
     /** Asked of a signed-in user who never chose where the notes live. */
     readonly askCloud: string;
     readonly conflictsMonth: CountText;

@@ -1,6 +1,16 @@
-/** The storage and sync page ("sync", and "storage" too): the vault folder and what is done with it. */
+/** The storage and sync page ("sync", and "storage" too): the sync status and target, then the vault folder. */
 import { StorageBlock } from './StorageBlock';
+import { SyncConflictsNote } from './SyncConflictsNote';
+import { SyncStatusBlock } from './SyncStatusBlock';
+import { SyncTargets } from './SyncTargets';
 
 export function SyncPage() {
-  return <StorageBlock />;
+  return (
+    <>
+      <SyncStatusBlock />
+      <SyncTargets />
+      <StorageBlock />
+      <SyncConflictsNote />
+    </>
+  );
 }
