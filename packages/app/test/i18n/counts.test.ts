@@ -20,8 +20,10 @@ const additions = {
   // host confirms from the desktop keyring rather than with biometrics; damaged: a note's file that does not open
   'crypto': 6,
   // transfer.saved: the toast that names an exported file once it is written; sync.askCloud: a signed-in
-  // user who never chose a sync target is asked before the cloud is attached
-  'settings': 2,
+  // user who never chose a sync target is asked before the cloud is attached; security.keyringPasswordHint,
+  // keyringUnverifiable, keyringFailed: the unlock switch's texts where the key is kept in the desktop
+  // keyring; security.changeWriteFailed: a password change whose notes could not be re-sealed
+  'settings': 6,
   'feedback': 2, // refusedTitle, refusedHint: the done view of a report the service refused
 } as Record<string, number>;
 
