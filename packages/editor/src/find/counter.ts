@@ -51,10 +51,73 @@ export class MatchIndex {
   }
 }
 
+/** The starts of the matches lying wholly in from..to, as the query's own cursor finds them. */
 function scan(query: SearchQuery, state: EditorState, from: number, to: number): number[] {
+  if (query.literal && !query.regexp && !query.wholeWord && !query.search.includes('\n')) {
+    // Line by line: the lines are flat strings, while a slice of the whole text is a rope that
+    // answers each character slowly. A query without a line break never spans two lines.
+    const fast: number[] = [];
+    let pos = from;
+    let whole = true;
+    for (const iter = state.doc.iterRange(from, to); whole && !iter.next().done; pos += iter.value.length) {
+      if (!iter.lineBreak) whole = literalStarts(query, iter.value, pos, fast) !== null;
+    }
+    if (whole) return fast;
+  }
   const cursor = query.getCursor(state, from, to);
   const starts: number[] = [];
   for (let next = cursor.next(); !next.done; next = cursor.next()) starts.push(next.value.from);
+  return starts;
+}
+
+const WIDENS = 0xffff;
+
+/** Per code unit of the first plane, its lowered form when that is one unit; WIDENS when it is more. */
+let lowered: Uint16Array | null = null;
+
+function loweringTable(): Uint16Array {
+  if (lowered) return lowered;
+  lowered = new Uint16Array(0x10000);
+  for (let code = 0; code < 0x10000; code++) {
+    const char = String.fromCharCode(code);
+    const lower = code >= 0xd800 && code < 0xe000 ? char : char.toLowerCase();
+    lowered[code] = lower.length === 1 ? lower.charCodeAt(0) : WIDENS;
+  }
+  return lowered;
+}
+
+/**
+ * The non-overlapping starts of a literal query in `text` (at `offset` in the note), added to
+ * `starts`. A case-blind
+ * query compares the text's characters lowered one at a time, as the query's cursor does, through a
+ * table instead of lowering strings (slow in long texts beyond Latin-1). Null where only the cursor
+ * gives the same matches: a query beyond the first plane, or a text holding a character that lowers
+ * to two.
+ */
+export function literalStarts(query: SearchQuery, text: string, offset: number, starts: number[] = []): number[] | null {
+  const needle = query.caseSensitive ? query.search : query.search.toLowerCase();
+  if (/[\ud800-\udfff]/.test(needle)) return null;
+  const table = query.caseSensitive ? null : loweringTable();
+  const codes = Array.from({ length: needle.length }, (_, i) => needle.charCodeAt(i));
+  const length = codes.length;
+  if (length === 0) return starts;
+  const first = codes[0]!;
+  const end = text.length - length;
+  for (let i = 0; i < text.length; i++) {
+    const unit = table ? table[text.charCodeAt(i)]! : text.charCodeAt(i);
+    if (unit === WIDENS && table) return null;
+    if (unit !== first || i > end) continue;
+    let k = 1;
+    while (k < length) {
+      const next = table ? table[text.charCodeAt(i + k)]! : text.charCodeAt(i + k);
+      if (next !== codes[k]) break;
+      k++;
+    }
+    if (k < length) continue;
+    starts.push(offset + i);
+    // The matched units are known not to widen; the scan goes on after the match.
+    i += length - 1;
+  }
   return starts;
 }
 

@@ -2,6 +2,7 @@ import { SearchQuery } from '@codemirror/search';
 import { EditorState } from '@codemirror/state';
 import { describe, expect, it } from 'vitest';
 import { MatchIndex } from '../../src/find';
+import { literalStarts } from '../../src/find/counter';
 
 const query = (search: string) => new SearchQuery({ search, caseSensitive: false, literal: true });
 
@@ -30,5 +31,31 @@ describe('MatchIndex', () => {
 
   it('matches nothing for an empty query', () => {
     expect(MatchIndex.build(query(''), EditorState.create({ doc: 'abc' })).starts).toEqual([]);
+  });
+
+  it('finds what the query\'s own cursor finds, overlapping runs and letter case included', () => {
+    let seed = 11;
+    const random = () => ((seed = (seed * 1103515245 + 12345) % 2147483648) / 2147483648);
+    const alphabet = ['a', 'A', 'b', 'ё', 'Ё', 'Σ', 'σ', 'ς', '\u212a', 'k', ' ', '\n'];
+    for (let round = 0; round < 300; round++) {
+      const doc = Array.from({ length: 40 }, () => alphabet[Math.floor(random() * alphabet.length)]).join('');
+      for (const [search, caseSensitive] of [['aa', false], ['aba', false], ['ё', false], ['Aa', true], ['a a', false], ['σ', false], ['ΣΣ', false], ['k', false]] as const) {
+        const q = new SearchQuery({ search, caseSensitive, literal: true });
+        const state = EditorState.create({ doc });
+        const cursor = q.getCursor(state);
+        const expected: number[] = [];
+        for (let next = cursor.next(); !next.done; next = cursor.next()) expected.push(next.value.from);
+        expect(MatchIndex.build(q, state).starts, `${search} in ${JSON.stringify(doc)}`).toEqual(expected);
+      }
+    }
+  });
+
+  it('lowers as the cursor does, a character at a time, and leaves to it what lowers to two', () => {
+    expect(literalStarts(query('i'), 'İstanbul', 0)).toBeNull();
+    expect(MatchIndex.build(query('i'), EditorState.create({ doc: 'İi' })).starts).toEqual([0, 1]);
+    // A final capital sigma lowers to the middle form alone; the Kelvin sign lowers to "k".
+    expect(literalStarts(query('σ'), 'ΟΔΟΣ σ', 0)).toEqual([3, 5]);
+    expect(literalStarts(query('k'), 'K\u212ak', 10)).toEqual([10, 11, 12]);
+    expect(literalStarts(query('Ё'), 'ёЁе', 0)).toEqual([0, 1]);
   });
 });
