@@ -50,9 +50,24 @@ for layer in ctest vitest e2e; do
   [ "$(cat "test-results/$layer.status" 2>/dev/null)" = 0 ] || status=1
 done
 
+# A layer can fail with no failed test counted (vitest's errors outside any test, a runner that
+# crashed): say why before the summary, so the end of the output tells the whole story.
+if [ "$(cat test-results/vitest.status 2>/dev/null)" != 0 ]; then
+  echo "== vitest: errors outside tests"
+  sed 's/\x1b\[[0-9;]*m//g' test-results/vitest.log | awk '/Unhandled (Error|Rejection)/ { n = 14 } n > 0 { print; n-- }' | head -150
+fi
+
 echo "== summary"
 grep -E 'tests passed|tests failed out of' test-results/ctest.log | tail -1
-node -e 'const r=require("./test-results/vitest.json");console.log(`vitest: ${r.numPassedTests} passed, ${r.numFailedTests} failed`)' 2>/dev/null ||
+# Errors outside tests count as failures: a run that failed never reads "0 failed".
+node -e '
+const fs = require("fs");
+const r = require("./test-results/vitest.json");
+const log = fs.readFileSync("test-results/vitest.log", "utf8").replace(/\x1b\[[0-9;]*m/g, "");
+const outside = Number((/Vitest caught (\d+) unhandled error/.exec(log) || [0, 0])[1]);
+const failed = r.numFailedTests + outside + (r.numRuntimeErrorTestSuites || 0);
+console.log(`vitest: ${r.numPassedTests} passed, ${failed} failed`);
+' 2>/dev/null ||
   echo "vitest: 0 passed, 1 failed"
 awk '/^[0-9]+ passed, [0-9]+ failed$/ { p += $1; f += $3 } END { printf "playwright: %d passed, %d failed\n", p, f }' test-results/e2e.log
 exit $status

@@ -187,7 +187,10 @@ export async function finish(app) {
 
 // Defines the page's flush function as a slow save would: after delayMs it stores key = true in
 // the preference file, so a test can tell whether the host waited for it.
-export function installSlowFlush(app, delayMs, key) {
+export async function installSlowFlush(app, delayMs, key) {
+  // The page installs its own flush once it has rendered; under load the window can show (the host's
+  // reveal timer) before that, and the page's function would then replace this one.
+  await app.waitFor(() => typeof window.__pernokaFlush === 'function', 20_000);
   return app.run(
     (delay, name) => {
       window.__pernokaFlush = async () => {
