@@ -29,6 +29,11 @@ log=test-results/bench-vault.log
 xvfb-run -a -s "-screen 0 1400x900x24" dbus-run-session -- node bench/app/vault-open.mjs "$build" 2>&1 | tee "$log"
 outcome vault "${PIPESTATUS[0]}" "$(grep -E '^goals:' "$log" | tail -1)"
 
+echo "== bench: quick note in the real app (bench/app/quick-note.mjs)"
+log=test-results/bench-quick-note.log
+xvfb-run -a -s "-screen 0 1400x900x24" dbus-run-session -- node bench/app/quick-note.mjs "$build" 2>&1 | tee "$log"
+outcome "quick note" "${PIPESTATUS[0]}" "$(grep -E '^goals:' "$log" | tail -1)"
+
 page_benches=(bench/**/*.bench.ts)
 if [ ${#page_benches[@]} -gt 0 ]; then
   echo "== bench: page (vitest, ${#page_benches[@]} file(s))"
@@ -48,6 +53,10 @@ outcome "editor widgets" "${PIPESTATUS[0]}" "$(grep -E '^goals:' test-results/be
 echo "== bench: editor keys at line 20,000 of a 1 MB note (bench/editor-keys.mjs)"
 node bench/editor-keys.mjs 2>&1 | tee test-results/bench-editor-keys.log
 outcome "editor keys" "${PIPESTATUS[0]}" "$(grep -E '^goals:' test-results/bench-editor-keys.log | tail -1)"
+
+echo "== bench: editor tools, find, completion and HTML paste on large inputs (bench/editor-tools.mjs)"
+node bench/editor-tools.mjs 2>&1 | tee test-results/bench-editor-tools.log
+outcome "editor tools" "${PIPESTATUS[0]}" "$(grep -E '^goals:' test-results/bench-editor-tools.log | tail -1)"
 
 echo "== bench: library screens on the 10,000-note corpus (bench/library-screens.mjs)"
 node bench/library-screens.mjs 2>&1 | tee test-results/bench-library-screens.log
