@@ -22,8 +22,9 @@ const additions = {
   // transfer.saved: the toast that names an exported file once it is written; sync.askCloud: a signed-in
   // user who never chose a sync target is asked before the cloud is attached; security.keyringPasswordHint,
   // keyringUnverifiable, keyringFailed: the unlock switch's texts where the key is kept in the desktop
-  // keyring; security.changeWriteFailed: a password change whose notes could not be re-sealed
-  'settings': 6,
+  // keyring; security.changeWriteFailed: a password change whose notes could not be re-sealed;
+  // sync.copyOverlapsVault, sync.webdavAddressInvalid: a copy folder inside or around the vault, a WebDAV address not https
+  'settings': 8,
   'feedback': 2, // refusedTitle, refusedHint: the done view of a report the service refused
 } as Record<string, number>;
 
