@@ -121,7 +121,8 @@ function listenCompletion() {
 // after the next frame, and the document's length after.
 function pasteOnce([html, plain]) {
   const view = globalThis.__editor.view;
-  view.dispatch({ changes: { from: 0, to: view.state.doc.length, insert: 'Вставка:\n\n' }, selection: { anchor: 11 } });
+  const start = 'Вставка:\n\n';
+  view.dispatch({ changes: { from: 0, to: view.state.doc.length, insert: start }, selection: { anchor: start.length } });
   view.focus();
   return new Promise((done) =>
     requestAnimationFrame(() =>
@@ -129,11 +130,11 @@ function pasteOnce([html, plain]) {
         const data = new DataTransfer();
         data.setData('text/html', html);
         data.setData('text/plain', plain);
-        const start = performance.now();
+        const began = performance.now();
         view.contentDOM.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
         requestAnimationFrame(() => {
           const channel = new MessageChannel();
-          channel.port1.onmessage = () => done({ ms: performance.now() - start, length: view.state.doc.length });
+          channel.port1.onmessage = () => done({ ms: performance.now() - began, length: view.state.doc.length });
           channel.port2.postMessage(null);
         });
       }),

@@ -1,6 +1,7 @@
 /** The table model the editor's table commands and menu edit, and the canonical text of a table. */
 import { ensureSyntaxTree, syntaxTree } from '@codemirror/language';
 import type { ChangeSpec, EditorState } from '@codemirror/state';
+import type { Tree } from '@lezer/common';
 import { columnAlign, isDelimiterRow, isPipeLine, splitTableCells, tableColumnAt, type ColumnAlign } from './grammar';
 
 export interface MarkdownTable {
@@ -13,11 +14,14 @@ export interface MarkdownTable {
   column: number;
 }
 
-/** Whether [from, to] overlaps a fenced or indented code block. */
-export function overlapsCode(state: EditorState, from: number, to: number): boolean {
+/** The budget of parsing that one question about code may spend, however many tables it covers. */
+const CODE_PARSE_BUDGET_MS = 50;
+
+/** Whether [from, to] overlaps a fenced or indented code block (in `tree` when one is given). */
+export function overlapsCode(state: EditorState, from: number, to: number, tree?: Tree): boolean {
   let found = false;
   // Parsed at least this far, within a small budget, so that a code block is known as code.
-  (ensureSyntaxTree(state, to, 50) ?? syntaxTree(state)).iterate({
+  (tree ?? ensureSyntaxTree(state, to, CODE_PARSE_BUDGET_MS) ?? syntaxTree(state)).iterate({
     from,
     to,
     enter(node) {
@@ -30,6 +34,18 @@ export function overlapsCode(state: EditorState, from: number, to: number): bool
     },
   });
   return found;
+}
+
+/**
+ * The ranges that overlap no code block, the text parsed once up to the last of them within the
+ * budget: asked range by range, each question would spend its own budget, and a pasted text with
+ * hundreds of tables would parse for seconds in one keystroke.
+ */
+export function outsideCode<T extends { from: number; to: number }>(state: EditorState, ranges: readonly T[]): T[] {
+  if (ranges.length === 0) return [];
+  const end = Math.max(...ranges.map((r) => r.to));
+  const tree = ensureSyntaxTree(state, end, CODE_PARSE_BUDGET_MS) ?? syntaxTree(state);
+  return ranges.filter((r) => !overlapsCode(state, r.from, r.to, tree));
 }
 
 export function isTableLine(state: EditorState, lineNumber: number): boolean {

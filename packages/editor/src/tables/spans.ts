@@ -6,7 +6,7 @@ import { StateField, type ChangeSet, type EditorState, type Text, type Transacti
 import { Decoration, EditorView, type DecorationSet } from '@codemirror/view';
 import { isRawMode, setRawMode } from '../preview/fields';
 import { isDelimiterRow, isPipeLine, splitTableCells } from './grammar';
-import { overlapsCode } from './model';
+import { outsideCode } from './model';
 import { TableViewWidget } from './view-widget';
 
 export interface TableSpan {
@@ -50,7 +50,7 @@ export function findTableSpans(doc: Text, firstLine: number, lastLine: number): 
 }
 
 function codeFiltered(state: EditorState, spans: TableSpan[]): TableSpan[] {
-  return spans.filter((s) => !overlapsCode(state, s.from, s.to));
+  return outsideCode(state, spans);
 }
 
 /** The line range widened up and down over adjacent pipe lines. */
