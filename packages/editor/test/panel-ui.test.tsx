@@ -247,6 +247,12 @@ describe('table editor', () => {
     act(() => void fireEvent.click(screen.getByRole('button', { name: 'Удалить столбец' })));
     expect(rows()[0]).toBe('| b   |');
     expect(reports).toHaveLength(2);
+    // A row added and at once removed: the removal's undo takes back the removal alone.
+    act(() => void fireEvent.click(screen.getByRole('button', { name: 'Вставить снизу' })));
+    const added = view!.state.doc.toString();
+    act(() => void fireEvent.click(screen.getAllByRole('button', { name: 'Удалить строку' }).at(-1)!));
+    act(() => reports.at(-1)![1]());
+    expect(view!.state.doc.toString()).toBe(added);
   });
 
   it('a table removed by another edit: writes are dropped and the popover stays', () => {

@@ -69,6 +69,19 @@ const rect = (page, selector) =>
     return { left: r.left, top: r.top, right: r.right, bottom: r.bottom, width: r.width, height: r.height };
   }, selector);
 
+const fileText = (page) => page.evaluate((p) => globalThis.__fakeHost.fs.textAt(p), `${ROOT}/Панель.md`);
+
+/** Waits until the saved note holds the text; fails with what it holds. */
+async function savedHas(page, expected, what) {
+  let text = null;
+  for (let i = 0; i < 60; i++) {
+    text = await fileText(page);
+    if (text?.includes(expected)) return text;
+    await page.waitForTimeout(100);
+  }
+  throw new Error(`${what}: the file holds ${JSON.stringify(text)}`);
+}
+
 async function shot(page, name) {
   await mkdir(outDir, { recursive: true });
   await page.screenshot({ path: join(outDir, `${name}.png`) });
@@ -108,5 +121,139 @@ export const tests = [
         });
       }
     },
+  },
+  {
+    name: 'the floating panel moves by the arrow keys on its grip, is stored as a spot and keeps to its corner when the window grows',
+    run: (env) =>
+      withPage(env, { seed: seedVault, seedArg: seedArg({ panelPlacement: 'floating' }) }, async ({ page, errors }) => {
+        await openNote(env, page, 900);
+        const before = await rect(page, '.pa-editor__panel--float');
+        await page.locator('.pa-editor__grip').focus();
+        for (const key of ['ArrowRight', 'ArrowRight', 'ArrowUp']) await page.keyboard.press(key);
+        await page.waitForTimeout(100);
+        const after = await rect(page, '.pa-editor__panel--float');
+        check(Math.abs(after.left - before.left - 32) <= 1 && Math.abs(before.top - after.top - 16) <= 1, `moved from ${JSON.stringify(before)} to ${JSON.stringify(after)}`);
+        const stored = await page.evaluate(() => JSON.parse(localStorage.getItem('pernoka.appearance')).editor.panelSpot);
+        check(stored && stored.side === 'end' && stored.block === 'end', `stored spot ${JSON.stringify(stored)}`);
+        const host = await rect(page, '.pa-editor__host');
+        const right = host.right - after.right;
+        const bottom = host.bottom - after.bottom;
+        check(Math.abs(stored.inline - right) <= 1 && Math.abs(stored.offset - bottom) <= 1, `spot ${JSON.stringify(stored)} against ${right}, ${bottom}`);
+        // Held against the edge: many presses stop at the area's right edge.
+        for (let i = 0; i < 40; i++) await page.keyboard.press('ArrowRight');
+        await page.waitForTimeout(100);
+        const edge = await rect(page, '.pa-editor__panel--float');
+        check(Math.abs(edge.right - host.right) <= 1, `not clamped at the right edge: ${edge.right} vs ${host.right}`);
+        await shot(page, 'floating-moved');
+        // The window grows: the box keeps its distance from the right and bottom edges.
+        await page.setViewportSize({ width: 1300, height: 860 });
+        await page.waitForTimeout(300);
+        const grown = await rect(page, '.pa-editor__panel--float');
+        const grownHost = await rect(page, '.pa-editor__host');
+        check(Math.abs(grownHost.right - grown.right - (host.right - edge.right)) <= 1 && Math.abs(grownHost.bottom - grown.bottom - (host.bottom - edge.bottom)) <= 1, 'the box left its corner as the window grew');
+        // Dragged by the grip with the mouse into the upper left quarter.
+        const grip = await rect(page, '.pa-editor__grip');
+        await page.mouse.move(grip.left + 9, grip.top + 18);
+        await page.mouse.down();
+        await page.mouse.move(grownHost.left + 60, grownHost.top + 80, { steps: 8 });
+        await page.mouse.up();
+        await page.waitForTimeout(100);
+        const dropped = await page.evaluate(() => JSON.parse(localStorage.getItem('pernoka.appearance')).editor.panelSpot);
+        check(dropped.side === 'start' && dropped.block === 'start', `dropped spot ${JSON.stringify(dropped)}`);
+        check(errors.length === 0, errors.join('\n'));
+      }),
+  },
+  {
+    name: 'menus and popovers stay inside the window: at the bottom they flip above their button and scroll when taller than the room',
+    run: (env) =>
+      withPage(env, { seed: seedVault, seedArg: seedArg({ listMarkColor: 'accent' }) }, async ({ page, errors }) => {
+        await openNote(env, page, 480, 520);
+        await clickLine(page, 'Последний абзац');
+        for (const name of ['Стиль абзаца', 'Списки', 'Ссылка', 'Формула', 'Эмодзи']) {
+          await page.getByRole('button', { name, exact: true }).click();
+          await page.waitForSelector('.pp-panel__layer');
+          await page.waitForTimeout(200);
+          // A menu hanging from its button flips above the bar; the link and formula popovers follow the caret.
+          const side = await page.getAttribute('.pp-panel__layer', 'data-side');
+          if (name !== 'Ссылка' && name !== 'Формула') check(side === 'top', `${name}: layer side ${side}`);
+          await insideWindow(page, '.pp-panel__layer > *', name);
+          await shot(page, `popover-${name}`);
+          await page.keyboard.press('Escape');
+          await page.waitForSelector('.pp-panel__layer', { state: 'detached' });
+        }
+        // The style menu is taller than the room above the bar in a short window: it scrolls within its maximum.
+        await page.setViewportSize({ width: 480, height: 400 });
+        await page.getByRole('button', { name: 'Стиль абзаца', exact: true }).click();
+        await page.waitForTimeout(200);
+        const menu = await page.evaluate(() => {
+          const element = document.querySelector('.pp-panel__layer .pp-panel__menu');
+          return { max: getComputedStyle(element.parentElement).getPropertyValue('--pp-menu-max'), client: element.clientHeight, scroll: element.scrollHeight };
+        });
+        check(parseFloat(menu.max) >= 120 && menu.client <= parseFloat(menu.max) + 1 && menu.scroll > menu.client, `menu ${JSON.stringify(menu)}`);
+        await insideWindow(page, '.pp-panel__layer > *', 'short window style menu');
+        await shot(page, 'popover-scrolling');
+        await page.keyboard.press('Escape');
+        // The list marker colour setting reaches the marks.
+        const colours = await page.evaluate(() => {
+          const mark = document.querySelector('.cm-p-list-mark');
+          const probe = document.createElement('span');
+          probe.style.color = 'var(--accent)';
+          document.body.append(probe);
+          return [getComputedStyle(mark).color, getComputedStyle(probe).color];
+        });
+        check(colours[0] === colours[1], `list marks ${colours[0]}, accent ${colours[1]}`);
+        check(errors.length === 0, errors.join('\n'));
+      }),
+  },
+  {
+    name: 'through the panel by pointer and keys: a heading, a bullet with the chosen marker, a link, a formula, an emoji and the table editor',
+    run: (env) =>
+      withPage(env, { seed: seedVault, seedArg: seedArg({ listMarker: '*' }) }, async ({ page, errors }) => {
+        await openNote(env, page, 1400, 900);
+        await clickLine(page, 'Последний абзац');
+        // The last paragraph's end, by keys from the end of the text (no vertical motion past the drawn table).
+        await page.keyboard.press('Control+End');
+        await page.keyboard.press('ArrowLeft');
+        await page.getByRole('button', { name: 'Стиль абзаца', exact: true }).click();
+        await page.locator('.pp-panel__item', { hasText: 'Заголовок' }).first().click();
+        await page.locator('.pp-panel__item', { hasText: 'Заголовок 2' }).click();
+        await savedHas(page, '\n## Последний абзац.', 'a heading from the style menu');
+        await page.getByRole('button', { name: 'Списки', exact: true }).click();
+        await page.locator('.pp-panel__item', { hasText: 'Список с маркерами' }).click();
+        await page.keyboard.press('End');
+        await page.keyboard.type(' текст');
+        await page.keyboard.press('Control+Shift+ArrowLeft');
+        await page.getByRole('button', { name: 'Ссылка', exact: true }).click();
+        await page.locator('#pp-link-url').fill('ftp://files.example/a');
+        check((await page.locator('.pp-panel__note--warn').textContent()) === 'Такая ссылка сохранится, но из приложения не откроется', 'no warning for an address the app does not open');
+        await shot(page, 'link-warning');
+        await page.locator('#pp-link-url').fill('https://example.org/a b');
+        await page.keyboard.press('Enter');
+        await page.keyboard.press('End');
+        await page.keyboard.type(' ');
+        await page.getByRole('button', { name: 'Формула', exact: true }).click();
+        await page.keyboard.type('x^2');
+        await page.waitForSelector('.pp-formula__preview .katex');
+        await shot(page, 'formula');
+        await page.keyboard.press('Enter');
+        await page.getByRole('button', { name: 'Эмодзи', exact: true }).click();
+        await page.getByRole('button', { name: 'Набор эмодзи 3' }).click();
+        await page.getByRole('menuitem', { name: '😊' }).click();
+        await savedHas(page, '\n* Последний абзац. [текст](<https://example.org/a b>) $x^2$😊', 'the line written through the panel');
+        // The table editor: a cell typed into, a row added below, and the removal undone by the toast.
+        await page.locator('.cm-p-tableview td', { hasText: /^1$/ }).first().click();
+        await page.getByRole('button', { name: 'Изменить таблицу', exact: true }).click({ timeout: 5000 });
+        await page.waitForSelector('.pp-table');
+        await shot(page, 'table-editor');
+        await page.getByRole('textbox', { name: 'Столбец 2, 2' }).fill('10');
+        await page.getByRole('button', { name: 'Вставить снизу' }).click();
+        await page.getByRole('button', { name: 'Удалить строку' }).nth(2).click();
+        await page.getByRole('button', { name: 'Готово' }).click();
+        await page.waitForSelector('.pp-table', { state: 'detached' });
+        const toast = page.getByRole('button', { name: 'Отменить', exact: true }).last();
+        await toast.click();
+        await savedHas(page, '| а   | 10    |\n|     |       |\n| б   | 2     |', 'the removed row back after the undo');
+        check(errors.length === 0, errors.join('\n'));
+      }),
   },
 ];

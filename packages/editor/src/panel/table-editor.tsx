@@ -3,7 +3,7 @@
  * and columns, buttons to add and remove them, the column's alignment and the header row. Every
  * change is written into the note at once; the table's first line finds it again after each write.
  */
-import { undo } from '@codemirror/commands';
+import { isolateHistory, undo } from '@codemirror/commands';
 import type { EditorView } from '@codemirror/view';
 import { useRef, useState, type PointerEvent } from 'react';
 import {
@@ -56,18 +56,19 @@ export function TableEditor({ texts, view, close, onUndoable }: PopoverProps & {
 
   if (!model) return null;
 
-  const write = (next: MarkdownTable | null, userEvent = 'input.format'): boolean => {
+  const write = (next: MarkdownTable | null, userEvent = 'input.format', alone = false): boolean => {
     if (!next) return false;
     const kept = settled(next);
     setModel(kept);
     latest.current = kept;
     const found = tableAtLine(view, firstLine);
-    if (found) view.dispatch({ changes: tableChange(view.state, found, kept), userEvent });
+    if (found) view.dispatch({ changes: tableChange(view.state, found, kept), userEvent, ...(alone ? { annotations: isolateHistory.of('full') } : {}) });
     return true;
   };
 
+  // A removal is a history step of its own, so that its undo takes back that removal and nothing before it.
   const removal = (next: MarkdownTable | null, message: string) => {
-    if (!write(next)) return;
+    if (!write(next, 'input.format', true)) return;
     onUndoable?.(message, () => {
       undo(view);
       const again = tableAtLine(view, firstLine);
