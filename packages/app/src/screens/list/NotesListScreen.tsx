@@ -1,5 +1,5 @@
 /** The notes of the chosen scope, folder or tag: header, search field, windowed rows and row actions. */
-import { memo, useEffect, useMemo, useRef, useState, type KeyboardEvent } from 'react';
+import { memo, useCallback, useEffect, useMemo, useRef, useState, type KeyboardEvent, type RefObject } from 'react';
 import { Button, Fab, IconButton, PlusIcon, SearchIcon, joinClasses } from '@pernoka/ui';
 import { useApp, useAppState, useStrings } from '../../app/hooks';
 import { useLayout } from '../../app/layout';
@@ -11,7 +11,7 @@ import { SyncIndicator } from '../../shell/SyncIndicator';
 import { usePullGesture } from '../../shell/gestures';
 import { AttachmentFolderList } from '../attachments/AttachmentFolderList';
 import { folderHintOf } from './list-model';
-import { NoteListRows } from './list-rows';
+import { NoteListRows, type RowSource } from './list-rows';
 import { NoteRow } from './NoteRow';
 import { NoteRowMenus, type ListDialog } from './NoteRowMenus';
 import { useVirtualRows } from './useVirtualRows';
@@ -88,6 +88,67 @@ function moveRowFocus(event: KeyboardEvent<HTMLElement>): void {
   next.scrollIntoView({ block: 'nearest' });
 }
 
+interface WindowedRowsProps {
+  rows: RowSource;
+  rowHeight: number;
+  /** Another folder, tag or scope starts the list at its top. */
+  listKey: string;
+  scroller: RefObject<HTMLElement | null>;
+  compactRows: boolean;
+  selectedPath: string | null;
+  draggable: boolean;
+  folder: string | null;
+  includeSubfolders: boolean;
+  actionsOf: (note: NoteRecord) => RowActions;
+}
+
+/**
+ * The rows of the window with their spacers. The window's scroll state lives here: a scroll step
+ * draws these rows again, not the header, the search field and the menus of the screen around them.
+ */
+const WindowedRows = memo(function WindowedRows({
+  rows,
+  rowHeight,
+  listKey,
+  scroller,
+  compactRows,
+  selectedPath,
+  draggable,
+  folder,
+  includeSubfolders,
+  actionsOf,
+}: WindowedRowsProps) {
+  const { list } = useStrings();
+  const view = useVirtualRows(rows.length, rowHeight, listKey, scroller);
+  return (
+    <>
+      {view.before > 0 && <div aria-hidden="true" style={{ blockSize: view.before }} />}
+      {rows.slice(view.start, view.end).map((row) =>
+        row.kind === 'section' ? (
+          <ScreenSection key={row.key}>{row.label}</ScreenSection>
+        ) : (
+          <div role="listitem" key={row.key}>
+            <NoteRow
+              note={row.note}
+              compact={compactRows}
+              selected={row.note.path === selectedPath}
+              onOpen={actionsOf(row.note).open}
+              onSwipeRight={actionsOf(row.note).swipeRight}
+              onSwipeLeft={actionsOf(row.note).swipeLeft}
+              rightLabel={row.note.pinned ? list.unpin : list.pin}
+              leftLabel={row.note.archived ? list.unarchive : list.archive}
+              onLongPress={actionsOf(row.note).longPress}
+              draggable={draggable}
+              folderHint={includeSubfolders ? folderHintOf(row.note.path, folder) : null}
+            />
+          </div>
+        ),
+      )}
+      {view.after > 0 && <div aria-hidden="true" style={{ blockSize: view.after }} />}
+    </>
+  );
+});
+
 export interface NotesListScreenProps {
   embedded?: boolean;
   compactRows?: boolean;
@@ -119,8 +180,9 @@ export function NotesListScreen({ embedded = false, compactRows = false }: Notes
   );
   // The actions of a row, made once per record: rows whose note did not change are not drawn again.
   const rowActions = useMemo(() => new WeakMap<NoteRecord, RowActions>(), [controller]);
-  const actionsOf = (note: NoteRecord): RowActions => {
-    let actions = rowActions.get(note);
+  const actionsOf = useCallback(
+    (note: NoteRecord): RowActions => {
+      let actions = rowActions.get(note);
     if (actions === undefined) {
       actions = {
         open: () => controller.openNote(note.path),
@@ -129,11 +191,13 @@ export function NotesListScreen({ embedded = false, compactRows = false }: Notes
         longPress: () => setDialog({ kind: 'menu', note }),
       };
       rowActions.set(note, actions);
-    }
-    return actions;
-  };
+      }
+      return actions;
+    },
+    [rowActions, controller],
+  );
   const rowHeight = compactRows ? ROW_HEIGHT_COMPACT : ROW_HEIGHT;
-  const view = useVirtualRows(rows.length, rowHeight);
+  const scroller = useRef<HTMLDivElement | null>(null);
   const screen = controller.screenState(folder !== null || tag !== null ? 'folder' : 'list', count === 0);
   const pull = usePullGesture({
     disabled: state.sync.state === 'syncing',
@@ -179,29 +243,18 @@ export function NotesListScreen({ embedded = false, compactRows = false }: Notes
         {screen === 'error' && state.syncError !== null && (
           <ErrorRow message={state.syncError} onRetry={() => quietly(controller.syncNow({ byHand: true }))} />
         )}
-        {view.before > 0 && <div aria-hidden="true" style={{ blockSize: view.before }} />}
-        {rows.slice(view.start, view.end).map((row) =>
-          row.kind === 'section' ? (
-            <ScreenSection key={row.key}>{row.label}</ScreenSection>
-          ) : (
-            <div role="listitem" key={row.key}>
-              <NoteRow
-                note={row.note}
-                compact={compactRows}
-                selected={row.note.path === selectedPath}
-                onOpen={actionsOf(row.note).open}
-                onSwipeRight={actionsOf(row.note).swipeRight}
-                onSwipeLeft={actionsOf(row.note).swipeLeft}
-                rightLabel={row.note.pinned ? list.unpin : list.pin}
-                leftLabel={row.note.archived ? list.unarchive : list.archive}
-                onLongPress={actionsOf(row.note).longPress}
-                draggable={!narrow}
-                folderHint={includeSubfolders ? folderHintOf(row.note.path, folder) : null}
-              />
-            </div>
-          ),
-        )}
-        {view.after > 0 && <div aria-hidden="true" style={{ blockSize: view.after }} />}
+        <WindowedRows
+          rows={rows}
+          rowHeight={rowHeight}
+          listKey={`${scope}\n${folder ?? ''}\n${tag ?? ''}`}
+          scroller={scroller}
+          compactRows={compactRows}
+          selectedPath={selectedPath}
+          draggable={!narrow}
+          folder={folder}
+          includeSubfolders={includeSubfolders}
+          actionsOf={actionsOf}
+        />
       </div>
     );
   }
@@ -231,8 +284,8 @@ export function NotesListScreen({ embedded = false, compactRows = false }: Notes
         <ListSearchField placeholder={list.searchPlaceholder} label={strings.search.title} hotkey={list.searchHotkey} />
       )}
       <div
+        ref={scroller}
         className={joinClasses('pa-scroll', bottomBar && 'pa-scroll--bottom-bar')}
-        onScroll={view.onScroll}
         {...pull.handlers}
       >
         {pull.progress > 0 && (

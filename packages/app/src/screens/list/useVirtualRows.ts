@@ -1,5 +1,5 @@
 /** The window of rows a long list renders: every row up to 100, else the rows around the view. */
-import { useCallback, useEffect, useRef, useState, type UIEvent } from 'react';
+import { useEffect, useLayoutEffect, useState, type RefObject } from 'react';
 
 /** Lists of this many rows or fewer render whole. */
 export const WINDOWING_THRESHOLD = 100;
@@ -25,31 +25,53 @@ export function rowWindow(count: number, rowHeight: number, view: ScrollView): R
   if (count <= WINDOWING_THRESHOLD) return { start: 0, end: count, before: 0, after: 0 };
   const height = view.height > 0 ? view.height : FIRST_VIEW_ROWS * rowHeight;
   const visible = Math.ceil(height / rowHeight);
-  const start = Math.max(0, Math.floor(view.offset / rowHeight) - ROWS_BEFORE);
+  // An offset left from a longer list (the view scrolled far down before a folder with fewer notes
+  // was chosen) stands for the end of this one: the window never starts past the rows.
+  const offset = Math.min(view.offset, Math.max(0, count * rowHeight - view.height));
+  const start = Math.max(0, Math.floor(offset / rowHeight) - ROWS_BEFORE);
   const end = Math.min(count, start + visible + ROWS_BEYOND);
   return { start, end, before: start * rowHeight, after: Math.max(0, (count - end) * rowHeight) };
 }
 
-export function useVirtualRows(count: number, rowHeight: number): RowWindow & { onScroll: (event: UIEvent<HTMLElement>) => void } {
+/**
+ * The window for a list of `count` rows in the scroll container `scroller`, whose scroll events the
+ * hook hears itself: the offset and visible height are read in the next animation frame, further
+ * events ignored while a frame is pending. When `listKey` changes (another folder, tag or scope) the
+ * list starts again at its top: the window at once, the container as it is drawn.
+ */
+export function useVirtualRows(count: number, rowHeight: number, listKey: string, scroller: RefObject<HTMLElement | null>): RowWindow {
   const [view, setView] = useState<ScrollView>({ offset: 0, height: 0 });
-  const frame = useRef<number | null>(null);
+  const [shownKey, setShownKey] = useState(listKey);
+  let current = view;
+  if (shownKey !== listKey) {
+    setShownKey(listKey);
+    current = { offset: 0, height: view.height };
+    setView(current);
+  }
 
-  useEffect(
-    () => () => {
-      if (frame.current !== null) cancelAnimationFrame(frame.current);
-    },
-    [],
-  );
+  useLayoutEffect(() => {
+    const element = scroller.current;
+    if (element) element.scrollTop = 0;
+  }, [listKey, scroller]);
 
-  const onScroll = useCallback((event: UIEvent<HTMLElement>) => {
-    if (frame.current !== null) return;
-    const target = event.currentTarget;
-    frame.current = requestAnimationFrame(() => {
-      frame.current = null;
-      const next = { offset: target.scrollTop, height: target.clientHeight };
-      setView((prev) => (prev.offset === next.offset && prev.height === next.height ? prev : next));
-    });
-  }, []);
+  useEffect(() => {
+    const element = scroller.current;
+    if (element === null) return undefined;
+    let frame: number | null = null;
+    const onScroll = () => {
+      if (frame !== null) return;
+      frame = requestAnimationFrame(() => {
+        frame = null;
+        const next = { offset: element.scrollTop, height: element.clientHeight };
+        setView((prev) => (prev.offset === next.offset && prev.height === next.height ? prev : next));
+      });
+    };
+    element.addEventListener('scroll', onScroll, { passive: true });
+    return () => {
+      element.removeEventListener('scroll', onScroll);
+      if (frame !== null) cancelAnimationFrame(frame);
+    };
+  }, [scroller]);
 
-  return { ...rowWindow(count, rowHeight, view), onScroll };
+  return rowWindow(count, rowHeight, current);
 }

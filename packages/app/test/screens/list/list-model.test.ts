@@ -105,6 +105,11 @@ describe('rowWindow', () => {
     expect(rowWindow(count, 74, { offset, height: 0 })).toEqual(expected);
   });
 
+  it('starts no later than the last rows when the offset lies past a shorter list', () => {
+    // Scrolled to the end of 10,000 notes, then a folder of 2,000 is chosen.
+    expect(rowWindow(2000, 74, { offset: 740_000, height: 800 })).toEqual({ start: 1969, end: 2000, before: 1969 * 74, after: 0 });
+  });
+
   it('counts the measured height in rows, rounding up', () => {
     expect(rowWindow(500, 58, { offset: 0, height: 600 }).end).toBe(Math.ceil(600 / 58) + 40);
   });
