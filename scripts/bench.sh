@@ -54,6 +54,10 @@ echo "== bench: editor keys at line 20,000 of a 1 MB note (bench/editor-keys.mjs
 node bench/editor-keys.mjs 2>&1 | tee test-results/bench-editor-keys.log
 outcome "editor keys" "${PIPESTATUS[0]}" "$(grep -E '^goals:' test-results/bench-editor-keys.log | tail -1)"
 
+echo "== bench: formatting panel redraw at line 20,000 of a 1 MB note (bench/editor-panel.mjs)"
+node bench/editor-panel.mjs 2>&1 | tee test-results/bench-editor-panel.log
+outcome "editor panel" "${PIPESTATUS[0]}" "$(grep -E '^goals:' test-results/bench-editor-panel.log | tail -1)"
+
 echo "== bench: editor tools, find, completion and HTML paste on large inputs (bench/editor-tools.mjs)"
 node bench/editor-tools.mjs 2>&1 | tee test-results/bench-editor-tools.log
 outcome "editor tools" "${PIPESTATUS[0]}" "$(grep -E '^goals:' test-results/bench-editor-tools.log | tail -1)"

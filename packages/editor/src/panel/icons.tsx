@@ -1,5 +1,5 @@
 /** Stroked line icons of the formatting panel on a 24-unit view box: buttons at 19 px, menu glyphs at 18 px. */
-import type { ReactElement } from 'react';
+import { memo, type ReactElement } from 'react';
 
 const paths = {
   undo: 'M9 14 4 9l5-5M4 9h10.5a5.5 5.5 0 0 1 0 11H11',
@@ -42,7 +42,7 @@ const paths = {
 
 export type IconName = keyof typeof paths;
 
-export function Icon({ name, size = 19, stroke = 1.75 }: { name: IconName; size?: number; stroke?: number }): ReactElement {
+function IconDrawing({ name, size = 19, stroke = 1.75 }: { name: IconName; size?: number; stroke?: number }): ReactElement {
   return (
     <svg width={size} height={size} viewBox="0 0 24 24" fill="none" stroke="currentColor" strokeWidth={stroke} strokeLinecap="round" strokeLinejoin="round" aria-hidden="true">
       <path d={paths[name]} />
@@ -50,11 +50,14 @@ export function Icon({ name, size = 19, stroke = 1.75 }: { name: IconName; size?
   );
 }
 
+/** An icon; the same drawing is not rebuilt when the panel redraws. */
+export const Icon = memo(IconDrawing);
+
 /** A menu glyph: the same drawings at 18 px with a finer stroke. */
 export const Glyph = ({ name }: { name: IconName }) => <Icon name={name} size={18} stroke={1.6} />;
 
 /** A grid of dots, for drag handles and the dock's grip: columns × rows. */
-export function Dots({ columns, rows }: { columns: number; rows: number }): ReactElement {
+function DotGrid({ columns, rows }: { columns: number; rows: number }): ReactElement {
   const dots: ReactElement[] = [];
   const gap = 5;
   const width = (columns - 1) * gap;
@@ -68,3 +71,5 @@ export function Dots({ columns, rows }: { columns: number; rows: number }): Reac
     </svg>
   );
 }
+
+export const Dots = memo(DotGrid);
