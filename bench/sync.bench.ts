@@ -5,15 +5,20 @@
  * PUTs by a small client, measured in the same run; what a CRDT log per note would add (bytes,
  * requests, listing time); the line map of 5,000 × 5,000 lines beside filling a table of the same
  * size; and the sync fuzzer over 10,000 actions per target, printing its counts.
+ * Through the controller's scheduling, over the same 10,000 notes: a saved edit until it is on the
+ * server's disk, beside the 5 s debounce plus one run measured in the same run; and the main-thread
+ * time (the event loop's active time) of a no-op run started by the scheduler, beside that of a bare
+ * listing of the whole collection.
  * Goals: the no-op run within 1 s and 2 requests per folder, the first after a restart within 1.5 s,
- * the first upload within 1.5 × the bare PUTs.
+ * the first upload within 1.5 × the bare PUTs, a saved edit on the target within 6 s, a scheduled
+ * no-op run within 50 ms of main-thread time.
  */
 import { describe, it } from 'vitest';
 import { generateVault } from './corpus';
 
 /* eslint-disable @typescript-eslint/no-explicit-any */
 const load = (path: string): Promise<any> => import(/* @vite-ignore */ new URL(path, import.meta.url).href);
-const [sync, vault, servers, fuzz, helpers, memory, fuzzTest] = await Promise.all([
+const [sync, vault, servers, fuzz, helpers, memory, fuzzTest, appHost, syncOps] = await Promise.all([
   load('../packages/app/src/sync/index.ts'),
   load('../packages/app/src/vault/index.ts'),
   load('../packages/app/test/sync/dav-servers.mjs'),
@@ -21,6 +26,8 @@ const [sync, vault, servers, fuzz, helpers, memory, fuzzTest] = await Promise.al
   load('../packages/app/test/sync/helpers.ts'),
   load('../packages/app/test/sync/memory-backend.ts'),
   load('../packages/app/test/sync/fuzz/targets.ts'),
+  load('../packages/app/test/controller/fake-app-host.ts'),
+  load('../packages/app/src/controller/sync-ops.ts'),
 ]);
 const { WebDavBackend, lcsLineMap, SyncEngine, ChangeQueue } = sync;
 const { MemoryBackend } = memory;
@@ -106,6 +113,76 @@ it('no-op runs over the 10k vault against a local Apache mod_dav, and the first 
     await server.stop();
   }
 });
+
+/** Polls until `done` answers true; fails with `what` after `limitMs`. */
+async function until(done: () => boolean, what: string, limitMs: number): Promise<void> {
+  const end = performance.now() + limitMs;
+  while (!done()) {
+    if (performance.now() > end) throw new Error(`${what}: not within ${limitMs} ms`);
+    await new Promise((resolve) => setTimeout(resolve, 10));
+  }
+}
+
+it('through the scheduler: a saved edit on the target, and the main-thread time of a no-op run over 10k notes', async () => {
+  const { notes } = generateVault({ notes: NOTES });
+  const server = await servers.startApache();
+  const files: Record<string, string> = Object.fromEntries(notes.map((note: { path: string; text: string }) => [note.path, note.text]));
+  const storage = new MemoryVaultStorage({ files });
+  const host = appHost.fakeAppHost({ prefs: { onboarded: true }, vaults: { local: storage } });
+  const { controller } = appHost.makeController(host, {
+    now: () => Date.now(),
+    store: { renameDelayMs: 0 },
+    seams: (c: any) => ({ sync: new syncOps.SyncOps(syncOps.syncContextOf(c)) }),
+  });
+  try {
+    let start = performance.now();
+    await controller.boot();
+    console.log(`sync: boot ${fixed(ms(start))} ms, ${controller.getState().notes.length} notes`);
+    start = performance.now();
+    await controller.attachBackend(new WebDavBackend({ baseUrl: server.baseUrl, username: server.username, password: server.password }));
+    const state = () => controller.getState();
+    console.log(`sync: attaching WebDAV to ${notes.length} notes uploads them in ${fixed(ms(start))} ms (${state().sync.state})`);
+    // The run after the upload finds every file unchanged; from then on runs are no-ops.
+    await controller.syncNow({});
+
+    // A saved edit: the 5 s timer, then one run; timed until the server's disk holds the text.
+    const path = notes[0].path;
+    const marker = `правка для замера ${Date.now()}`;
+    const edited = `${files[path]}\n${marker}`;
+    start = performance.now();
+    await controller.save(path, edited);
+    // The save stamps the note's front matter; the edit is there once its line is.
+    await until(() => servers.serverFile(server, path)?.includes(marker) === true, 'the saved edit did not reach the server', 20_000);
+    const editMs = ms(start);
+    await until(() => state().sync.state === 'synced', 'the run after the edit did not settle', 20_000);
+    start = performance.now();
+    await controller.syncNow({});
+    const runMs = ms(start);
+    const baseline = syncOps.SYNC_DEBOUNCE_MS + runMs;
+    console.log(`sync: saved edit → on the target ${fixed(editMs)} ms; the 5000 ms debounce + one run (${fixed(runMs)} ms, measured now) = ${fixed(baseline)} ms; ratio ${(editMs / baseline).toFixed(2)}`);
+
+    // A no-op run started by the scheduler (coming back online), its main-thread time: the event
+    // loop's active time from the start of the run to its end, network waits not counted.
+    controller.setOnline(false);
+    let before = performance.eventLoopUtilization();
+    const startedAt = state().sync.lastSyncAt;
+    start = performance.now();
+    controller.setOnline(true);
+    await until(() => state().sync.lastSyncAt !== startedAt && state().sync.state === 'synced', 'the scheduled run did not end', 20_000);
+    let spent = performance.eventLoopUtilization(before);
+    const wallMs = ms(start);
+    const runActive = spent.active;
+    const auth = `Basic ${toBase64(utf8Encode(`${server.username}:${server.password}`))}`;
+    before = performance.eventLoopUtilization();
+    await (await fetch(server.baseUrl, { method: 'PROPFIND', headers: { Authorization: auth, Depth: 'infinity' } })).text();
+    spent = performance.eventLoopUtilization(before);
+    console.log(`sync: scheduled no-op run over ${notes.length} notes: ${fixed(runActive)} ms of main-thread time in ${fixed(wallMs)} ms (${state().sync.state}, pushed ${state().sync.pushed ?? 0}); a bare PROPFIND of the collection read as text: ${fixed(spent.active)} ms; ratio ${(runActive / spent.active).toFixed(2)}`);
+    console.log(`goals: saved edit on the target ≤ 6000 ms: ${editMs <= 6000 ? 'met' : 'missed'} (${fixed(editMs)} ms); scheduled no-op run ≤ 50 ms of main-thread time: ${runActive <= 50 ? 'met' : 'missed'} (${fixed(runActive)} ms)`);
+  } finally {
+    controller.dispose();
+    await server.stop();
+  }
+}, 1_200_000);
 
 it('first upload of 1,000 notes beside the same PUTs by a small client', async () => {
   const { notes } = generateVault({ notes: 1000, seed: 7 });
