@@ -138,6 +138,20 @@ try {
       throw new Error(`the vault did not open: ${JSON.stringify(seen)} ${errors.slice(0, 3).join('; ')}`, { cause: error });
     });
     console.log(`vault of ${await page.evaluate(() => globalThis.__pernokaDebug.controller.getState().notes.length)} notes open after ${((Date.now() - openedAt) / 1000).toFixed(1)} s`);
+    // The screens of a settled vault: the search postings are built and the snapshot the open owes is
+    // written (the fake host writes it on the page's own thread, which a real host does not).
+    const settledAt = Date.now();
+    await step('the vault settling after its open', OPEN_LIMIT_S, () =>
+      page.waitForFunction(
+        () => {
+          const store = globalThis.__pernokaDebug.controller.vaultRef;
+          return !store.index.postingsPending && !store.dirty && store.persisting === null && store.persistTimer === null;
+        },
+        null,
+        { timeout: OPEN_LIMIT_S * 1000, polling: 500 },
+      ),
+    );
+    console.log(`settled (postings built, snapshot written) ${((Date.now() - settledAt) / 1000).toFixed(1)} s later`);
     await page.evaluate(installProbe);
 
     // First render of "All notes": from another screen of the list pane back to the list.

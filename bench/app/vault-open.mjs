@@ -20,7 +20,7 @@ import { build } from 'vite';
 import { freshHome, rememberRoots, removeDir, sleep } from '../../tests/functional/lib/app.mjs';
 import { Driver } from '../../tests/functional/lib/webdriver.mjs';
 import { bundleScript } from '../../tests/lib/bundle.mjs';
-import { freshPageMicros, treeFaults } from './lib/procs.mjs';
+import { freshPageMicros, treeFaults, treePss } from './lib/procs.mjs';
 import { median, quantile } from './lib/stats.mjs';
 import { cleanUp, deadline, step } from './lib/steps.mjs';
 
@@ -139,9 +139,15 @@ async function launchOnce(vault, count, pageScript) {
       const none = { faults: NaN, systemMs: NaN };
       return { web: byName.WebKitWebProces ?? none, host: byName['pernoka-desktop'] ?? none };
     };
+    // The app's processes (the driver itself left out), in KiB.
+    const pss = () => {
+      const { byName } = treePss(driver.proc.pid, home.dir);
+      return Object.entries(byName).reduce((sum, [name, kib]) => (name.startsWith('WebKitWebDriver') ? sum : sum + kib), 0);
+    };
     return {
       faults: faultsNow(),
       faultsNow,
+      pss,
       readyMs: ready.value.at - spawnedAt,
       pageMs: ready.value.sincePageStart,
       drawnMs: ready.value.drawnAfterKnownMs,
@@ -248,8 +254,13 @@ async function main() {
     // A word of one of the notes' bodies, so that the search finds something.
     const word = notes[123].text.split('\n').slice(6).join(' ').match(/\p{L}{5,}/u)?.[0] ?? 'заметка';
     const search = await session.call('firstSearch', word);
+    await session.call('settle');
+    const vaultPss = session.pss();
     const paths = notes.filter((_, at) => at % 97 === 0).map((note) => note.path);
     const saved = await session.call('saves', paths, SAVES);
+    // The host's writes a save needs, alone, on other notes than the saves wrote (their first write each).
+    const floorPaths = notes.filter((_, at) => at % 89 === 5).map((note) => note.path);
+    const floor = await session.call('durableFloor', floorPaths, SAVES);
     const persisted = await session.call('persist');
     const faultsBeforeMemory = session.faultsNow().web.faults;
     const memory = SESSION_ONLY ? { cold: NaN, warm: [], stale: NaN } : await session.call('memoryOpens');
@@ -266,6 +277,14 @@ async function main() {
       staleTraffic = s.traffic;
       await s.close();
     }
+
+    // The same app over an empty vault, settled the same way: what the vault's notes add to it.
+    const empty = join(work, 'Пусто');
+    mkdirSync(empty, { recursive: true });
+    const e = await launch(empty, 0, pageScript, 'empty vault');
+    await e.call('settle');
+    const emptyPss = e.pss();
+    await e.close();
 
     const ftsMs = median(fts);
     const memWarm = median(memory.warm);
@@ -303,17 +322,25 @@ async function main() {
     if (staleTraffic) row('bridge requests, stale open', staleTraffic.sent, requests(staleTraffic));
     row('bridge requests per save (max)', Math.max(...saved.requests), `(goal ≤ 3) median ${median(saved.requests)}`);
     row(`save settled p50 (${SAVES} saves)`, fmt(quantile(saved.ms, 0.5)));
+    const floorP95 = quantile(floor.ms, 0.95);
     row(`save settled p95 (${SAVES} saves)`, fmt(quantile(saved.ms, 0.95)), '(goal ≤ 16 ms)');
+    row('  host writes a save needs, alone: p50 / p95', `${fmt(quantile(floor.ms, 0.5))} / ${fmt(floorP95)}`, 'the note and the change queue written atomically, side by side');
+    ratio('save settled p95 / host writes alone p95', quantile(saved.ms, 0.95), floorP95, '≤ 1.5×');
     row('  of which p50: save resolved / list changed', `${fmt(quantile(saved.phases.saved, 0.5))} / ${fmt(quantile(saved.phases.listed, 0.5))}`);
     row('  of which p50: first request → last answer', fmt(quantile(saved.phases.host, 0.5)));
     row('  of which p50 / p95: last answer → settled', `${fmt(quantile(saved.phases.afterHost, 0.5))} / ${fmt(quantile(saved.phases.afterHost, 0.95))}`);
     row('first search after a warm open, typed → results', fmt(search.ms), `(goal ≤ 300 ms) "${word}": ${search.hits} hits`);
+    const mib = (kib) => `${(kib / 1024).toFixed(0)} MiB`;
+    row(`PSS settled, ${notes.length} notes (app processes)`, mib(vaultPss));
+    row('PSS settled, empty vault (app processes)', mib(emptyPss));
+    ratio('PSS vault / empty vault', vaultPss, emptyPss, '≤ 1.6×');
     row('snapshot write', fmt(persisted.ms), `${(persisted.bytes / 1e6).toFixed(1)} MB`);
     row('longest main-thread task during the snapshot write', fmt(persisted.longestTaskMs), `(goal ≤ 50 ms) next: ${persisted.nextLongestMs.map((v) => fmt(v)).join(', ')}`);
     console.log(
       `goals: cold ${(median(cold) / ftsMs).toFixed(2)}× FTS5 (≤ 2.0), warm ${(median(warm) / memWarm).toFixed(2)}× memory (≤ 1.5) and ${Math.round(median(warm))} ms (≤ 2000), ` +
         `stale +${Math.round(median(stale) - median(warm))} ms (≤ 500), save p95 ${quantile(saved.ms, 0.95).toFixed(1)} ms (≤ 16), ` +
-        `search ${Math.round(search.ms)} ms (≤ 300), persist task ${Math.round(persisted.longestTaskMs)} ms (≤ 50)`,
+        `search ${Math.round(search.ms)} ms (≤ 300), persist task ${Math.round(persisted.longestTaskMs)} ms (≤ 50), ` +
+        `save p95 ${(quantile(saved.ms, 0.95) / floorP95).toFixed(2)}× host writes alone (≤ 1.5), PSS ${(vaultPss / emptyPss).toFixed(2)}× empty vault (≤ 1.6)`,
     );
   } finally {
     removeDir(work);

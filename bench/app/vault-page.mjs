@@ -5,7 +5,7 @@
  * over the bytes of the very files the app opened, as the baseline of the same run.
  */
 import { NoteStore } from '../../packages/app/src/notes';
-import { MemoryVaultStorage, readFiles, utf8Encode } from '../../packages/app/src/vault';
+import { MemoryVaultStorage, SYNC_QUEUE_PATH, readFiles, utf8Encode, writeJson, writeText } from '../../packages/app/src/vault';
 
 const controller = () => {
   const debug = window.__pernokaDebug;
@@ -49,7 +49,8 @@ export function whenListReady(count) {
       if (known === null && debug && state && !state.booting && debug.controller.vaultRef !== null && state.notes.length >= count) {
         known = performance.now();
       }
-      if (known !== null && rowsDrawn()) {
+      // An empty vault shows no rows: knowing its notes is all there is.
+      if (known !== null && (count === 0 || rowsDrawn())) {
         void afterPaint().then(() => {
           const t = traffic();
           const now = performance.now();
@@ -142,6 +143,44 @@ export async function saves(paths, count) {
     window.fetch = pageFetch;
   }
   return { ms, requests, phases };
+}
+
+/**
+ * Waits until the vault is settled: the start-up timers have run, the search postings of a warm open
+ * are built and no host request is pending; then two seconds more for the collector.
+ */
+export async function settle() {
+  const store = controller().vaultRef;
+  while (performance.now() < STARTUP_REQUESTS_DONE_MS) await new Promise((resolve) => setTimeout(resolve, 100));
+  for (const end = performance.now() + 120_000; store?.index.postingsPending && performance.now() < end; ) {
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+  await bridgeIdle();
+  await new Promise((resolve) => setTimeout(resolve, 2000));
+  return { notes: controller().getState().notes.length };
+}
+
+/**
+ * The floor of a save: the durable writes a save of a plain note needs, alone and as a save sends
+ * them (the note's atomic write beside the change queue's), with the bytes the note and the queue hold
+ * now. Answers the ms of each.
+ */
+export async function durableFloor(paths, count) {
+  const c = controller();
+  const store = c.vaultRef;
+  const queue = c.changes;
+  await bridgeIdle();
+  const ms = [];
+  for (let i = 0; i < count; i++) {
+    const path = paths[i % paths.length];
+    const text = store.metaOf(path).body;
+    const file = { version: 1, changes: queue ? [...queue.list()] : [] };
+    const start = performance.now();
+    await Promise.all([writeJson(store.storage, SYNC_QUEUE_PATH, file), writeText(store.storage, path, text)]);
+    ms.push(performance.now() - start);
+    await bridgeIdle();
+  }
+  return { ms };
 }
 
 /** From typing the query until the results are in the state. */
