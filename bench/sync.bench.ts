@@ -114,6 +114,13 @@ it('no-op runs over the 10k vault against a local Apache mod_dav, and the first 
   }
 });
 
+/** The event loop's busy time: node's `performance` has it, the DOM's type does not. */
+interface LoopUse {
+  active: number;
+}
+const loopUse = (before?: LoopUse): LoopUse =>
+  (performance as unknown as { eventLoopUtilization(before?: LoopUse): LoopUse }).eventLoopUtilization(before);
+
 /** Polls until `done` answers true; fails with `what` after `limitMs`. */
 async function until(done: () => boolean, what: string, limitMs: number): Promise<void> {
   const end = performance.now() + limitMs;
@@ -164,18 +171,18 @@ it('through the scheduler: a saved edit on the target, and the main-thread time 
     // A no-op run started by the scheduler (coming back online), its main-thread time: the event
     // loop's active time from the start of the run to its end, network waits not counted.
     controller.setOnline(false);
-    let before = performance.eventLoopUtilization();
+    let before = loopUse();
     const startedAt = state().sync.lastSyncAt;
     start = performance.now();
     controller.setOnline(true);
     await until(() => state().sync.lastSyncAt !== startedAt && state().sync.state === 'synced', 'the scheduled run did not end', 20_000);
-    let spent = performance.eventLoopUtilization(before);
+    let spent = loopUse(before);
     const wallMs = ms(start);
     const runActive = spent.active;
     const auth = `Basic ${toBase64(utf8Encode(`${server.username}:${server.password}`))}`;
-    before = performance.eventLoopUtilization();
+    before = loopUse();
     await (await fetch(server.baseUrl, { method: 'PROPFIND', headers: { Authorization: auth, Depth: 'infinity' } })).text();
-    spent = performance.eventLoopUtilization(before);
+    spent = loopUse(before);
     console.log(`sync: scheduled no-op run over ${notes.length} notes: ${fixed(runActive)} ms of main-thread time in ${fixed(wallMs)} ms (${state().sync.state}, pushed ${state().sync.pushed ?? 0}); a bare PROPFIND of the collection read as text: ${fixed(spent.active)} ms; ratio ${(runActive / spent.active).toFixed(2)}`);
     console.log(`goals: saved edit on the target ≤ 6000 ms: ${editMs <= 6000 ? 'met' : 'missed'} (${fixed(editMs)} ms); scheduled no-op run ≤ 50 ms of main-thread time: ${runActive <= 50 ? 'met' : 'missed'} (${fixed(runActive)} ms)`);
   } finally {
