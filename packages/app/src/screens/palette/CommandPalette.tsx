@@ -42,7 +42,9 @@ export function CommandPalette() {
   const current = Math.min(active, Math.max(0, results.length - 1));
 
   useEffect(() => {
-    list.current?.querySelector('.pa-palette__item--active')?.scrollIntoView({ block: 'nearest' });
+    // Kept in view as the arrows move it (a document without layout has no scrolling to do).
+    const item = list.current?.querySelector<HTMLElement>('.pa-palette__item--active');
+    if (item && typeof item.scrollIntoView === 'function') item.scrollIntoView({ block: 'nearest' });
   }, [current, results]);
 
   const run = (item: PaletteItem) => runPaletteItem(item, commands, recentCommands, controller);
