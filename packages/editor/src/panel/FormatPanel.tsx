@@ -30,7 +30,7 @@ export interface FormatPanelProps {
   onAttach?(kind: AttachKind): void;
   onUndoable?(message: string, undo: () => void): void;
   /** The marker the bullet-list item inserts. */
-  bulletMarker?: '-' | '*' | '+' | string;
+  bulletMarker?: string;
   /** Whether the app opens a link to this address; the link popover says so when it does not. */
   linkOpens?(url: string): boolean;
 }
