@@ -29,22 +29,31 @@ export interface TableSpansValue {
 
 /** The table spans in the line range, code not considered. */
 export function findTableSpans(doc: Text, firstLine: number, lastLine: number): TableSpan[] {
+  // The lines read in one pass: asking the text for each line by number walks its tree every time.
+  const texts: string[] = [];
+  const starts: number[] = [];
+  let pos = firstLine <= lastLine ? doc.line(firstLine).from : 0;
+  for (const iter = doc.iterLines(firstLine, lastLine + 1); !iter.next().done; ) {
+    texts.push(iter.value);
+    starts.push(pos);
+    pos += iter.value.length + 1;
+  }
   const spans: TableSpan[] = [];
-  let n = firstLine;
-  while (n <= lastLine) {
-    if (!isPipeLine(doc.line(n).text)) {
-      n++;
+  let i = 0;
+  while (i < texts.length) {
+    if (!isPipeLine(texts[i]!)) {
+      i++;
       continue;
     }
-    const start = n;
-    while (n + 1 <= lastLine && isPipeLine(doc.line(n + 1).text)) n++;
-    const end = n;
-    n++;
+    const start = i;
+    while (i + 1 < texts.length && isPipeLine(texts[i + 1]!)) i++;
+    const end = i;
+    i++;
     if (end - start < 1) continue;
-    const first = doc.line(start).text;
-    const second = doc.line(start + 1).text;
+    const first = texts[start]!;
+    const second = texts[start + 1]!;
     if (!isDelimiterRow(second) || splitTableCells(first).length !== splitTableCells(second).length) continue;
-    spans.push({ from: doc.line(start).from, to: doc.line(end).to });
+    spans.push({ from: starts[start]!, to: starts[end]! + texts[end]!.length });
   }
   return spans;
 }

@@ -19,6 +19,16 @@ describe('table spans', () => {
     expect(spansOf(state)).toEqual(['| x | b |']);
   });
 
+  it('are found with their exact bounds in a range of lines that starts inside the text', () => {
+    const doc = `intro\n${T('a')}\n\n${T('b')}`;
+    const state = EditorState.create({ doc });
+    const texts = (first: number, last: number) => findTableSpans(state.doc, first, last).map((s) => state.doc.sliceString(s.from, s.to));
+    expect(texts(1, state.doc.lines)).toEqual([T('a'), T('b')]);
+    expect(texts(6, 8)).toEqual([T('b')]);
+    // Cut below its head, a table's rest has no delimiter row under its first line.
+    expect(texts(3, 4)).toEqual([]);
+  });
+
   it('stay right after edits in, around and between tables, as a fresh scan finds them', () => {
     const editor = editorOn(`${T('one')}\n\nmiddle\n\n${T('two')}\n\nend`);
     const { view } = editor;
