@@ -13,6 +13,7 @@ const DROPPED = new Set(['SCRIPT', 'STYLE', 'NOSCRIPT', 'TEMPLATE', 'HEAD']);
 const PARAGRAPHS = new Set(['P', 'DIV', 'SECTION', 'ARTICLE', 'ADDRESS', 'ASIDE', 'DL', 'FIGURE', 'FOOTER', 'HEADER', 'MAIN', 'NAV']);
 const WRAPS: Record<string, string> = { STRONG: '**', B: '**', EM: '*', I: '*', DEL: '~~', S: '~~', STRIKE: '~~', MARK: '==' };
 const BREAKS = '\n\n';
+const HEADINGS = '123456';
 const TEXT_NODE = 3;
 const ELEMENT_NODE = 1;
 
@@ -34,7 +35,7 @@ function children(node: Node, context: Context): string {
 
 function text(value: string, context: Context): string {
   if (context.raw) return value;
-  return value.replace(/[ \t\r\n]+/g, ' ').replace(/[\\*[\]`]/g, (c) => `\\${c}`);
+  return value.replace(/[ \t\r\n]+/g, ' ').replace(/[\\*[\]`]/g, '\\$&');
 }
 
 function convert(node: Node, context: Context): string {
@@ -49,8 +50,8 @@ function convert(node: Node, context: Context): string {
     const content = inner();
     return content ? wrap + content + wrap : '';
   }
-  const heading = /^H([1-6])$/.exec(name);
-  if (heading) return `${BREAKS}${'#'.repeat(Number(heading[1]))} ${inner()}${BREAKS}`;
+  const level = name.length === 2 && name[0] === 'H' ? HEADINGS.indexOf(name[1]!) + 1 : 0;
+  if (level > 0) return `${BREAKS}${'#'.repeat(level)} ${inner()}${BREAKS}`;
   if (PARAGRAPHS.has(name)) return BREAKS + inner() + BREAKS;
   switch (name) {
     case 'BR':
@@ -100,7 +101,7 @@ function convert(node: Node, context: Context): string {
 }
 
 function checkbox(item: Element): string {
-  for (const child of Array.from(item.children)) {
+  for (let child = item.firstElementChild; child; child = child.nextElementSibling) {
     if (child.tagName.toUpperCase() === 'INPUT' && child.getAttribute('type')?.toLowerCase() === 'checkbox') {
       return child.hasAttribute('checked') ? '[x] ' : '[ ] ';
     }
@@ -112,7 +113,7 @@ function list(element: Element, ordered: boolean, context: Context): string {
   const indent = '  '.repeat(context.depth);
   let out = '';
   let count = 0;
-  for (const item of Array.from(element.children)) {
+  for (let item = element.firstElementChild; item; item = item.nextElementSibling) {
     if (item.tagName.toUpperCase() !== 'LI') continue;
     count += 1;
     const content = children(item, { depth: context.depth + 1, raw: false }).trim();
