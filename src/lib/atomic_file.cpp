@@ -44,10 +44,15 @@ unsigned usual_file_mode() {
 std::filesystem::path temp_path_for(const std::filesystem::path &target) { return target.parent_path() / temp_name(); }
 
 std::error_code write_atomically_at(int dir_fd, const std::string &name, const void *data, std::size_t size,
-                                    std::optional<unsigned> mode) {
+                                    std::optional<unsigned> mode, bool replace) {
+  if (!replace) {
+    // Nothing is written for a name that is taken already; the rename below decides in the end.
+    struct stat there {};
+    if (::fstatat(dir_fd, name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0) return {EEXIST, std::generic_category()};
+  }
   // The replaced file keeps its permission bits unless the caller names others; a new one gets the
   // process's usual bits.
-  if (!mode) {
+  if (replace && !mode) {
     struct stat before {};
     if (::fstatat(dir_fd, name.c_str(), &before, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(before.st_mode)) {
       mode = before.st_mode & 07777;
@@ -79,7 +84,14 @@ std::error_code write_atomically_at(int dir_fd, const std::string &name, const v
   int closed = ::close(fd);
   fd = -1;
   if (closed != 0) return fail(errno);
-  if (::renameat(dir_fd, temp.c_str(), dir_fd, name.c_str()) != 0) return fail(errno);
+  if (replace) {
+    if (::renameat(dir_fd, temp.c_str(), dir_fd, name.c_str()) != 0) return fail(errno);
+  } else if (::renameat2(dir_fd, temp.c_str(), dir_fd, name.c_str(), RENAME_NOREPLACE) != 0) {
+    // A file system without the flag: a hard link takes the name only while it is free, as well.
+    if (errno != EINVAL && errno != ENOSYS) return fail(errno);
+    if (::linkat(dir_fd, temp.c_str(), dir_fd, name.c_str(), 0) != 0) return fail(errno);
+    ::unlinkat(dir_fd, temp.c_str(), 0);
+  }
   // The new content is in place; a folder that cannot be flushed still says the write is not safe.
   if (::fsync(dir_fd) != 0 && errno != EINVAL) return {errno, std::generic_category()};
   return {};

@@ -29,9 +29,11 @@ std::filesystem::path temp_path_for(const std::filesystem::path &target);
 // flushed. On failure the temporary file is removed and the error of the failed step is answered;
 // before the rename the target is untouched. With a mode, the new file has exactly those
 // permission bits before it takes the target's place; without one, a regular file it replaces
-// keeps its bits, and a new file gets the process's usual ones.
+// keeps its bits, and a new file gets the process's usual ones. With `replace` false an existing
+// entry is never replaced: the new file takes the name only while nothing holds it (checked by the
+// rename itself), else the temporary file is removed and EEXIST answered.
 std::error_code write_atomically_at(int dir_fd, const std::string &name, const void *data, std::size_t size,
-                                    std::optional<unsigned> mode = std::nullopt);
+                                    std::optional<unsigned> mode = std::nullopt, bool replace = true);
 
 // The same for a path whose folder exists.
 std::error_code write_atomically(const std::filesystem::path &target, std::string_view bytes,

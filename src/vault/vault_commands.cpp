@@ -6,6 +6,7 @@
 #include "lib/os_error.h"
 #include "lib/path_header.h"
 #include "lib/utf8.h"
+#include "batch_write_commands.h"
 #include "path_rules.h"
 #include "staged_write_commands.h"
 #include "vault_write.h"
@@ -127,6 +128,7 @@ void install_vault_commands(Dispatcher &d) {
   d.add("vault_write_atomic", RunMode::Task, vault_write_atomic_command);
   d.add("vault_grant_root", RunMode::Task, vault_grant_root_command); // the sync copy's second root
   install_staged_write_commands(d, std::make_shared<StagedWrites>()); // large files in parts
+  install_batch_write_command(d); // many files in one request
   d.require_args("vault_open", {{"path", ArgType::Text}});
 }
 

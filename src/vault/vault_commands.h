@@ -1,6 +1,7 @@
 // The page's vault commands: vault_open, vault_root, vault_write_atomic, and vault_grant_root, which
 // grants the folder of the vault's sync copy as a second root without moving the vault; beside them
-// the staged write of large files (staged_write_commands.h).
+// the staged write of large files (staged_write_commands.h) and the batch write of many files
+// (batch_write_commands.h).
 #pragma once
 
 #include <filesystem>

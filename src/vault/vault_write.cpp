@@ -78,11 +78,13 @@ std::optional<IoError> open_target_folder(const HeldRoot &root, const fs::path &
 
 std::optional<IoError> write_file_atomically(const HeldRoot &root, const fs::path &target,
                                              std::span<const std::uint8_t> bytes, const WriteSeams *seams,
-                                             std::optional<WrittenFile> *written) {
+                                             std::optional<WrittenFile> *written, bool replace) {
   Fd dir;
   std::string name;
   if (auto e = open_target_folder(root, target, dir, name, seams)) return e;
-  if (std::error_code ec = write_atomically_at(dir.get(), name, bytes.data(), bytes.size())) return system_io_error(ec.value());
+  if (std::error_code ec = write_atomically_at(dir.get(), name, bytes.data(), bytes.size(), std::nullopt, replace)) {
+    return system_io_error(ec.value());
+  }
   if (written) {
     // Read from the folder the file was renamed into, as a stat of it would report it.
     struct statx sx {};

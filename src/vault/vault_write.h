@@ -32,9 +32,10 @@ struct WrittenFile {
 // temporary file created relative to the last one. So a link swapped in meanwhile cannot redirect
 // the write. Links inside the vault that stay inside are followed; those that lead out are refused.
 // When written is given, it receives the new file's size and time (left unset where they cannot be read).
+// With `replace` false a file already at the target is left as it is and EEXIST answered.
 std::optional<IoError> write_file_atomically(const HeldRoot &root, const std::filesystem::path &target,
                                              std::span<const std::uint8_t> bytes, const WriteSeams *seams = nullptr,
-                                             std::optional<WrittenFile> *written = nullptr);
+                                             std::optional<WrittenFile> *written = nullptr, bool replace = true);
 
 // The checks and the folder walk of that write without the write itself: answers the target's
 // folder, opened and checked (created when missing), and the file's name in it.

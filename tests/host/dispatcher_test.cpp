@@ -62,7 +62,7 @@ TEST_F(DispatcherTest, RunModesFollowTheTable) {
   const std::map<std::string, RunMode> modes = {
       {"host_os", RunMode::Main},        {"shell_ready", RunMode::Main},       {"tray_init", RunMode::Main},
       {"read_opened_file", RunMode::Task}, {"vault_open", RunMode::Task},      {"vault_root", RunMode::Task},
-      {"vault_write_atomic", RunMode::Task}, {"hotkey_register", RunMode::Task}, {"hotkey_unregister", RunMode::Task},
+      {"vault_write_atomic", RunMode::Task}, {"vault_write_batch", RunMode::Task}, {"hotkey_register", RunMode::Task}, {"hotkey_unregister", RunMode::Task},
       {"save_file", RunMode::Later},     {"pdf_render", RunMode::Later},        {"auth_take", RunMode::Task},
   };
   for (const auto &[name, mode] : modes) EXPECT_EQ(d.find(name)->mode, mode) << name;

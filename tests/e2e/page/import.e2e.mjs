@@ -204,24 +204,45 @@ export const tests = [
           // Every write takes a while, and one note cannot be written at all.
           await page.evaluate(() => {
             const host = globalThis.__fakeHost;
-            const write = host.commands.vault_write_atomic;
-            // The host's own kind of failure, which the bridge answers as an error text.
-            let Failure = Error;
-            try {
-              host.commands.read_opened_file({ path: '/никогда/не/открывался' });
-            } catch (error) {
-              Failure = error.constructor;
-            }
+            const write = host.commands.vault_write_batch;
             globalThis.__noteWrites = 0;
-            host.override('vault_write_atomic', async (args, request) => {
-              await new Promise((done) => setTimeout(done, 40));
-              const text = new TextDecoder().decode(request.body);
-              // The second note written cannot be.
-              if (text.startsWith('# Заметка ') && ++globalThis.__noteWrites === 2) {
-                globalThis.__failedNote = `${text.slice(2).trim()}.md`;
-                throw new Failure(`${globalThis.__failedNote}: Permission denied (os error 13)`);
+            // The files of a batch, one after another: a length and the path, a length and the bytes.
+            const entriesOf = (body) => {
+              const view = new DataView(body.buffer, body.byteOffset, body.byteLength);
+              const out = [];
+              for (let at = 0; at < body.length; ) {
+                const pathLength = view.getUint32(at, true);
+                const dataLength = view.getUint32(at + 4 + pathLength, true);
+                out.push(body.subarray(at, at + 8 + pathLength + dataLength));
+                const data = body.subarray(at + 8 + pathLength, at + 8 + pathLength + dataLength);
+                out[out.length - 1].text = new TextDecoder().decode(data);
+                at += 8 + pathLength + dataLength;
               }
-              return write(args, request);
+              return out;
+            };
+            host.override('vault_write_batch', async (args, request) => {
+              const entries = entriesOf(request.body);
+              await new Promise((done) => setTimeout(done, 40 * entries.length));
+              const answers = new Array(entries.length);
+              const rest = [];
+              for (const [i, entry] of entries.entries()) {
+                // The second note written cannot be, with the host's own kind of failure.
+                if (entry.text.startsWith('# Заметка ') && ++globalThis.__noteWrites === 2) {
+                  globalThis.__failedNote = `${entry.text.slice(2).trim()}.md`;
+                  answers[i] = { error: `${globalThis.__failedNote}: Permission denied (os error 13)` };
+                } else rest.push(i);
+              }
+              if (rest.length > 0) {
+                const body = new Uint8Array(rest.reduce((sum, i) => sum + entries[i].length, 0));
+                let at = 0;
+                for (const i of rest) {
+                  body.set(entries[i], at);
+                  at += entries[i].length;
+                }
+                const written = await write(args, { ...request, body });
+                rest.forEach((i, k) => (answers[i] = written[k]));
+              }
+              return answers;
             });
           });
           await throughPreview(page, { source: 'Просто папка с .md', files: join(dir, 'Много'), folder: true, target: 'Много' });

@@ -4,7 +4,7 @@
  * storage was opened for, so it is held during a switch and refused once that vault is left.
  */
 import type { VaultGate } from '../boot/vault-gate';
-import { readFiles, readText, type ReadHint, type VaultEntry, type VaultStat, type VaultStorage } from '../vault';
+import { readFiles, readText, writeFiles, type ReadHint, type VaultEntry, type VaultStat, type VaultStorage, type WriteManyFile, type WriteManyOptions, type WriteManyOutcome } from '../vault';
 
 export class GuardedStorage implements VaultStorage {
   readonly epoch: number;
@@ -58,6 +58,11 @@ export class GuardedStorage implements VaultStorage {
 
   write(path: string, data: Uint8Array): Promise<void> {
     return this.gate.write(this.epoch, () => this.inner.write(path, data));
+  }
+
+  /** The whole batch passes the gate as one change. */
+  writeMany(files: readonly WriteManyFile[], options?: WriteManyOptions): Promise<WriteManyOutcome[]> {
+    return this.gate.write(this.epoch, () => writeFiles(this.inner, files, options));
   }
 
   rename(from: string, to: string): Promise<void> {

@@ -8,6 +8,7 @@
  */
 import { HostError, insideHost, invoke, invokeRaw } from './bridge';
 import { READ_FILES, READ_FILES_PATHS, readBatch, type BatchEntry } from './batch-read';
+import { writeBatch, writeBatches } from './batch-write';
 import * as fs from './facilities/fs';
 import { ListingCache, type TreeEntry } from './listing-cache';
 import { writeStaged } from './staged-write';
@@ -15,7 +16,7 @@ import { RANGED_READ_FROM, readInRanges, readTextInRanges, type RangeFetch } fro
 import { utf8Decode } from '../vault/bytes';
 import { mapBounded } from '../vault/concurrency';
 import { checkVaultPath } from '../vault/paths';
-import type { ReadHint, VaultEntry, VaultStat, VaultStorage } from '../vault/storage';
+import type { ReadHint, VaultEntry, VaultStat, VaultStorage, WriteManyFile, WriteManyOptions, WriteManyOutcome } from '../vault/storage';
 
 export const VAULT_PATH_HEADER = 'x-vault-path';
 /** Names the root of a write when it is not the vault's own (the sync copy's second root). */
@@ -248,6 +249,43 @@ export class DesktopVaultStorage implements VaultStorage {
       () => invokeRaw<unknown>('vault_write_atomic', data, headers),
       (cache, written) => cache.wrote(key, writtenStat(written)),
     );
+  }
+
+  /**
+   * The host's batch write (`vault_write_batch`): a few hundred files per request, each written as
+   * `write` writes one. A path the rules refuse is answered as that file's error and not sent.
+   */
+  async writeMany(files: readonly WriteManyFile[], options: WriteManyOptions = {}): Promise<WriteManyOutcome[]> {
+    const out: WriteManyOutcome[] = new Array(files.length);
+    const sent: { file: WriteManyFile; key: string; at: number }[] = [];
+    for (const [at, file] of files.entries()) {
+      try {
+        sent.push({ file, key: this.keyOf(file.path), at });
+      } catch (error) {
+        out[at] = { error: error instanceof Error ? error.message : String(error) };
+      }
+    }
+    const headers: Record<string, string> = options.keepExisting === true ? { 'x-vault-existing': 'keep' } : {};
+    if (this.options.secondRoot) headers[VAULT_ROOT_HEADER] = this.root;
+    const byFile = new Map(sent.map((entry) => [entry.file, entry]));
+    for (const batch of writeBatches(sent.map((entry) => entry.file))) {
+      const entries = batch.map((file) => byFile.get(file)!);
+      const outcomes = await this.change(
+        () => writeBatch(batch, headers),
+        (cache, answered) => {
+          for (const [i, outcome] of answered.entries()) {
+            if ('written' in outcome) cache.wrote(entries[i].key, outcome.stat);
+            // A file the listing did not know, or a failure that leaves the disk unknown: it is listed again.
+            else if ('error' in outcome || cache.lookup(entries[i].key).kind !== 'present') {
+              this.forgetListing();
+              return;
+            }
+          }
+        },
+      );
+      for (const [i, outcome] of outcomes.entries()) out[entries[i].at] = outcome;
+    }
+    return out;
   }
 
   /** The host's staged write: the parts travel one at a time, the target is replaced at the end. */

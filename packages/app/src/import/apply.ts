@@ -1,8 +1,10 @@
 /**
  * Writing an import bundle into the open vault below a target folder. Nothing is ever overwritten:
- * notes take the store's first free name (which looks at the disk and at the ".md"/".md.enc" twin),
- * attachments are compared byte for byte and numbered when different. Paths that would land in the
- * service folder or break the vault's path rules are skipped, whatever the bundle says.
+ * notes take the first free name (by the store's notes and one listing per target folder, the
+ * ".md"/".md.enc" twin included), attachments are compared byte for byte and numbered when
+ * different, and the files go to the storage in batches that never replace a file on the disk (one
+ * that another program put there meanwhile sends its file to the next free name). Paths that would
+ * land in the service folder or break the vault's path rules are skipped, whatever the bundle says.
  */
 import { errorTextsFor } from '../i18n';
 import { splitFrontmatter } from '../model';
@@ -16,8 +18,10 @@ import {
   joinVaultPath,
   normalizeVaultPath,
   parentPathOf,
-  writeAtomic,
+  utf8Encode,
+  type VaultStorage,
 } from '../vault';
+import { ImportWrites, TakenError } from './batch-writer';
 import type { ImportBundle } from './bundle';
 import { rewriteAttachmentLinks, rewriteImportedLinks } from './links';
 
@@ -99,10 +103,68 @@ async function numberedAttachmentPath(path: string, taken: (candidate: string) =
 }
 
 const NOTE_EXTENSION = /\.(?:md|markdown|txt)$/i;
+/** Files written per step at most: a step is one batch, and a cancel waits for the step under way. */
+const MAX_STEP = 64;
+const MIN_STEP = 1;
+const BATCH_BYTES = 4 * 1024 * 1024;
+const RELEASED = new Uint8Array(0);
+
+/** Files per step: about a twentieth of the import, so that progress and a cancel come often. */
+export function importStep(total: number): number {
+  return Math.min(MAX_STEP, Math.max(MIN_STEP, Math.ceil(total / 20)));
+}
+
+/** The names in each folder as the storage lists them, asked for once per folder. */
+class ListedNames {
+  private readonly folders = new Map<string, Promise<Set<string> | null>>();
+
+  constructor(private readonly storage: VaultStorage) {}
+
+  /** Whether the folder's listing holds the name; null when the folder could not be listed. */
+  async has(path: string): Promise<boolean | null> {
+    const folder = parentPathOf(path);
+    let names = this.folders.get(folder);
+    if (names === undefined) {
+      names = this.storage.list(folder).then(
+        (entries) => new Set(entries.map((entry) => entry.name)),
+        () => null,
+      );
+      this.folders.set(folder, names);
+    }
+    const found = await names;
+    return found === null ? null : found.has(baseNameOf(path));
+  }
+}
+
+/** The other name of a note: "x.md.enc" for "x.md" and the reverse; null for other files. */
+function twinOf(path: string): string | null {
+  if (/\.md\.enc$/i.test(path)) return path.slice(0, -'.enc'.length);
+  if (/\.md$/i.test(path)) return `${path}.enc`;
+  return null;
+}
+
+/**
+ * Whether a name is taken for this import: by a file of this import, a note the store knows (in any
+ * letter case), or an entry of its folder's listing, for the name or its note twin. A folder that
+ * cannot be listed is asked of the store, which looks at the disk.
+ */
+function takenBy(store: NoteStore, claimed: ReadonlySet<string>, listed: ListedNames) {
+  const one = async (path: string) => {
+    if (store.exists(path)) return true;
+    const there = await listed.has(path);
+    return there === null ? store.isTaken(path) : there;
+  };
+  return async (candidate: string): Promise<boolean> => {
+    if (claimed.has(pathKey(candidate))) return true;
+    const twin = twinOf(candidate);
+    return (await one(candidate)) || (twin !== null && (await one(twin)));
+  };
+}
 
 /** Names for every note before the first write, so that links can follow every rename. */
-async function planNotes(store: NoteStore, bundle: ImportBundle, target: string) {
+async function planNotes(store: NoteStore, bundle: ImportBundle, target: string, listed: ListedNames) {
   const claimed = new Set<string>();
+  const taken = takenBy(store, claimed, listed);
   const renames = new Map<string, string>();
   const planned: PlannedNote[] = [];
   let suffixed = 0;
@@ -120,7 +182,7 @@ async function planNotes(store: NoteStore, bundle: ImportBundle, target: string)
       planned.push({ relative, folder, path: '', stem, body: note.body, refusal });
       continue;
     }
-    const path = await uniqueNameAsync(folder, stem, '.md', async (candidate) => claimed.has(pathKey(candidate)) || (await store.isTaken(candidate)));
+    const path = await uniqueNameAsync(folder, stem, '.md', taken);
     claimed.add(pathKey(path));
     const newStem = baseNameOf(path).slice(0, -'.md'.length);
     if (newStem !== stem) {
@@ -149,31 +211,53 @@ export function keepingBlankAfterFrontmatter(text: string): string {
   return `${lines.slice(0, lines.length - body.length)}\n${body}`;
 }
 
+/** The next free name after the disk turned out to hold one that was chosen: asked of the disk. */
+function onDisk(store: NoteStore, claimed: ReadonlySet<string>) {
+  return async (candidate: string) => claimed.has(pathKey(candidate)) || (await store.isTaken(candidate));
+}
+
 /**
- * Writes the note at its planned path, or, when something took that name since it was chosen,
- * at the next free one: the name is claimed under its lock, as the store's own notes are.
+ * Writes the note at its planned path, or, when something took that name since it was chosen (a note
+ * of the store, under the name's lock as the store's own notes are; a file on the disk, which the
+ * batch leaves as it is), at the next free one.
  */
-async function writeNote(store: NoteStore, note: PlannedNote, claimed: Set<string>): Promise<string> {
+async function writeNote(store: NoteStore, note: PlannedNote, claimed: Set<string>, writes: ImportWrites): Promise<string> {
   let path = note.path;
+  const writeFile = (at: string, text: string) => writes.write(at, utf8Encode(text));
   for (;;) {
-    const written = await store.locks.run([pathKey(path)], async () =>
-      (await store.isTaken(path)) ? null : store.writeLocked(path, keepingBlankAfterFrontmatter(note.body), { created: true, scheduleRename: false }),
-    );
-    if (written !== null) return written.path;
-    path = await uniqueNameAsync(note.folder, note.stem, '.md', async (candidate) => claimed.has(pathKey(candidate)) || (await store.isTaken(candidate)));
+    const known = store.meta.has(path);
+    try {
+      const written = await store.locks.run([pathKey(path)], async () =>
+        store.exists(path) || store.exists(`${path}.enc`)
+          ? null
+          : store.writeLocked(path, keepingBlankAfterFrontmatter(note.body), { created: true, scheduleRename: false, writeFile }),
+      );
+      if (written !== null) return written.path;
+    } catch (error) {
+      if (!(error instanceof TakenError)) throw error;
+      // The store took the name's metadata for the note it meant to write there.
+      if (!known) store.meta.delete(path);
+    }
+    path = await uniqueNameAsync(note.folder, note.stem, '.md', onDisk(store, claimed));
     claimed.add(pathKey(path));
   }
 }
 
 /** Where an attachment goes: null when the vault already holds the same bytes there. */
-async function attachmentTarget(store: NoteStore, path: string, data: Uint8Array, claimed: ReadonlySet<string>): Promise<string | null> {
-  const taken = async (candidate: string) => claimed.has(pathKey(candidate)) || (await store.isTaken(candidate));
-  if ((await store.storage.stat(path)) !== null) {
+async function attachmentTarget(
+  store: NoteStore,
+  path: string,
+  data: Uint8Array,
+  claimed: ReadonlySet<string>,
+  taken: (candidate: string) => Promise<boolean>,
+): Promise<string | null> {
+  if (!(await taken(path))) return path;
+  // Only a file of the vault is read to be compared; a name this import took is simply numbered.
+  if (!claimed.has(pathKey(path))) {
     const existing = await store.storage.read(path);
     if (existing !== null && bytesEqual(existing, data)) return null;
-    return numberedAttachmentPath(path, taken);
   }
-  return (await taken(path)) ? numberedAttachmentPath(path, taken) : path;
+  return numberedAttachmentPath(path, taken);
 }
 
 type PlannedAsset = { path: string | null } | { refusal: unknown };
@@ -182,8 +266,9 @@ type PlannedAsset = { path: string | null } | { refusal: unknown };
  * Names for every attachment before the first note is written, so that the notes' links can follow
  * an attachment that is numbered because the vault holds other bytes under its name.
  */
-async function planAssets(store: NoteStore, bundle: ImportBundle, target: string, claimed: Set<string>) {
+async function planAssets(store: NoteStore, bundle: ImportBundle, target: string, claimed: Set<string>, listed: ListedNames) {
   const planned: PlannedAsset[] = [];
+  const taken = takenBy(store, claimed, listed);
   const renames = new Map<string, string>();
   // The same attachment carried by several notes (an image shared by three notes) is written once.
   const earlier = new Map<string, Uint8Array>();
@@ -202,7 +287,7 @@ async function planAssets(store: NoteStore, bundle: ImportBundle, target: string
     try {
       const wanted = joinVaultPath(target, relative);
       checkImportPath(wanted);
-      const path = await attachmentTarget(store, wanted, asset.data, claimed);
+      const path = await attachmentTarget(store, wanted, asset.data, claimed, taken);
       if (path !== null) {
         claimed.add(pathKey(path));
         if (path !== wanted) renames.set(pathKey(relative), baseNameOf(path));
@@ -215,16 +300,36 @@ async function planAssets(store: NoteStore, bundle: ImportBundle, target: string
   return { planned, renames };
 }
 
+/** What became of one file of a step. */
+type FileOutcome = { written: string } | { failed: unknown } | { tooLarge: true } | { kept: true };
+
+/** Writes one attachment at its planned path, or at the next free one when the disk holds that now. */
+async function writeAsset(store: NoteStore, path: string, data: Uint8Array, claimed: Set<string>, writes: ImportWrites): Promise<string> {
+  for (;;) {
+    try {
+      await writes.write(path, data);
+      return path;
+    } catch (error) {
+      if (!(error instanceof TakenError)) throw error;
+    }
+    path = await numberedAttachmentPath(path, onDisk(store, claimed));
+    claimed.add(pathKey(path));
+  }
+}
+
+/**
+ * Writes the bundle below the target folder. A bundle is imported once: each note's text and each
+ * attachment's bytes are let go once written, so that memory falls as the import goes on.
+ */
 export async function applyImport(store: NoteStore, bundle: ImportBundle, options: ApplyImportOptions = {}): Promise<ImportResult> {
   const target = normalizeVaultPath(options.targetFolder ?? '');
   const total = bundle.notes.length + bundle.assets.length;
   const aborted = () => options.signal?.aborted === true;
   let done = 0;
-  const progress = (path?: string) => {
-    done++;
-    options.onProgress?.(done, total, path);
-  };
-  const { planned, renames, claimed, suffixed } = await planNotes(store, bundle, target);
+  // Names are chosen by the disk as it is now: one listing of the vault, then one per folder from it.
+  store.storage.forgetListing?.();
+  const listed = new ListedNames(store.storage);
+  const { planned, renames, claimed, suffixed } = await planNotes(store, bundle, target, listed);
   const result: ImportResult = {
     imported: 0,
     skipped: 0,
@@ -241,7 +346,7 @@ export async function applyImport(store: NoteStore, bundle: ImportBundle, option
     result.skips.push({ path, reason: importSkipReason(error) });
     result.warnings.push(`${path}: ${errorText(error)}`);
   };
-  const assets = await planAssets(store, bundle, target, claimed);
+  const assets = await planAssets(store, bundle, target, claimed, listed);
   if (renames.size > 0 || assets.renames.size > 0) {
     for (const note of planned) {
       const notes = rewriteImportedLinks(note.body, renames);
@@ -250,46 +355,61 @@ export async function applyImport(store: NoteStore, bundle: ImportBundle, option
       result.linksRewritten += notes.rewritten + files.rewritten;
     }
   }
-  try {
-    for (const note of planned) {
-      if (aborted()) break;
-      if (note.refusal !== null) fail(note.relative, note.refusal);
-      else {
-        try {
-          result.paths.push(await writeNote(store, note, claimed));
+  const step = importStep(total);
+  const writes = new ImportWrites(store.storage, { files: step, bytes: BATCH_BYTES });
+  /** Runs the files of one step together (their writes go out as one batch), then counts them in order. */
+  const runStep = async <T>(notes: boolean, items: readonly T[], one: (item: T) => Promise<FileOutcome>, pathOf: (item: T) => string) => {
+    const outcomes = await Promise.all(items.map((item) => one(item).catch((failed: unknown) => ({ failed }))));
+    for (const [i, outcome] of outcomes.entries()) {
+      const path = pathOf(items[i]);
+      if ('written' in outcome) {
+        if (notes) {
           result.imported++;
-        } catch (error) {
-          fail(note.relative, error);
-        }
-      }
-      progress(note.relative);
-    }
-    for (const [i, asset] of bundle.assets.entries()) {
-      if (aborted()) break;
-      if (asset.data.length > ATTACHMENT_SIZE_LIMIT) {
+          result.paths.push(outcome.written);
+        } else result.attachments++;
+      } else if ('failed' in outcome) fail(path, outcome.failed);
+      else if ('tooLarge' in outcome) {
         result.skipped++;
-        result.skips.push({ path: asset.relativePath, reason: 'too-large' });
-        progress();
-        continue;
+        result.skips.push({ path, reason: 'too-large' });
       }
-      try {
-        const plan = assets.planned[i];
-        if ('refusal' in plan) throw plan.refusal;
-        let path = plan.path;
-        if (path === null) {
-          progress();
-          continue;
-        }
-        // Something that took the planned name since keeps it: the attachment goes to the next free one.
-        if ((await store.storage.stat(path)) !== null) path = await numberedAttachmentPath(path, (candidate) => store.isTaken(candidate));
-        await writeAtomic(store.storage, path, asset.data);
-        // An encrypted note carried along as a file joins the store's notes.
-        if (isNotePath(path)) await store.refresh(path);
-        result.attachments++;
-      } catch (error) {
-        fail(asset.relativePath, error);
-      }
-      progress(asset.relativePath);
+      done++;
+      options.onProgress?.(done, total, 'kept' in outcome || 'tooLarge' in outcome ? undefined : path);
+    }
+  };
+  const writeOne = async (note: PlannedNote): Promise<FileOutcome> => {
+    if (note.refusal !== null) return { failed: note.refusal };
+    try {
+      return { written: await writeNote(store, note, claimed, writes) };
+    } finally {
+      // The text lives on in the store's index; the import's own copy is let go.
+      note.body = '';
+    }
+  };
+  const writeAttachment = async (i: number): Promise<FileOutcome> => {
+    const asset = bundle.assets[i];
+    if (asset.data.length > ATTACHMENT_SIZE_LIMIT) return { tooLarge: true };
+    const plan = assets.planned[i];
+    if ('refusal' in plan) return { failed: plan.refusal };
+    if (plan.path === null) return { kept: true };
+    const path = await writeAsset(store, plan.path, asset.data, claimed, writes);
+    // An encrypted note carried along as a file joins the store's notes.
+    if (isNotePath(path)) await store.refresh(path);
+    return { written: path };
+  };
+  /** Once its step is done, an attachment's bytes are let go: a large import never holds them all to the end. */
+  const release = (i: number) => {
+    const asset = bundle.assets[i];
+    if (asset.data.length <= ATTACHMENT_SIZE_LIMIT) asset.data = RELEASED;
+  };
+  try {
+    for (let at = 0; at < planned.length && !aborted(); at += step) {
+      await runStep(true, planned.slice(at, at + step), writeOne, (note) => note.relative);
+    }
+    const indexes = bundle.assets.map((_, i) => i);
+    for (let at = 0; at < indexes.length && !aborted(); at += step) {
+      const items = indexes.slice(at, at + step);
+      await runStep(false, items, writeAttachment, (i) => bundle.assets[i].relativePath);
+      items.forEach(release);
     }
   } finally {
     try {

@@ -14,6 +14,6 @@ export { decodeXmlEntities, enexElementText } from './xml-text';
 export { convertImportSource } from './sources';
 export { rewriteImportedLinks } from './links';
 export type { ApplyImportOptions, ImportResult, ImportSkip, ImportSkipReason } from './apply';
-export { ATTACHMENT_SIZE_LIMIT, SERVICE_FOLDER_TEXT, applyImport, importSkipReason } from './apply';
+export { ATTACHMENT_SIZE_LIMIT, SERVICE_FOLDER_TEXT, applyImport, importSkipReason, importStep } from './apply';
 export type { ImportRunContext, ImportRunner, ImportRunState } from './runs';
 export { createImportRunner } from './runs';

@@ -2,7 +2,7 @@
 import { fnv1a32, utf8Decode, utf8Encode } from './bytes';
 import { TMP_FOLDER } from './layout';
 import { ancestorPaths, parentPathOf } from './paths';
-import type { ReadHint, VaultStorage } from './storage';
+import type { ReadHint, VaultStorage, WriteManyFile, WriteManyOptions, WriteManyOutcome } from './storage';
 
 let tempCounter = 0;
 
@@ -42,6 +42,29 @@ export async function writeAtomic(storage: VaultStorage, path: string, bytes: Ui
     }
     throw error;
   }
+}
+
+/**
+ * Writes the files atomically, in the storage's batches where it has them, else one by one; answers
+ * per file in order. With `keepExisting` a storage without batches looks before each write (the
+ * desktop's batch leaves the question to the rename on the disk itself).
+ */
+export async function writeFiles(storage: VaultStorage, files: readonly WriteManyFile[], options: WriteManyOptions = {}): Promise<WriteManyOutcome[]> {
+  if (files.length === 0) return [];
+  if (typeof storage.writeMany === 'function') return storage.writeMany(files, options);
+  const out: WriteManyOutcome[] = [];
+  for (const file of files) {
+    try {
+      if (options.keepExisting === true && (await storage.stat(file.path)) !== null) out.push({ exists: true });
+      else {
+        await writeAtomic(storage, file.path, file.data);
+        out.push({ written: true, stat: null });
+      }
+    } catch (error) {
+      out.push({ error: error instanceof Error ? error.message : String(error) });
+    }
+  }
+  return out;
 }
 
 export async function writeText(storage: VaultStorage, path: string, text: string): Promise<void> {

@@ -1,4 +1,4 @@
-export type { ReadHint, VaultEntry, VaultStat, VaultStorage } from './storage';
+export type { ReadHint, VaultEntry, VaultStat, VaultStorage, WriteManyFile, WriteManyOptions, WriteManyOutcome } from './storage';
 export * from './paths';
 export * from './layout';
 export * from './bytes';

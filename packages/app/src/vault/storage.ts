@@ -26,6 +26,20 @@ export interface ReadHint {
   large?: boolean;
 }
 
+/** One file of a batch write. */
+export interface WriteManyFile {
+  path: string;
+  data: Uint8Array;
+}
+
+/** What became of one file of a batch write. */
+export type WriteManyOutcome = { written: true; stat: VaultStat | null } | { exists: true } | { error: string };
+
+export interface WriteManyOptions {
+  /** A file already at a target stays as it is (answered `exists`) instead of being replaced. */
+  keepExisting?: boolean;
+}
+
 export interface VaultStorage {
   /** The file's bytes; null when the file does not exist. Any other failure rejects. */
   read(path: string): Promise<Uint8Array | null>;
@@ -54,6 +68,12 @@ export interface VaultStorage {
    * (null for a missing file); a failure of any rejects. Storages without it are read one by one.
    */
   readMany?(paths: string[]): Promise<(Uint8Array | null)[]>;
+  /**
+   * Writes several files, each as `write` would (so atomically where `write` is), in few requests;
+   * answers per file in order. One file's failure does not stop the others. Storages without it are
+   * written one file at a time (`writeFiles`).
+   */
+  writeMany?(files: readonly WriteManyFile[], options?: WriteManyOptions): Promise<WriteManyOutcome[]>;
   /**
    * The file's text, exactly `utf8Decode` of what `read` answers (null for a missing file), where
    * the storage has a faster road to it than the bytes (a large file decoded as it arrives).

@@ -260,6 +260,7 @@ export class FakeHost {
       vault_open: (args) => this.vaultOpen(stringArg(args, 'path', 'vault_open')),
       vault_root: () => this.vaultRoot,
       vault_write_atomic: (_args, request) => this.vaultWrite(request),
+      vault_write_batch: (_args, request) => this.vaultWriteBatch(request),
       vault_grant_root: (args) => this.grantRoot(args),
       hotkey_register: (args) => {
         const accelerator = stringArg(args, 'accelerator', 'hotkey_register');
@@ -469,6 +470,45 @@ export class FakeHost {
     // As the real host: the new file's size and time.
     const stat = this.fs.stat(target);
     return { size: stat.size, mtime: stat.mtime };
+  }
+
+  /** As the real host's batch: each file as `vault_write_atomic` writes one; "keep" leaves a file that is there. */
+  private vaultWriteBatch(request: BridgeRequest): unknown[] {
+    const existing = headersOf(request)['x-vault-existing'];
+    if (existing !== undefined && existing !== 'keep' && existing !== 'replace') {
+      throw new HostFailure(`недопустимое значение заголовка x-vault-existing: ${existing} (нужно keep или replace)`);
+    }
+    if (!isRawBody(request)) throw new HostFailure('тело запроса должно быть бинарным');
+    const root = this.writeRoot(request);
+    const body = request.body as Uint8Array;
+    const view = new DataView(body.buffer, body.byteOffset, body.byteLength);
+    const entries: { path: string; data: Uint8Array }[] = [];
+    for (let at = 0; at < body.length; ) {
+      const start = at;
+      const part = () => {
+        if (body.length - at < 4 || body.length - at - 4 < view.getUint32(at, true)) {
+          throw new HostFailure(`пакет записи повреждён: файл ${entries.length + 1} обрывается (байт ${start})`);
+        }
+        const length = view.getUint32(at, true);
+        const bytes = body.subarray(at + 4, at + 4 + length);
+        at += 4 + length;
+        return bytes;
+      };
+      const path = new TextDecoder().decode(part());
+      entries.push({ path, data: part() });
+    }
+    if (entries.length === 0) throw new HostFailure('пакет записи пуст');
+    return entries.map(({ path, data }) => {
+      try {
+        const target = resolveInVault(root, path);
+        if (existing === 'keep' && this.fs.exists(target)) return { exists: true };
+        this.fs.writeAtomic(target, data);
+        const stat = this.fs.stat(target);
+        return { size: stat.size, mtime: stat.mtime };
+      } catch (error) {
+        return { error: error instanceof Error ? error.message : String(error) };
+      }
+    });
   }
 
   private writeRoot(request: BridgeRequest): string {

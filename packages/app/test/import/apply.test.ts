@@ -68,20 +68,24 @@ describe('names of imported notes', () => {
 
   it('fails as a whole before writing anything when the numbered names run out', async () => {
     const { store, storage } = await openVault();
-    vi.spyOn(store, 'isTaken').mockResolvedValue(true);
+    vi.spyOn(store, 'exists').mockReturnValue(true);
     await expect(applyImport(store, bundleOf({ 'a.md': '' }))).rejects.toThrow('Не удалось подобрать имя файла');
     expect(noteFiles(storage)).toEqual({});
   });
 
   it('takes the next name when a file appears at the chosen one before it is written', async () => {
     const { store, storage } = await openVault();
-    // Progress runs after the first note, before the second is written: another program saves "b.md".
-    const onProgress = (done: number) => {
-      if (done === 1) storage.writeSync('b.md', utf8('чужая'));
-    };
-    const result = await applyImport(store, bundleOf({ 'a.md': 'A', 'b.md': 'B' }), { onProgress });
+    // Another program saves "b.md" once the names were chosen from the listing, before the notes are written.
+    const list = storage.list.bind(storage);
+    vi.spyOn(storage, 'list').mockImplementation(async (folder) => {
+      const entries = await list(folder);
+      storage.writeSync('b.md', utf8('чужая'));
+      return entries;
+    });
+    const result = await applyImport(store, bundleOf({ 'a.md': 'A', 'b.md': 'B' }));
     expect(result.paths).toEqual(['a.md', 'b 2.md']);
     expect(noteFiles(storage)).toMatchObject({ 'b.md': 'чужая', 'b 2.md': 'B' });
+    expect(store.metaOf('b.md')).toBeUndefined();
   });
 });
 

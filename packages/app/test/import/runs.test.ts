@@ -55,7 +55,8 @@ describe('import runs', () => {
   it('refuses to start without a vault, and reports an import that fails as a whole', async () => {
     expect(createImportRunner(contextFor(null)).start(bundleOf(1), '')).toBeNull();
     const { store } = await openVault();
-    vi.spyOn(store, 'isTaken').mockResolvedValue(true);
+    // Every name is taken.
+    vi.spyOn(store, 'exists').mockReturnValue(true);
     const runner = createImportRunner(contextFor(store));
     runner.start(bundleOf(1), '');
     await vi.waitFor(() => expect(runner.current()?.failure).toBe('Не удалось подобрать имя файла'));
