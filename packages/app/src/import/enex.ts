@@ -110,10 +110,11 @@ export const ENCRYPTED_WARNING = 'зашифрованный фрагмент Ev
 
 /** Stores the bytes as an attachment of the note's date unless the import holds them already; answers its path. */
 function storeAttachment(bundle: ImportBundle, shared: EnexImport, date: string, data: Uint8Array, extension: string): string {
-  const known = shared.contents.pathOf(data);
+  const hash = shortContentHash(data);
+  const known = shared.contents.pathOf(data, hash);
   if (known !== null) return known;
-  const path = `${attachmentKindFolder(extension)}/${date}_${shortContentHash(data)}${extension}`;
-  shared.contents.add(data, path);
+  const path = `${attachmentKindFolder(extension)}/${date}_${hash}${extension}`;
+  shared.contents.add(data, path, hash);
   bundle.assets.push({ relativePath: path, data });
   return path;
 }

@@ -1,7 +1,7 @@
 /** TextBundle packages (Bear's Markdown export) as an import bundle. */
 import { codeRanges, displayTitle } from '../model';
 import { attachmentKindFolder } from '../notes';
-import { bytesEqual } from '../vault';
+import { bytesEqual, shortContentHash } from '../vault';
 import type { ChosenFiles } from './archives';
 import { DistinctContents } from './distinct';
 import { admittedPath, decodeImportText, emptyImportBundle, isArchiveLitter, type ImportBundle } from './bundle';
@@ -139,11 +139,12 @@ export function importTextBundles(files: ChosenFiles): ImportBundle {
     for (const [name, bytes] of pack.assets) {
       const wanted = admittedPath(`${attachmentKindFolder(extensionAfterDot(name))}/${name}`);
       if (wanted === null) continue;
-      let path = contents.pathOf(bytes);
+      const hash = shortContentHash(bytes);
+      let path = contents.pathOf(bytes, hash);
       if (path === null) {
         path = bundleAssetPath(used, wanted, bytes);
         used.set(path, bytes);
-        contents.add(bytes, path);
+        contents.add(bytes, path, hash);
         bundle.assets.push({ relativePath: path, data: bytes });
       }
       forms.push(...formsOf(name, path));

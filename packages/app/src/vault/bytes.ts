@@ -112,29 +112,35 @@ export function toBase64(bytes: Uint8Array): string {
  * blanks) are dropped first; a lone final character gives nothing.
  */
 export function fromBase64(text: string): Uint8Array {
-  const values: number[] = [];
+  // Two passes over the text and none over a list of values: a resource of megabytes makes no garbage.
+  let valid = 0;
+  for (let i = 0; i < text.length; i++) {
+    const code = text.charCodeAt(i);
+    if (code < 128 && DECODE[code] >= 0) valid++;
+  }
+  const rest = valid % 4;
+  const out = new Uint8Array(Math.floor(valid / 4) * 3 + (rest === 3 ? 2 : rest === 2 ? 1 : 0));
+  let o = 0;
+  let group = 0;
+  let held = 0;
   for (let i = 0; i < text.length; i++) {
     const code = text.charCodeAt(i);
     const value = code < 128 ? DECODE[code] : -1;
-    if (value >= 0) values.push(value);
+    if (value < 0) continue;
+    group = (group << 6) | value;
+    if (++held === 4) {
+      out[o++] = group >> 16;
+      out[o++] = (group >> 8) & 255;
+      out[o++] = group & 255;
+      group = 0;
+      held = 0;
+    }
   }
-  const full = Math.floor(values.length / 4);
-  const rest = values.length % 4;
-  const out = new Uint8Array(full * 3 + (rest === 3 ? 2 : rest === 2 ? 1 : 0));
-  let o = 0;
-  let v = 0;
-  for (let g = 0; g < full; g++, v += 4) {
-    const n = (values[v] << 18) | (values[v + 1] << 12) | (values[v + 2] << 6) | values[v + 3];
-    out[o++] = n >> 16;
-    out[o++] = (n >> 8) & 255;
-    out[o++] = n & 255;
-  }
-  if (rest === 3) {
-    const n = (values[v] << 18) | (values[v + 1] << 12) | (values[v + 2] << 6);
-    out[o++] = n >> 16;
-    out[o++] = (n >> 8) & 255;
-  } else if (rest === 2) {
-    out[o++] = ((values[v] << 18) | (values[v + 1] << 12)) >> 16;
+  if (held === 3) {
+    out[o++] = group >> 10;
+    out[o++] = (group >> 2) & 255;
+  } else if (held === 2) {
+    out[o++] = group >> 4;
   }
   return out;
 }
