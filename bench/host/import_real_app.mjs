@@ -1,11 +1,12 @@
-// Import into the real app's vault through its import runs (conversion in the page, every file
-// written over the bridge by the host's atomic write): an Evernote file of 1,000 notes carrying
+// Import into the real app's vault through its import runs (conversion in the page, the files
+// written over the bridge in batches, each file by the host's atomic write; the requests the import
+// sends are counted per file): an Evernote file of 1,000 notes carrying
 // 2,000 generated images, and a folder vault of 10,000 notes. Measured against the floor of writing
 // the same output files durably on the same disk in the same run (a temporary file written and
 // flushed, renamed over the target, the folder flushed; and the host's own atomic write of each file,
 // one request each, from the page), and the web process's peak memory growth
 // against the input's size. Prints figures and ratios; exits non-zero only when it could not
-// measure. Run under Xvfb and a D-Bus session:
+// measure (an import past its time limit is cancelled and named so). Run under Xvfb and a D-Bus session:
 //
 //   xvfb-run -a dbus-run-session -- node bench/host/import_real_app.mjs [BUILD_DIR]
 import { closeSync, fsyncSync, mkdirSync, openSync, readFileSync, readdirSync, renameSync, statSync, writeSync } from 'node:fs';
@@ -73,7 +74,18 @@ function importInPage(kind, target) {
     let seed = 7;
     const random = () => ((seed = (Math.imul(seed, 1103515245) + 12345) >>> 0) / 4294967296);
     if (source === 'evernote') {
-      const parts = ['<?xml version="1.0" encoding="UTF-8"?>\n<en-export application="Evernote">\n'];
+      // Built straight into bytes, as a chosen file arrives: no text of the whole file is ever made.
+      let out = new Uint8Array(1 << 20);
+      let length = 0;
+      const put = (text) => {
+        while (out.length - length < text.length * 3) {
+          const grown = new Uint8Array(out.length * 2);
+          grown.set(out.subarray(0, length));
+          out = grown;
+        }
+        length += encoder.encodeInto(text, out.subarray(length)).written;
+      };
+      put('<?xml version="1.0" encoding="UTF-8"?>\n<en-export application="Evernote">\n');
       const image = new Uint8Array(6 * 1024);
       for (let note = 0; note < 1000; note++) {
         let resources = '';
@@ -84,13 +96,14 @@ function importInPage(kind, target) {
           resources += `<resource><data encoding="base64">${btoa(binary)}</data><mime>image/png</mime><resource-attributes><file-name>scan-${note}-${k}.png</file-name></resource-attributes></resource>`;
         }
         const paragraphs = Array.from({ length: 6 }, (_, i) => `<div>Абзац ${i} заметки ${note}: <b>важное</b> и <i>прочее</i></div>`).join('');
-        parts.push(
+        put(
           `<note><title>Заметка ${note}</title><created>20240301T101500Z</created><tag>импорт</tag>` +
             `<content><![CDATA[<en-note>${paragraphs}<ul><li>пункт</li><li>ещё</li></ul></en-note>]]></content>${resources}</note>\n`,
         );
       }
-      parts.push('</en-export>\n');
-      files.set('export.enex', encoder.encode(parts.join('')));
+      put('</en-export>\n');
+      files.set('export.enex', out.slice(0, length));
+      out = null;
     } else {
       for (let i = 0; i < 10000; i++) {
         const front = i % 5 === 0 ? `---\ntags: [t${i % 7}]\n---\n\n` : '';
@@ -98,6 +111,17 @@ function importInPage(kind, target) {
         files.set(`Vault/Папка ${i % 100}/Заметка ${i}.md`, encoder.encode(body));
       }
     }
+    // Every request to the host while the import runs, by command.
+    const requests = {};
+    const fetch = window.fetch;
+    window.fetch = (url, init) => {
+      const text = String(url);
+      if (text.startsWith('ipc:')) {
+        const command = decodeURIComponent(text.slice(text.lastIndexOf('/') + 1));
+        requests[command] = (requests[command] ?? 0) + 1;
+      }
+      return fetch.call(window, url, init);
+    };
     let inputBytes = 0;
     for (const bytes of files.values()) inputBytes += bytes.length;
     const t0 = performance.now();
@@ -108,11 +132,18 @@ function importInPage(kind, target) {
     if (id === null) throw new Error('the import did not start');
     // The run takes minutes: the figures land in the page, and the bench asks for them now and then.
     window.__importBench = null;
+    window.__importProgress = () => {
+      const run = runner.current();
+      return { done: run?.done ?? 0, total: run?.total ?? 0 };
+    };
+    window.__importCancel = () => runner.cancel();
     const stop = runner.subscribe(() => {
       const run = runner.current();
       if (run.result === null && run.failure === null) return;
       stop();
+      window.fetch = fetch;
       window.__importBench = {
+        requests,
         inputBytes,
         convertMs: t1 - t0,
         writeMs: performance.now() - t1,
@@ -126,13 +157,22 @@ function importInPage(kind, target) {
   };
 }
 
-/** Waits for the figures of the import running in the page. */
-async function importFigures(app) {
+/** Each import's time limit: past it the run is cancelled and the bench says how far it came. */
+const IMPORT_LIMIT_MS = 10 * 60_000;
+
+/** Waits for the figures of the import running in the page, at most `IMPORT_LIMIT_MS`. */
+async function importFigures(app, label) {
+  const deadline = Date.now() + IMPORT_LIMIT_MS;
   for (;;) {
     const got = await app.run(() => window.__importBench ?? null);
     if (got !== null) {
       if (got.failure !== null) throw new Error(got.failure);
       return got;
+    }
+    if (Date.now() > deadline) {
+      const { done, total } = await app.run(() => window.__importProgress());
+      await app.run(() => window.__importCancel());
+      throw new Error(`${label}: the import did not finish in ${IMPORT_LIMIT_MS / 1000} s (${done} of ${total} files written); cancelled`);
     }
     await new Promise((done) => setTimeout(done, 1000));
   }
@@ -184,7 +224,7 @@ await reporting(async () => {
       try {
         const started = await app.runAsync(importInPage(source, target), source, target);
         if (started.error) throw new Error(started.error);
-        figures = await importFigures(app);
+        figures = await importFigures(app, label);
       } finally {
         clearInterval(sampler);
       }
@@ -199,6 +239,12 @@ await reporting(async () => {
         hostMs += host.value;
       }
       const totalMs = figures.convertMs + figures.writeMs;
+      const sent = Object.values(figures.requests).reduce((sum, n) => sum + n, 0);
+      const byCommand = Object.entries(figures.requests)
+        .sort((a, b) => b[1] - a[1])
+        .map(([command, n]) => `${command} ${n}`)
+        .join(', ');
+      console.log(`${label}: ${sent} host requests for ${written.length} files = ${(sent / written.length).toFixed(3)} per file (the host's own write: 1) — ${byCommand}`);
       const ratio = totalMs / hostMs;
       const growth = ((peak - before) * 1024) / figures.inputBytes;
       console.log(
