@@ -8,6 +8,7 @@ export default defineConfig({
     // The suite runs beside the host's tests on a loaded machine: a test's time limit is about being
     // stuck, never about speed.
     testTimeout: 20_000,
+    setupFiles: ['./vitest.jsdom-gaps.ts'],
     projects: [
       {
         extends: true,
