@@ -230,7 +230,7 @@ async function writeNote(store: NoteStore, note: PlannedNote, claimed: Set<strin
       const written = await store.locks.run([pathKey(path)], async () =>
         store.exists(path) || store.exists(`${path}.enc`)
           ? null
-          : store.writeLocked(path, keepingBlankAfterFrontmatter(note.body), { created: true, scheduleRename: false, writeFile }),
+          : store.writeLocked(path, keepingBlankAfterFrontmatter(note.body), { created: true, scheduleRename: false, writeFile, persistByCaller: true }),
       );
       if (written !== null) return written.path;
     } catch (error) {

@@ -485,13 +485,20 @@ export class NoteStore {
     const body = options.body ?? (title === '' ? '' : `# ${title}\n\n`);
     const naming = title !== '' ? title : summarizeNote(body).title || this.strings.notes.untitled;
     const folder = normalizeVaultPath(options.folder ?? '');
+    // A name is chosen from what the store knows and asked of the disk once, under its lock: a file
+    // found there (or a note written there meanwhile) sends us to the next name.
+    const refused = new Set<string>();
+    const known = (candidate: string) => {
+      const twin = noteTwinOf(normalizeVaultPath(candidate));
+      return refused.has(pathKey(candidate)) || this.exists(candidate) || (twin !== null && this.exists(twin));
+    };
     for (;;) {
-      const path = await uniqueNameAsync(folder, naming, '.md', (candidate) => this.isTaken(candidate));
-      // The name is claimed under its lock: a note written there meanwhile sends us to the next name.
+      const path = await uniqueNameAsync(folder, naming, '.md', known);
       const record = await this.locks.run([pathKey(path)], async () =>
         (await this.isTaken(path)) ? null : this.writeLocked(path, body, { created: true }),
       );
       if (record !== null) return record;
+      refused.add(pathKey(path));
     }
   }
 
@@ -556,7 +563,9 @@ export class NoteStore {
     const record = this.recordFromText(path, stamped, meta.updatedAt);
     this.putRecord(record);
     if (options.scheduleRename !== false) this.scheduleRename(path);
-    this.markChanged(WRITE_PERSIST_DELAY_MS);
+    // A caller that writes the snapshot itself when its run ends leaves it only marked out of date.
+    if (options.persistByCaller === true) this.dirty = true;
+    else this.markChanged(WRITE_PERSIST_DELAY_MS);
     this.emit([path]);
     const failed = await seen;
     if (failed !== null) throw failed.error;

@@ -122,6 +122,11 @@ export interface WriteOptions {
    * the host in one request); it must be as atomic, and reject when the text did not reach the disk.
    */
   writeFile?: (path: string, text: string) => Promise<void>;
+  /**
+   * The caller writes the snapshot (`persist`) once its run of writes ends, also when it fails (an
+   * import of thousands of notes): no timer writes it in the middle of the run.
+   */
+  persistByCaller?: boolean;
 }
 
 export interface CreateOptions {
