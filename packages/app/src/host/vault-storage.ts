@@ -36,8 +36,16 @@ export interface DesktopVaultStorageOptions {
   largeReads?: { fetch: RangeFetch; fromBytes?: number } | null;
 }
 
-/** True unless the facility says the path is gone; a failing check counts as "still there". */
-async function stillThere(path: string): Promise<boolean> {
+/**
+ * The host's file errors end with the system's code ("… (os error 2)"): no such file, or a part of
+ * the path that is no folder, says the path is gone without asking again.
+ */
+const GONE_CODE = /\(os error (2|20)\)$/;
+
+/** True unless the failure or the facility says the path is gone; a failing check counts as "still there". */
+async function stillThere(path: string, failure: unknown): Promise<boolean> {
+  const text = failure instanceof Error ? failure.message : typeof failure === 'string' ? failure : '';
+  if (GONE_CODE.test(text)) return false;
   return fs.exists(path).catch(() => true);
 }
 
@@ -165,7 +173,7 @@ export class DesktopVaultStorage implements VaultStorage {
       if (this.cache?.lookup(this.keyOf(path)).kind === 'absent') this.forgetListing();
       return bytes;
     } catch (err) {
-      if (await stillThere(full)) throw err;
+      if (await stillThere(full, err)) throw err;
       this.sawMissing(path);
       return null;
     }
@@ -234,7 +242,7 @@ export class DesktopVaultStorage implements VaultStorage {
     }
     return mapBounded(entries, async (entry, at) => {
       if (entry.ok) return entry.bytes;
-      if (await stillThere(absolute[at])) throw new HostError(READ_FILES, entry.error);
+      if (await stillThere(absolute[at], entry.error)) throw new HostError(READ_FILES, entry.error);
       this.sawMissing(paths[at]);
       return null;
     });
@@ -306,7 +314,7 @@ export class DesktopVaultStorage implements VaultStorage {
         try {
           await fs.remove(full, { recursive: true });
         } catch (err) {
-          if (await stillThere(full)) throw err;
+          if (await stillThere(full, err)) throw err;
         }
       },
       (cache) => cache.removed(key),
@@ -339,7 +347,7 @@ export class DesktopVaultStorage implements VaultStorage {
     try {
       entries = await fs.readDir(full);
     } catch (err) {
-      if (await stillThere(full)) throw err;
+      if (await stillThere(full, err)) throw err;
       return [];
     }
     return entries.map((entry) => ({
@@ -360,7 +368,7 @@ export class DesktopVaultStorage implements VaultStorage {
     try {
       status = await fs.stat(full);
     } catch (err) {
-      if (await stillThere(full)) throw err;
+      if (await stillThere(full, err)) throw err;
       this.sawMissing(path);
       return null;
     }

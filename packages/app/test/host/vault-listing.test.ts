@@ -82,13 +82,13 @@ describe('the desktop storage over one listing of the vault', () => {
     expect(await storage.stat('a.md')).toBeNull();
     expect(await storage.stat('Другая/Папка/b.md')).toMatchObject({ size: 1 });
     expect(await names('Пустая')).toEqual(['в ней/']);
-    // Only the absence of "a.md" was asked of the disk (a failed stat, then whether it is there):
+    // Only the absence of "a.md" was asked of the disk (a stat the host answers "no such file"):
     // free names are chosen by absences.
-    expect(countsSince(host, mark)).toEqual({ 'plugin:fs|stat': 1, 'plugin:fs|exists': 1 });
+    expect(countsSince(host, mark)).toEqual({ 'plugin:fs|stat': 1 });
     // A file it wrote has the size and time the write answered, as the disk holds them.
     const onDisk = host.fs.stat(`${ROOT}/Новая/глубже/c.md`);
     expect(await storage.stat('Новая/глубже/c.md')).toEqual({ size: 3, mtime: onDisk.mtime });
-    expect(countsSince(host, mark)).toEqual({ 'plugin:fs|stat': 1, 'plugin:fs|exists': 1 });
+    expect(countsSince(host, mark)).toEqual({ 'plugin:fs|stat': 1 });
     // A host that answers a write with nothing leaves the time to a stat of its own, asked once.
     host.override('vault_write_atomic', (_args, request) => {
       host.fs.writeAtomic(`${ROOT}/${decodeURIComponent(request.headers['x-vault-path'])}`, request.body as Uint8Array);
@@ -97,7 +97,7 @@ describe('the desktop storage over one listing of the vault', () => {
     await storage.write('Новая/d.md', bytes('dddd'));
     expect(await storage.stat('Новая/d.md')).toMatchObject({ size: 4 });
     expect(await storage.stat('Новая/d.md')).toMatchObject({ size: 4 });
-    expect(countsSince(host, mark)).toEqual({ 'plugin:fs|stat': 2, 'plugin:fs|exists': 1, vault_write_atomic: 1 });
+    expect(countsSince(host, mark)).toEqual({ 'plugin:fs|stat': 2, vault_write_atomic: 1 });
 
     host.override('plugin:fs|rename', () => {
       throw new HostFailure('сбой');

@@ -103,6 +103,28 @@ describe('DesktopVaultStorage', () => {
     await storage.remove('нет');
   });
 
+  it('a path the host calls gone is not asked about again; another failure is', async () => {
+    const host = startFakeHostWithVault(ROOT);
+    const storage = new DesktopVaultStorage(ROOT);
+    // Without the tree listing every question goes to the facility.
+    for (const command of ['plugin:fs|read_tree', 'plugin:fs|read_dir']) {
+      host.override(command, () => {
+        throw new HostFailure(`${ROOT}: Input/output error (os error 5)`);
+      });
+    }
+    host.calls.length = 0;
+    expect(await storage.stat('нет.md')).toBeNull();
+    expect(await storage.read('нет.md')).toBeNull();
+    const asked = () => host.calls.map((c) => c.command).filter((c) => !c.startsWith('plugin:fs|read_tree') && c !== 'plugin:fs|read_dir');
+    expect(asked()).toEqual(['plugin:fs|stat', 'plugin:fs|read_file']);
+    host.override('plugin:fs|stat', () => {
+      throw new HostFailure(`${ROOT}/x.md: Input/output error (os error 5)`);
+    });
+    host.calls.length = 0;
+    expect(await storage.stat('x.md')).toBeNull();
+    expect(asked()).toEqual(['plugin:fs|stat', 'plugin:fs|exists']);
+  });
+
   it('a failing existence check keeps the original failure', async () => {
     const host = startFakeHostWithVault(ROOT);
     host.fs.addFile(`${ROOT}/locked.md`, 'x', { unreadable: true });

@@ -42,6 +42,18 @@ describe('creating and writing notes', () => {
     expect(storage.snapshot()['Plan.md']).toBe('written by another program');
     // Names of known notes differing only in letter case count as taken: they are one file on some file systems.
     expect((await store.create({ title: 'PLAN 2' })).path).toBe('PLAN 2 2.md');
+    // An encrypted twin on disk takes the plain name too.
+    storage.writeSync('Idea.md.enc', utf8('sealed elsewhere'));
+    expect((await store.create({ title: 'Idea' })).path).toBe('Idea 2.md');
+    // A free name and its twin are asked of the disk once, under the name's lock, not once per pass.
+    const asked: string[] = [];
+    const stat = storage.stat.bind(storage);
+    storage.stat = async (path: string) => {
+      asked.push(path);
+      return stat(path);
+    };
+    expect((await store.create({ title: 'Fresh' })).path).toBe('Fresh.md');
+    expect(asked.filter((path) => path === 'Fresh.md.enc')).toHaveLength(1);
   });
 
   it('stamps front matter: id, created and updated; an existing id is adopted', async () => {
