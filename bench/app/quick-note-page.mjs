@@ -3,34 +3,9 @@
  * readiness and the saves of existing notes (the baseline) as the vault bench times them, and the
  * quick notes timed the same way.
  */
+import { bridgeIdle, controller, nextTask, traffic } from './vault-page.mjs';
+
 export { saves, whenListReady } from './vault-page.mjs';
-
-const controller = () => {
-  const debug = window.__pernokaDebug;
-  if (!debug) throw new Error('no controller handle (is the page under automation?)');
-  return debug.controller;
-};
-const traffic = () => window.__pernokaBridge.traffic;
-
-/** The next task of the event loop, without timer clamping. */
-function nextTask() {
-  return new Promise((resolve) => {
-    const channel = new MessageChannel();
-    channel.port1.onmessage = () => {
-      channel.port1.close();
-      resolve();
-    };
-    channel.port2.postMessage(null);
-  });
-}
-
-/** Waits until no host request has been pending for two turns in a row. */
-async function bridgeIdle() {
-  for (let quiet = 0; quiet < 2; ) {
-    await nextTask();
-    quiet = traffic().inFlight === 0 ? quiet + 1 : 0;
-  }
-}
 
 /**
  * Saves `count` quick notes into the first top-level folder, one after another, as the quick-note

@@ -4,8 +4,7 @@
 // requests each sent. Prints the figures beside their goals; exits non-zero only when it could not measure.
 //
 //   node bench/app/quick-note.mjs [BUILD_DIR]
-import { execFileSync } from 'node:child_process';
-import { existsSync, mkdirSync, mkdtempSync, utimesSync, writeFileSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, utimesSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -14,6 +13,7 @@ import { freshHome, rememberRoots, removeDir, sleep } from '../../tests/function
 import { Driver } from '../../tests/functional/lib/webdriver.mjs';
 import { bundleScript } from '../../tests/lib/bundle.mjs';
 import { median, quantile } from './lib/stats.mjs';
+import { driverBenchMissing } from './lib/driver-bench.mjs';
 import { cleanUp, deadline, step } from './lib/steps.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -26,17 +26,6 @@ const LAUNCH_LIMIT_S = 300;
 const CALL_LIMIT_S = 300;
 const CLOSE_LIMIT_S = 60;
 const RUN_LIMIT_S = 1200;
-
-function missing() {
-  if (!existsSync(binary)) return `${binary} is missing (build the host first)`;
-  if (!process.env.DISPLAY) return 'no $DISPLAY (run it under xvfb-run, as scripts/bench.sh does)';
-  try {
-    execFileSync('which', ['WebKitWebDriver']);
-  } catch {
-    return 'WebKitWebDriver is missing (apt-get install webkit2gtk-driver)';
-  }
-  return null;
-}
 
 async function writeCorpus(folder) {
   runInThisContext(await bundleScript('bench/corpus.ts', 'pernoka_corpus'));
@@ -96,7 +85,7 @@ const fmt = (v) => (Number.isFinite(v) ? `${v >= 100 ? v.toFixed(0) : v.toFixed(
 const row = (label, value, note = '') => console.log(`${label.padEnd(46)}${String(value).padStart(14)}${note ? `  ${note}` : ''}`);
 
 async function main() {
-  const why = missing();
+  const why = driverBenchMissing(binary);
   if (why) {
     console.log(`quick-note bench: cannot measure: ${why}`);
     process.exit(1);

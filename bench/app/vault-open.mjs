@@ -12,7 +12,7 @@
 //   node bench/app/vault-open.mjs [BUILD_DIR]     BENCH_VAULT_RUNS=N (default 3) launches of each kind
 //   BENCH_VAULT_SESSION=1: one cold and one warm launch, then only the warm session's figures
 import { execFileSync } from 'node:child_process';
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, utimesSync, writeFileSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readFileSync, rmSync, utimesSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
@@ -22,6 +22,7 @@ import { Driver } from '../../tests/functional/lib/webdriver.mjs';
 import { bundleScript } from '../../tests/lib/bundle.mjs';
 import { freshPageMicros, treeFaults, treePss } from './lib/procs.mjs';
 import { median, quantile } from './lib/stats.mjs';
+import { driverBenchMissing } from './lib/driver-bench.mjs';
 import { cleanUp, deadline, step } from './lib/steps.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -37,17 +38,6 @@ const LAUNCH_LIMIT_S = 300;
 const CALL_LIMIT_S = 600;
 const CLOSE_LIMIT_S = 60;
 const RUN_LIMIT_S = 5400;
-
-function missing() {
-  if (!existsSync(binary)) return `${binary} is missing (build the host first)`;
-  if (!process.env.DISPLAY) return 'no $DISPLAY (run it under xvfb-run, as scripts/bench.sh does)';
-  try {
-    execFileSync('which', ['WebKitWebDriver']);
-  } catch {
-    return 'WebKitWebDriver is missing (apt-get install webkit2gtk-driver)';
-  }
-  return null;
-}
 
 // bench/corpus.ts as a module Node can import.
 async function loadCorpus() {
@@ -191,7 +181,7 @@ const requests = (traffic) =>
     .join(', ');
 
 async function main() {
-  const why = missing();
+  const why = driverBenchMissing(binary);
   if (why) {
     console.log(`vault bench: cannot measure: ${why}`);
     process.exit(1);

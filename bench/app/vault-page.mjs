@@ -7,15 +7,15 @@
 import { NoteStore } from '../../packages/app/src/notes';
 import { MemoryVaultStorage, SYNC_QUEUE_PATH, readFiles, utf8Encode, writeJson, writeText } from '../../packages/app/src/vault';
 
-const controller = () => {
+export const controller = () => {
   const debug = window.__pernokaDebug;
   if (!debug) throw new Error('no controller handle (is the page under automation?)');
   return debug.controller;
 };
-const traffic = () => window.__pernokaBridge.traffic;
+export const traffic = () => window.__pernokaBridge.traffic;
 
 /** The next task of the event loop, without timer clamping. */
-function nextTask() {
+export function nextTask() {
   return new Promise((resolve) => {
     const channel = new MessageChannel();
     channel.port1.onmessage = () => {
@@ -63,7 +63,7 @@ export function whenListReady(count) {
 }
 
 /** Waits until no host request has been pending for two turns in a row. */
-async function bridgeIdle() {
+export async function bridgeIdle() {
   for (let quiet = 0; quiet < 2; ) {
     await nextTask();
     quiet = traffic().inFlight === 0 ? quiet + 1 : 0;
