@@ -91,8 +91,9 @@ function importInPage(kind, target) {
         let resources = '';
         for (let k = 0; k < 2; k++) {
           for (let i = 0; i < image.length; i++) image[i] = (random() * 256) | 0;
-          let binary = '';
-          for (let i = 0; i < image.length; i++) binary += String.fromCharCode(image[i]);
+          // One flat string per image: a text grown a character at a time would leave millions of
+          // pieces for the collector, and the peak would be the input's making, not the import's.
+          const binary = String.fromCharCode.apply(null, image);
           resources += `<resource><data encoding="base64">${btoa(binary)}</data><mime>image/png</mime><resource-attributes><file-name>scan-${note}-${k}.png</file-name></resource-attributes></resource>`;
         }
         const paragraphs = Array.from({ length: 6 }, (_, i) => `<div>Абзац ${i} заметки ${note}: <b>важное</b> и <i>прочее</i></div>`).join('');
