@@ -69,6 +69,18 @@ const rect = (page, selector) =>
     return { left: r.left, top: r.top, right: r.right, bottom: r.bottom, width: r.width, height: r.height };
   }, selector);
 
+/** The box of `selector` once it has stopped moving: the dock places the floating panel after it has measured the editor. */
+async function settledRect(page, selector) {
+  let last = await rect(page, selector);
+  for (let i = 0; i < 30; i++) {
+    await page.waitForTimeout(100);
+    const now = await rect(page, selector);
+    if (JSON.stringify(now) === JSON.stringify(last)) return now;
+    last = now;
+  }
+  return last;
+}
+
 const fileText = (page) => page.evaluate((p) => globalThis.__fakeHost.fs.textAt(p), `${ROOT}/Панель.md`);
 
 /** Waits until the saved note holds the text; fails with what it holds. */
@@ -127,7 +139,7 @@ export const tests = [
     run: (env) =>
       withPage(env, { seed: seedVault, seedArg: seedArg({ panelPlacement: 'floating' }) }, async ({ page, errors }) => {
         await openNote(env, page, 900);
-        const before = await rect(page, '.pa-editor__panel--float');
+        const before = await settledRect(page, '.pa-editor__panel--float');
         await page.locator('.pa-editor__grip').focus();
         for (const key of ['ArrowRight', 'ArrowRight', 'ArrowUp']) await page.keyboard.press(key);
         await page.waitForTimeout(100);
