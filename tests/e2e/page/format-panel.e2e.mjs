@@ -140,11 +140,16 @@ export const tests = [
       withPage(env, { seed: seedVault, seedArg: seedArg({ panelPlacement: 'floating' }) }, async ({ page, errors }) => {
         await openNote(env, page, 900);
         const before = await settledRect(page, '.pa-editor__panel--float');
+        const area = await rect(page, '.pa-editor__host');
         await page.locator('.pa-editor__grip').focus();
         for (const key of ['ArrowRight', 'ArrowRight', 'ArrowUp']) await page.keyboard.press(key);
         await page.waitForTimeout(100);
         const after = await rect(page, '.pa-editor__panel--float');
-        check(Math.abs(after.left - before.left - 32) <= 1 && Math.abs(before.top - after.top - 16) <= 1, `moved from ${JSON.stringify(before)} to ${JSON.stringify(after)}`);
+        // 16 px a press, held inside the editor area (the panel may start close to its right edge).
+        const left = Math.min(before.left + 32, area.right - before.width);
+        const top = Math.max(before.top - 16, area.top);
+        check(left > before.left + 1, `no room to move right from ${JSON.stringify(before)} in ${JSON.stringify(area)}`);
+        check(Math.abs(after.left - left) <= 1 && Math.abs(after.top - top) <= 1, `moved from ${JSON.stringify(before)} to ${JSON.stringify(after)} in ${JSON.stringify(area)}`);
         const stored = await page.evaluate(() => JSON.parse(localStorage.getItem('pernoka.appearance')).editor.panelSpot);
         check(stored && stored.side === 'end' && stored.block === 'end', `stored spot ${JSON.stringify(stored)}`);
         const host = await rect(page, '.pa-editor__host');
