@@ -40,6 +40,10 @@ interface Drag {
   top: number;
 }
 
+function sameSpot(a: PanelSpot, b: PanelSpot): boolean {
+  return a.side === b.side && a.block === b.block && a.inline === b.inline && a.offset === b.offset;
+}
+
 function FloatingBox({ spot, onMove, gripLabel, children }: Pick<FormatPanelDockProps, 'spot' | 'onMove' | 'gripLabel' | 'children'>) {
   const box = useRef<HTMLDivElement>(null);
   const [sizes, setSizes] = useState<{ area: Size; box: Size } | null>(null);
@@ -47,16 +51,21 @@ function FloatingBox({ spot, onMove, gripLabel, children }: Pick<FormatPanelDock
   // A spot handed out and not yet come back through the properties.
   const [moved, setMoved] = useState<PanelSpot | null>(null);
   const drag = useRef<Drag | null>(null);
+  // Where the arrow keys last put the box: presses quicker than the page redraws go on from there.
+  const keyAt = useRef<{ x: number; y: number } | null>(null);
 
-  useEffect(() => setMoved(null), [spot]);
+  // A spot handed out is dropped once it has come back; an older one coming back meanwhile keeps it.
+  useEffect(() => setMoved((mine) => (mine !== null && (spot === null || !sameSpot(mine, spot)) ? mine : null)), [spot]);
 
   // The area (the offset parent) and the box are measured now and whenever either changes size.
   useLayoutEffect(() => {
     const element = box.current;
     const area = element?.offsetParent;
     if (!element || !(area instanceof HTMLElement)) return;
-    const measure = () =>
+    const measure = () => {
+      keyAt.current = null;
       setSizes({ area: { width: area.clientWidth, height: area.clientHeight }, box: { width: element.offsetWidth, height: element.offsetHeight } });
+    };
     measure();
     if (typeof ResizeObserver === 'undefined') return;
     const observer = new ResizeObserver(measure);
@@ -90,6 +99,7 @@ function FloatingBox({ spot, onMove, gripLabel, children }: Pick<FormatPanelDock
 
   const onPointerDown = (event: PointerEvent<HTMLButtonElement>) => {
     if (event.button !== 0) return;
+    keyAt.current = null;
     const at = place();
     if (!at) return;
     event.preventDefault();
@@ -111,11 +121,12 @@ function FloatingBox({ spot, onMove, gripLabel, children }: Pick<FormatPanelDock
   };
   const onKeyDown = (event: KeyboardEvent) => {
     const step = { ArrowLeft: [-KEY_STEP, 0], ArrowRight: [KEY_STEP, 0], ArrowUp: [0, -KEY_STEP], ArrowDown: [0, KEY_STEP] }[event.key];
-    const at = place();
+    const at = keyAt.current ?? place();
     const now = measured();
     if (!step || !at || !now) return;
     event.preventDefault();
     const next = clampPosition(at.x + step[0]!, at.y + step[1]!, now.area, now.box);
+    keyAt.current = next;
     hand(next.x, next.y);
   };
 
@@ -132,6 +143,9 @@ function FloatingBox({ spot, onMove, gripLabel, children }: Pick<FormatPanelDock
         onPointerUp={onPointerEnd}
         onPointerCancel={onPointerEnd}
         onKeyDown={onKeyDown}
+        onBlur={() => {
+          keyAt.current = null;
+        }}
       >
         <Dots columns={2} rows={3} />
       </button>
