@@ -3,7 +3,7 @@ import { EditorSelection, type EditorState } from '@codemirror/state';
 import katex from 'katex';
 import 'katex/dist/katex.min.css';
 import { useLayoutEffect, useRef, useState } from 'react';
-import type { PopoverProps } from './link-popover';
+import { PopoverActions, type PopoverProps } from './link-popover';
 
 const FORMULA = /\$\$[^$]+\$\$|\$[^$]+\$/g;
 
@@ -103,14 +103,7 @@ export function FormulaEditor({ texts, view, close }: PopoverProps) {
         <input type="checkbox" checked={block} onChange={(event) => setBlock(event.target.checked)} />
         {texts.formulaBlock}
       </label>
-      <div className="pp-panel__actions">
-        <button type="button" className="pp-panel__action" onClick={() => close(true)}>
-          {texts.cancel}
-        </button>
-        <button type="button" className="pp-panel__action pp-panel__action--primary" onClick={apply}>
-          {texts.insert}
-        </button>
-      </div>
+      <PopoverActions texts={texts} cancel={() => close(true)} insert={apply} />
     </div>
   );
 }

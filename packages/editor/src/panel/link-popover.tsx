@@ -11,6 +11,20 @@ export interface PopoverProps {
   close(focus: boolean): void;
 }
 
+/** A popover's closing row: cancel, and insert as its main action. */
+export function PopoverActions({ texts, cancel, insert }: { texts: EditorStrings['panel']; cancel(): void; insert(): void }) {
+  return (
+    <div className="pp-panel__actions">
+      <button type="button" className="pp-panel__action" onClick={cancel}>
+        {texts.cancel}
+      </button>
+      <button type="button" className="pp-panel__action pp-panel__action--primary" onClick={insert}>
+        {texts.insert}
+      </button>
+    </div>
+  );
+}
+
 export function LinkPopover({ texts, view, close, linkOpens }: PopoverProps & { linkOpens(url: string): boolean }) {
   const [target] = useState(() => linkAtCursor(view.state));
   const [text, setText] = useState(target.text);
@@ -62,14 +76,7 @@ export function LinkPopover({ texts, view, close, linkOpens }: PopoverProps & { 
           {texts.linkWontOpen}
         </p>
       )}
-      <div className="pp-panel__actions">
-        <button type="button" className="pp-panel__action" onClick={() => close(true)}>
-          {texts.cancel}
-        </button>
-        <button type="button" className="pp-panel__action pp-panel__action--primary" onClick={apply}>
-          {texts.insert}
-        </button>
-      </div>
+      <PopoverActions texts={texts} cancel={() => close(true)} insert={apply} />
     </div>
   );
 }
