@@ -13,12 +13,16 @@ import { CHROMIUM, chromiumArgs } from '../tests/lib/chromium.mjs';
 import { serveEditorPage } from '../tests/e2e/page/editor-page.mjs';
 import { listen } from './app/lib/paint.mjs';
 import { keystrokeReporter } from './app/lib/keystrokes.mjs';
+import { cleanUp, deadline, step } from './app/lib/steps.mjs';
 
 const KEYS = 60;
 const PAUSE_MS = 40;
 const LINE = 20_000;
 const GOAL = 1.2;
 const PARSE_WAIT_MS = 45_000;
+const OPEN_LIMIT_S = 120;
+const KEYS_LIMIT_S = 90;
+const RUN_LIMIT_S = 20 * 60;
 const VIEWPORT = { width: 1280, height: 832 };
 const bufferShim = 'globalThis.Buffer ??= { byteLength: (text) => new TextEncoder().encode(text).length };';
 // The 1 MB note, its sentences (and long runs of words) on lines of their own, so that line 20,000
@@ -64,15 +68,16 @@ async function pressKeys(page, key) {
 
 const { report, measured } = keystrokeReporter(KEYS, 46);
 
+const disarm = deadline('editor keys bench', RUN_LIMIT_S);
 const work = await mkdtemp(join(tmpdir(), 'pernoka-editor-keys-bench-'));
-const site = await serveEditorPage(join(work, 'page'));
-const corpus = await bundleScript('bench/corpus.ts', 'pernoka_corpus');
-const browser = await chromium.launch({ executablePath: CHROMIUM, args: chromiumArgs });
+const site = await step('building the editor page', OPEN_LIMIT_S, () => serveEditorPage(join(work, 'page')));
+const corpus = await step('bundling the corpus', OPEN_LIMIT_S, () => bundleScript('bench/corpus.ts', 'pernoka_corpus'));
+const browser = await step('starting Chromium', 60, () => chromium.launch({ executablePath: CHROMIUM, args: chromiumArgs }));
 const goals = [];
 try {
   const figures = {};
   for (const editor of ['stock', 'note']) {
-    const { page, info, parsed } = await openAt(browser, editor);
+    const { page, info, parsed } = await step(`opening the ${editor} editor at line ${LINE}`, OPEN_LIMIT_S, () => openAt(browser, editor));
     const name = editor === 'stock' ? 'plain CodeMirror' : 'note editor';
     if (info.lines < LINE) throw new Error(`the note has only ${info.lines} lines`);
     if (editor === 'stock') console.log(`1 MB note: ${(info.length / 1e6).toFixed(2)} M characters, ${info.lines} lines; keys at the end of line ${LINE}`);
@@ -81,7 +86,7 @@ try {
       ['KeyA', 'a typed letter'],
       ['Enter', 'Enter'],
     ]) {
-      const samples = await pressKeys(page, key);
+      const samples = await step(`pressing ${label} in the ${editor} editor`, KEYS_LIMIT_S, () => pressKeys(page, key));
       figures[editor][key] = report(`${name}, ${label}${parsed ? '' : ' (text in view not parsed yet)'}`, samples, figures.stock?.[key]);
     }
     await page.close();
@@ -95,8 +100,11 @@ try {
   }
   console.log(`goals: ${goals.join(', ')} (p95 <= ${GOAL}x the plain view)`);
 } finally {
-  await browser.close();
-  await site.stop();
-  await rm(work, { recursive: true, force: true });
+  await cleanUp('editor keys bench', 60, async () => {
+    await browser.close();
+    await site.stop();
+    await rm(work, { recursive: true, force: true });
+  });
+  disarm();
 }
 process.exit(measured() ? 0 : 1);

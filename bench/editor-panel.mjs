@@ -13,6 +13,7 @@ import { bundleScript, repo } from '../tests/lib/bundle.mjs';
 import { CHROMIUM, chromiumArgs } from '../tests/lib/chromium.mjs';
 import { serve } from '../tests/e2e/page/harness.mjs';
 import { percentile } from './app/lib/keystrokes.mjs';
+import { step } from './app/lib/steps.mjs';
 
 const MOVES = 80;
 const WARM_UP = 20;
@@ -53,17 +54,6 @@ globalThis.__oldScan = (lineNumber, runs) => {
 };
 createRoot(document.getElementById('root')).render(h(Page));
 `;
-
-/** Answers the promise's value, or fails with the step's name once `ms` have passed. */
-async function step(name, ms, work) {
-  let timer;
-  const limit = new Promise((_, fail) => (timer = setTimeout(() => fail(new Error(`${name}: no answer within ${ms / 1000} s`)), ms)));
-  try {
-    return await Promise.race([work(), limit]);
-  } finally {
-    clearTimeout(timer);
-  }
-}
 
 async function buildPage(outDir) {
   const id = 'virtual:panel-bench.js';
@@ -120,13 +110,13 @@ let site = null;
 let ok = false;
 try {
   const outDir = join(work, 'page');
-  await step('building the bench page', 180_000, () => buildPage(outDir));
-  const corpus = await step('bundling the corpus', 120_000, () => bundleScript('bench/corpus.ts', 'pernoka_corpus'));
+  await step('building the bench page', 180, () => buildPage(outDir));
+  const corpus = await step('bundling the corpus', 120, () => bundleScript('bench/corpus.ts', 'pernoka_corpus'));
   site = await serve({ page: outDir, scripts: outDir });
-  browser = await step('starting Chromium', 60_000, () => chromium.launch({ executablePath: CHROMIUM, args: chromiumArgs }));
+  browser = await step('starting Chromium', 60, () => chromium.launch({ executablePath: CHROMIUM, args: chromiumArgs }));
   const page = await browser.newPage({ viewport: VIEWPORT });
   await page.addInitScript({ content: `${bufferShim}\n${corpus}\nglobalThis.__editorDoc = ${note};` });
-  await step('opening the 1 MB note', 90_000, async () => {
+  await step('opening the 1 MB note', 90, async () => {
     await page.goto(`${site.baseUrl}/`);
     await page.waitForSelector('.pp-panel', { timeout: 80_000 });
     await page.waitForFunction(() => globalThis.__view, null, { timeout: 80_000 });
@@ -138,10 +128,10 @@ try {
   if (!info) throw new Error('the page did not hand out its editor view');
   if (info.lines < FAR) throw new Error(`the note has only ${info.lines} lines`);
   console.log(`1 MB note: ${(info.length / 1e6).toFixed(2)} M characters, ${info.lines} lines; ${MOVES} cursor moves by arrow keys at each place`);
-  const near = line(`panel redraw at line ${NEAR} (baseline)`, await step(`moves at line ${NEAR}`, 60_000, () => movesAt(page, NEAR)));
-  const far = line(`panel redraw at line ${FAR.toLocaleString('en')}`, await step(`moves at line ${FAR}`, 60_000, () => movesAt(page, FAR)));
+  const near = line(`panel redraw at line ${NEAR} (baseline)`, await step(`moves at line ${NEAR}`, 60, () => movesAt(page, NEAR)));
+  const far = line(`panel redraw at line ${FAR.toLocaleString('en')}`, await step(`moves at line ${FAR}`, 60, () => movesAt(page, FAR)));
   console.log(`  ratio to the baseline: p50 ${(far.p50 / near.p50).toFixed(2)}x   p95 ${(far.p95 / near.p95).toFixed(2)}x`);
-  line(`for comparison: the old scan above line ${FAR.toLocaleString('en')}`, await step('the old scan', 60_000, () => page.evaluate((n) => globalThis.__oldScan(n, 40), FAR)));
+  line(`for comparison: the old scan above line ${FAR.toLocaleString('en')}`, await step('the old scan', 60, () => page.evaluate((n) => globalThis.__oldScan(n, 40), FAR)));
   ok = true;
   console.log(`goals: panel redraw p95 ${far.p95.toFixed(2)} ms at line ${FAR.toLocaleString('en')} ${far.p95 <= GOAL_MS ? 'met' : 'missed'} (goal <= ${GOAL_MS} ms; baseline ${near.p95.toFixed(2)} ms at line ${NEAR})`);
 } catch (err) {

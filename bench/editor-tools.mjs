@@ -19,6 +19,7 @@ import { bundleScript } from '../tests/lib/bundle.mjs';
 import { CHROMIUM, chromiumArgs } from '../tests/lib/chromium.mjs';
 import { serveEditorPage } from '../tests/e2e/page/editor-page.mjs';
 import { percentile } from './app/lib/keystrokes.mjs';
+import { cleanUp, deadline, step } from './app/lib/steps.mjs';
 
 const FIND_TRIALS = 30;
 const COMPLETION_TRIALS = 30;
@@ -26,20 +27,9 @@ const PASTE_TRIALS = 7;
 const FIND_GOAL_MS = 50;
 const COMPLETION_GOAL_MS = 50;
 const PASTE_GOAL_MS = 300;
-const STEP_MS = 120_000;
+const STEP_S = 120;
 const VIEWPORT = { width: 1280, height: 832 };
 const bufferShim = 'globalThis.Buffer ??= { byteLength: (text) => new TextEncoder().encode(text).length };';
-
-/** Runs one step of the bench, failing with its name when it takes longer than `ms`. */
-async function step(name, fn, ms = STEP_MS) {
-  let timer;
-  const late = new Promise((_, fail) => (timer = setTimeout(() => fail(new Error(`${name}: no answer in ${ms / 1000} s`)), ms)));
-  try {
-    return await Promise.race([fn(), late]);
-  } finally {
-    clearTimeout(timer);
-  }
-}
 
 // In the page: the vault's 10,000 titles and 1,000 tags with Zipf-like counts.
 const vaultScript = `(() => {
@@ -244,11 +234,12 @@ function line(label, figure, extra = '') {
 
 const quantiles = (samples) => `p50 ${percentile(samples, 0.5).toFixed(1).padStart(7)} ms   p95 ${percentile(samples, 0.95).toFixed(1).padStart(7)} ms`;
 
+const disarm = deadline('editor tools bench', 30 * 60);
 const work = await mkdtemp(join(tmpdir(), 'pernoka-editor-tools-bench-'));
-const site = await serveEditorPage(join(work, 'page'));
-const corpus = await bundleScript('bench/corpus.ts', 'pernoka_corpus');
+const site = await step('building the editor page', STEP_S, () => serveEditorPage(join(work, 'page')));
+const corpus = await step('bundling the corpus', STEP_S, () => bundleScript('bench/corpus.ts', 'pernoka_corpus'));
 const clipboard = clipboardHtml(1_000_000);
-const browser = await chromium.launch({ executablePath: CHROMIUM, args: chromiumArgs });
+const browser = await step('starting Chromium', 60, () => chromium.launch({ executablePath: CHROMIUM, args: chromiumArgs }));
 const goals = [];
 let complete = true;
 const only = process.argv[2] ?? null;
@@ -257,7 +248,7 @@ try {
   const names = { stock: 'plain CodeMirror', note: 'note editor' };
   console.log(`clipboard HTML: ${(clipboard.html.length / 1e6).toFixed(2)} M characters`);
   for (const editor of runs('find') ? ['stock', 'note'] : []) {
-    const find = await step(`${names[editor]}, find in the 1 MB note`, () => findFigures(editor));
+    const find = await step(`${names[editor]}, find in the 1 MB note`, STEP_S, () => findFigures(editor));
     if (find.samples.length < FIND_TRIALS * 0.9) {
       complete = false;
       line(`${names[editor]}, find: a one-letter query`, `only ${find.samples.length} of ${FIND_TRIALS} measured`);
@@ -270,7 +261,7 @@ try {
     }
   }
   for (const editor of runs('completion') ? ['stock', 'note'] : []) {
-    const figures = await step(`${names[editor]}, completion over 10,000 notes and 1,000 tags`, () => completionFigures(editor));
+    const figures = await step(`${names[editor]}, completion over 10,000 notes and 1,000 tags`, STEP_S, () => completionFigures(editor));
     for (const [name, label] of [
       ['wiki', '"[[e" over 10,000 notes'],
       ['tag', '"#e" over 1,000 tags'],
@@ -291,7 +282,7 @@ try {
     }
   }
   for (const editor of runs('paste') ? ['stock', 'note'] : []) {
-    const { samples, length } = await step(`${names[editor]}, paste of 1 MB of HTML`, () => pasteFigures(editor));
+    const { samples, length } = await step(`${names[editor]}, paste of 1 MB of HTML`, STEP_S, () => pasteFigures(editor));
     const median = percentile(samples, 0.5);
     line(
       `${names[editor]}, paste of 1 MB of clipboard ${editor === 'stock' ? 'text' : 'HTML'}`,
@@ -302,8 +293,11 @@ try {
   }
   console.log(`goals: ${goals.join(', ')} (find and completion p95 <= ${FIND_GOAL_MS} ms, paste median <= ${PASTE_GOAL_MS} ms)`);
 } finally {
-  await browser.close();
-  await site.stop();
-  await rm(work, { recursive: true, force: true });
+  await cleanUp('editor tools bench', 60, async () => {
+    await browser.close();
+    await site.stop();
+    await rm(work, { recursive: true, force: true });
+  });
+  disarm();
 }
 process.exit(complete ? 0 : 1);

@@ -12,6 +12,7 @@ import { CHROMIUM, chromiumArgs } from '../tests/lib/chromium.mjs';
 import { serveEditorPage } from '../tests/e2e/page/editor-page.mjs';
 import { listen } from './app/lib/paint.mjs';
 import { keystrokeReporter, percentile } from './app/lib/keystrokes.mjs';
+import { cleanUp, deadline, step } from './app/lib/steps.mjs';
 
 const KEYS = 60;
 const PAUSE_MS = 40;
@@ -19,6 +20,9 @@ const OPENINGS = 5;
 const TYPING_GOAL = 1.3;
 const OPEN_GOAL = 1.5;
 const VIEWPORT = { width: 1280, height: 832 };
+const OPEN_LIMIT_S = 120;
+const KEYS_LIMIT_S = 90;
+const RUN_LIMIT_S = 20 * 60;
 
 const picture = `data:image/svg+xml,${encodeURIComponent('<svg xmlns="http://www.w3.org/2000/svg" width="320" height="120"><rect width="320" height="120" fill="#c96"/></svg>')}`;
 
@@ -83,9 +87,10 @@ async function typeAt(page, line, column) {
 
 const { report, measured } = keystrokeReporter(KEYS, 52);
 
+const disarm = deadline('editor widgets bench', RUN_LIMIT_S);
 const work = await mkdtemp(join(tmpdir(), 'pernoka-editor-widgets-bench-'));
-const site = await serveEditorPage(join(work, 'page'));
-const browser = await chromium.launch({ executablePath: CHROMIUM, args: chromiumArgs });
+const site = await step('building the editor page', OPEN_LIMIT_S, () => serveEditorPage(join(work, 'page')));
+const browser = await step('starting Chromium', 60, () => chromium.launch({ executablePath: CHROMIUM, args: chromiumArgs }));
 const goals = [];
 try {
   const note = widgetNote();
@@ -97,11 +102,11 @@ try {
     figures[editor] = {};
     const opened = [];
     for (let i = 0; i < OPENINGS; i++) {
-      const { page, painted } = await open(browser, editor, note);
+      const { page, painted } = await step(`opening the widget note in the ${editor} editor`, OPEN_LIMIT_S, () => open(browser, editor, note));
       opened.push(painted);
       if (i < OPENINGS - 1) await page.close();
       else {
-        figures[editor].line = report(`${name}, a letter at line 20,000`, await typeAt(page, 20_000, 10), figures.stock?.line);
+        figures[editor].line = report(`${name}, a letter at line 20,000`, await step(`typing at line 20,000 in the ${editor} editor`, KEYS_LIMIT_S, () => typeAt(page, 20_000, 10)), figures.stock?.line);
         await page.close();
       }
     }
@@ -110,8 +115,8 @@ try {
     figures[editor].open = median;
     console.log(`  ${`${name}, opening to first paint (median of ${OPENINGS})`.padEnd(52)} ${median.toFixed(1).padStart(7)} ms${ratio ? `   ratio to plain ${ratio.toFixed(2)}x` : ''}`);
     if (ratio) goals.push(`opening ${ratio.toFixed(2)}x ${ratio <= OPEN_GOAL ? 'met' : 'missed'}`);
-    const { page } = await open(browser, editor, big);
-    figures[editor].table = report(`${name}, a letter inside a 500-row table`, await typeAt(page, 253, 8), figures.stock?.table);
+    const { page } = await step(`opening the 500-row table in the ${editor} editor`, OPEN_LIMIT_S, () => open(browser, editor, big));
+    figures[editor].table = report(`${name}, a letter inside a 500-row table`, await step(`typing in the 500-row table in the ${editor} editor`, KEYS_LIMIT_S, () => typeAt(page, 253, 8)), figures.stock?.table);
     await page.close();
   }
   for (const [key, label] of [
@@ -123,8 +128,11 @@ try {
   }
   console.log(`goals: ${goals.join(', ')} (typing p95 <= ${TYPING_GOAL}x, opening <= ${OPEN_GOAL}x the plain view)`);
 } finally {
-  await browser.close();
-  await site.stop();
-  await rm(work, { recursive: true, force: true });
+  await cleanUp('editor widgets bench', 60, async () => {
+    await browser.close();
+    await site.stop();
+    await rm(work, { recursive: true, force: true });
+  });
+  disarm();
 }
 process.exit(measured() ? 0 : 1);

@@ -10,6 +10,7 @@ import { fileURLToPath } from 'node:url';
 import { CHROMIUM, launchApp, launchBrowser } from './lib/launch.mjs';
 import { startServer } from './lib/server.mjs';
 import { line, mean, median, quantile, single } from './lib/stats.mjs';
+import { cleanUp, step } from './lib/steps.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const root = resolve(here, '../..');
@@ -20,6 +21,7 @@ const LAUNCHES = Math.max(1, Number(process.env.BENCH_LAUNCHES ?? 3));
 const CALLS = 300; // per size; the host's probe runs as many
 const SETTLE_MS = 1000; // after load and shell_ready, before memory is read
 const WINDOW = { width: 1280, height: 832 }; // the main window's configured size
+const LAUNCH_LIMIT_S = 120; // a launch's first paint, and its round trips
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 function missing() {
@@ -35,7 +37,7 @@ function missing() {
 async function measure(start, { roundTrips = false, memory = true } = {}) {
   const launch = start();
   try {
-    const paint = await launch.paint();
+    const paint = await step(`${launch.name}: the first paint`, LAUNCH_LIMIT_S, () => launch.paint());
     const figures = {
       entry: paint.entry - launch.spawnedAt,
       view: paint.view - launch.spawnedAt,
@@ -48,12 +50,12 @@ async function measure(start, { roundTrips = false, memory = true } = {}) {
       await sleep(SETTLE_MS);
       figures.pss = launch.memory();
     }
-    if (roundTrips) figures.trips = await launch.roundTrips(CALLS);
+    if (roundTrips) figures.trips = await step(`${launch.name}: the round trips`, LAUNCH_LIMIT_S, () => launch.roundTrips(CALLS));
     return figures;
   } catch (err) {
     throw new Error(`${launch.name}: ${err.message}`);
   } finally {
-    await launch.end();
+    await cleanUp(`${launch.name}: ending the launch`, 60, () => launch.end());
   }
 }
 

@@ -1,11 +1,17 @@
 // What the benches of the real app share: the build they measure (the first argument, `build` by default), the
 // test binary of that build, the median of a set of times, and a run in a fresh folder below the build that says
-// "could not measure" and sets a non-zero exit code when anything fails.
+// "could not measure" and sets a non-zero exit code when anything fails or runs out of time.
 import { mkdtempSync, rmSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
+import { cleanUp, deadline, step } from '../../app/lib/steps.mjs';
+
 const here = dirname(fileURLToPath(import.meta.url));
+// The longest a launch of the app, a bench's measuring, and the whole process may take.
+const LAUNCH_LIMIT_S = 120;
+const MEASURE_LIMIT_S = 20 * 60;
+const RUN_LIMIT_S = 30 * 60;
 export const buildDir = resolve(here, '../../..', process.argv[2] ?? 'build');
 process.env.PERNOKA_TEST_BINARY ??= join(buildDir, 'src/pernoka-desktop-test');
 export const { App } = await import('../../../tests/functional/lib/app.mjs');
@@ -20,27 +26,34 @@ export async function openVault(app, folder) {
   return opened.value;
 }
 
-// Says "could not measure" and sets a non-zero exit code when `measure` fails.
+// Says "could not measure" and sets a non-zero exit code when `measure` fails; the whole process ends with a
+// message once its time is up, whatever is still pending.
 export async function reporting(measure) {
+  const disarm = deadline('bench', RUN_LIMIT_S);
   try {
     await measure();
   } catch (err) {
     console.error(`could not measure: ${err.message}`);
     process.exitCode = 1;
+  } finally {
+    disarm();
   }
 }
 
-// Runs `measure(app, base)` with the app launched and `base` a fresh folder, both gone afterwards.
-export async function measureInApp(prefix, measure) {
+// Runs `measure(app, base)` with the app launched and `base` a fresh folder, both gone afterwards; the launch
+// and the measuring each have their time limit.
+export async function measureInApp(prefix, measure, measureLimitS = MEASURE_LIMIT_S) {
   const base = mkdtempSync(join(buildDir, prefix));
   let app;
   try {
     await reporting(async () => {
-      app = await App.launch();
-      await measure(app, base);
+      app = await step('launching the app', LAUNCH_LIMIT_S, () => App.launch());
+      await step(`measuring (${prefix.replace(/-$/, '')})`, measureLimitS, () => measure(app, base));
     });
   } finally {
-    if (app) await app.close();
-    rmSync(base, { recursive: true, force: true });
+    await cleanUp('closing the app', 60, async () => {
+      if (app) await app.close();
+      rmSync(base, { recursive: true, force: true });
+    });
   }
 }
