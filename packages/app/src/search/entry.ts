@@ -1,4 +1,9 @@
-/** One note's entry in the index, holding its plain text in "speed" mode and deriving it in "memory" mode. */
+/**
+ * One note's entry in the index. In "speed" mode it keeps the note's plain text once: first as
+ * given, then (once its normalised form is made) as that normalised text with the few characters
+ * that normalising changed (capitals, "ё"), from which the plain text is put together again when
+ * it is read. In "memory" mode it keeps neither and derives both from the record's body.
+ */
 import type { NoteRecord } from '../model';
 import { plainText, splitFrontmatter } from '../model';
 import { normalizeSearchText } from './normalize';
@@ -10,10 +15,62 @@ export function plainOfRecord(meta: NoteRecord): string {
   return meta.encrypted ? '' : plainText(splitFrontmatter(meta.body ?? '').body);
 }
 
+const NO_POSITIONS = new Int32Array(0);
+
+/** Where a plain text and its normalised form differ, and what the plain text holds there. */
+export interface CaseChanges {
+  /** Ascending offsets. */
+  positions: Int32Array;
+  /** The plain text's character at each offset, in the same order. */
+  originals: string;
+}
+
+/** The offsets at which the two texts (of one length) differ, with the characters of `plain` there. */
+export function caseChangesOf(plain: string, normalized: string): CaseChanges {
+  const n = plain.length;
+  let count = 0;
+  for (let i = 0; i < n; i++) if (plain.charCodeAt(i) !== normalized.charCodeAt(i)) count++;
+  if (count === 0) return { positions: NO_POSITIONS, originals: '' };
+  const positions = new Int32Array(count);
+  const parts: string[] = [];
+  let k = 0;
+  for (let i = 0; i < n; i++) {
+    if (plain.charCodeAt(i) === normalized.charCodeAt(i)) continue;
+    positions[k++] = i;
+    // Runs of changed characters (a word in capitals) are taken as one slice.
+    let end = i + 1;
+    while (end < n && plain.charCodeAt(end) !== normalized.charCodeAt(end)) positions[k++] = end++;
+    parts.push(plain.slice(i, end));
+    i = end - 1;
+  }
+  return { positions, originals: parts.join('') };
+}
+
+/** The plain text again: the normalised text with the changed characters put back. */
+export function withCaseChanges(normalized: string, changes: CaseChanges): string {
+  const { positions, originals } = changes;
+  if (positions.length === 0) return normalized;
+  const parts: string[] = [];
+  let from = 0;
+  for (let k = 0; k < positions.length; ) {
+    const start = positions[k];
+    let j = k + 1;
+    while (j < positions.length && positions[j] === positions[j - 1] + 1) j++;
+    parts.push(normalized.slice(from, start), originals.slice(k, j));
+    from = positions[j - 1] + 1;
+    k = j;
+  }
+  parts.push(normalized.slice(from));
+  return parts.join('');
+}
+
 export class IndexEntry implements IndexedNote {
+  /** The plain text as given, until its normalised form is made (then null); null in "memory" mode. */
   private stored: string | null;
-  /** The normalised copy of the kept plain text, made when first read. */
-  private lowered: string | null;
+  /** The normalised plain text, once made ("speed" mode only). */
+  private lowered: string | null = null;
+  /** With `lowered`: what turns it back into the plain text. */
+  private changes: CaseChanges | null = null;
   private keys: string[] | null = null;
 
   constructor(
@@ -24,7 +81,7 @@ export class IndexEntry implements IndexedNote {
     readonly outRefs: string[],
   ) {
     this.stored = plain;
-    this.lowered = plain === null ? null : normalized;
+    if (plain !== null && normalized !== null) this.pack(plain, normalized);
   }
 
   /** The keys other notes link to this one by (title, name, path), made when first asked for. */
@@ -32,30 +89,63 @@ export class IndexEntry implements IndexedNote {
     return (this.keys ??= refKeysOf(this.meta));
   }
 
-  /** The plain text: kept in "speed" mode, derived again from the record's body in "memory" mode. */
+  /** The plain text: kept in "speed" mode (put together from its normalised form), derived from the body in "memory" mode. */
   get plain(): string {
-    return this.stored ?? plainOfRecord(this.meta);
+    if (this.stored !== null) return this.stored;
+    if (this.lowered !== null) return withCaseChanges(this.lowered, this.changes!);
+    return plainOfRecord(this.meta);
   }
 
-  /** The normalised plain text while it is kept ("speed" mode), else null. */
+  /** Whether the plain text is empty, without putting it together. */
+  get plainIsEmpty(): boolean {
+    if (this.stored !== null) return this.stored === '';
+    if (this.lowered !== null) return this.lowered === '';
+    return plainOfRecord(this.meta) === '';
+  }
+
+  /**
+   * Whether the plain text holds a character the pattern matches, without putting it together. Only
+   * for characters that normalising never makes of another and changes only into such another
+   * (capitals, surrogates): the text is then tested with its normalised form and the changed characters.
+   */
+  plainHolds(pattern: RegExp): boolean {
+    if (this.stored !== null) return pattern.test(this.stored);
+    if (this.lowered !== null) return pattern.test(this.lowered) || pattern.test(this.changes!.originals);
+    return pattern.test(plainOfRecord(this.meta));
+  }
+
+  /** The normalised plain text while it is kept ("speed" mode), made when first read; else null. */
   get normalized(): string | null {
+    if (this.lowered !== null) return this.lowered;
     if (this.stored === null) return null;
-    return (this.lowered ??= normalizeSearchText(this.stored));
+    this.pack(this.stored, normalizeSearchText(this.stored));
+    return this.lowered;
   }
 
   /** The normalised plain text when it is kept and already made, else null (nothing is made). */
   normalizedIfMade(): string | null {
-    return this.stored === null ? null : this.lowered;
+    return this.lowered;
   }
 
   /** The normalised copy of the text when it is the text kept ("speed" mode), made now if need be; else null. */
   normalizedIfKept(plain: string): string | null {
-    return this.stored === plain ? this.normalized : null;
+    if (this.stored === plain) return this.normalized;
+    return this.lowered !== null && plain.length === this.lowered.length && this.plain === plain ? this.lowered : null;
   }
 
-  /** Keeps the plain text (its normalised copy made when first needed, unless given), or lets both go (null). */
-  keep(plain: string | null, normalized: string | null = null): void {
+  /** Keeps the plain text (its normalised form made when first needed), or lets both go (null). */
+  keep(plain: string | null): void {
     this.stored = plain;
-    this.lowered = plain === null ? null : normalized;
+    this.lowered = null;
+    this.changes = null;
+  }
+
+  /** Keeps the normalised text in place of the plain one (normalising keeps every offset). */
+  private pack(plain: string, normalized: string): void {
+    this.lowered = normalized;
+    // A length change cannot happen; were it to, the plain text is kept beside its normalised form.
+    if (normalized.length !== plain.length) return;
+    this.changes = caseChangesOf(plain, normalized);
+    this.stored = null;
   }
 }

@@ -17,6 +17,7 @@
  */
 import { wordTokens } from '../model';
 import { bmpWordFoldTable, bmpWordTable, makeFoldTable, PlaneWalk } from './normalize';
+import type { IndexEntry } from './entry';
 import type { Slot } from './slot';
 
 /** How the scan reads a text; kept on the note's slot (0 while unknown). */
@@ -27,6 +28,8 @@ const NORMALIZED = 2;
 const TOKENS = 3;
 
 const SURROGATE = /[\ud800-\udfff]/;
+const CAPITAL_SIGMA_TEXT = /\u03a3/;
+const DOTTED_I_TEXT = /\u0130/;
 /** Titles whose terms may differ from runs of the normalised title. */
 const UNFOLDABLE_TITLE = /[\u0130\u03a3\ud800-\udfff]/;
 const COMBINING_DOT = 0x307;
@@ -231,21 +234,22 @@ export class TextScan {
     if (slot === null || slot.entry.meta.encrypted === true || this.prefixes.length === 0) return;
     this.title(slot, slotNo);
     const entry = slot.entry;
-    const plain = entry.plain;
-    if (plain === '') return;
-    if (slot.textKind === 0 && this.kinds) slot.textKind = kindOf(plain);
+    // The plain text is asked for only where the normalised one is not made: a kept note may hold
+    // its normalised form alone, and put the plain text together when asked.
+    if (entry.plainIsEmpty) return;
+    if (slot.textKind === 0 && this.kinds) slot.textKind = kindOf(entry);
     for (;;) {
       if (slot.textKind === TOKENS) {
-        this.tokens(plain);
+        this.tokens(entry.plain);
         break;
       }
       // Until the kind is known, a run with "İ" or "Σ" (rare) stops the scan of the note to find it.
       this.unsure = slot.textKind === 0;
       const normalized = slot.textKind === NORMALIZED ? entry.normalized : entry.normalizedIfMade();
-      const outcome = normalized !== null ? this.normalizedText(normalized) : this.foldedText(plain);
+      const outcome = normalized !== null ? this.normalizedText(normalized) : this.foldedText(entry.plain);
       if (outcome === READ) break;
       this.drop();
-      slot.textKind = outcome === BESIDE_SURROGATE ? TOKENS : kindOf(plain);
+      slot.textKind = outcome === BESIDE_SURROGATE ? TOKENS : kindOf(entry);
     }
     this.commit(slotNo);
   }
@@ -410,10 +414,10 @@ export function prepareScanTables(deadline?: number): boolean {
  * can differ from lower-casing each character ("Σ" at a word end, "İ" beside
  * characters outside the plane, whose text takes `wordTokens`).
  */
-function kindOf(plain: string): number {
-  const sigma = plain.indexOf('\u03a3') >= 0;
-  const dotted = plain.indexOf('\u0130') >= 0;
+function kindOf(entry: IndexEntry): number {
+  const sigma = entry.plainHolds(CAPITAL_SIGMA_TEXT);
+  const dotted = entry.plainHolds(DOTTED_I_TEXT);
   if (!sigma && !dotted) return FOLDED;
-  if (SURROGATE.test(plain)) return TOKENS;
+  if (entry.plainHolds(SURROGATE)) return TOKENS;
   return sigma ? NORMALIZED : FOLDED;
 }
