@@ -433,6 +433,8 @@ export class NoteStore {
   /** Puts a record this store built into the index, with the plain text and links its summary found. */
   private putRecord(record: NoteRecord): void {
     this.index.update(record, this.indexInputs.get(record));
+    // The caller may keep the record (the open note): its plain text must not live on beside the index's.
+    this.indexInputs.delete(record);
   }
 
   /**

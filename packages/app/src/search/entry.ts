@@ -32,18 +32,26 @@ export function caseChangesOf(plain: string, normalized: string): CaseChanges {
   for (let i = 0; i < n; i++) if (plain.charCodeAt(i) !== normalized.charCodeAt(i)) count++;
   if (count === 0) return { positions: NO_POSITIONS, originals: '' };
   const positions = new Int32Array(count);
-  const parts: string[] = [];
+  const codes = new Uint16Array(count);
   let k = 0;
   for (let i = 0; i < n; i++) {
-    if (plain.charCodeAt(i) === normalized.charCodeAt(i)) continue;
-    positions[k++] = i;
-    // Runs of changed characters (a word in capitals) are taken as one slice.
-    let end = i + 1;
-    while (end < n && plain.charCodeAt(end) !== normalized.charCodeAt(end)) positions[k++] = end++;
-    parts.push(plain.slice(i, end));
-    i = end - 1;
+    const code = plain.charCodeAt(i);
+    if (code === normalized.charCodeAt(i)) continue;
+    positions[k] = i;
+    codes[k++] = code;
   }
-  return { positions, originals: parts.join('') };
+  return { positions, originals: textOfCodes(codes) };
+}
+
+/**
+ * A string of its own made of the codes: never a slice of the plain text, which an engine may keep
+ * as a view of that whole text and so keep the text alive.
+ */
+function textOfCodes(codes: Uint16Array): string {
+  const CHUNK = 4096;
+  let out = '';
+  for (let at = 0; at < codes.length; at += CHUNK) out += String.fromCharCode(...codes.subarray(at, at + CHUNK));
+  return out;
 }
 
 /** The plain text again: the normalised text with the changed characters put back. */
