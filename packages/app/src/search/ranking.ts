@@ -1,10 +1,10 @@
-/** Ranking helpers of a search: prepared filters, rounding, lazy hits and the top-k selection. */
+/** Ranking helpers of a search: prepared filters, rounding, lazy hits and the selection of the best candidates. */
 import type { NoteRecord } from '../model';
 import { normalizeTerm } from '../model';
 import { normalizeVaultPath } from '../vault';
 import type { SearchFragment } from './fragments';
 import type { SearchFilters } from './query';
-import type { IndexedNote, SearchHit } from './types';
+import type { SearchHit } from './types';
 
 /** The filters of one search, normalised once. */
 export interface PreparedFilters {
@@ -48,43 +48,111 @@ export function makeHit(note: NoteRecord, score: number, fragments: () => Search
   };
 }
 
-/** The best hits by score, then newest change, at most limit of them. */
-export function topHits<T extends { entry: IndexedNote; score: number; updatedAt: number }>(scored: T[], limit: number): T[] {
-  const better = (a: T, b: T) => b.score - a.score || b.updatedAt - a.updatedAt;
-  if (scored.length <= limit * 4 || limit <= 0) return scored.sort(better).slice(0, Math.max(0, limit));
-  // A bounded heap keeps the work near linear for large candidate sets.
-  const heap: T[] = [];
-  const worseFirst = (i: number, j: number) => better(heap[i], heap[j]) > 0;
-  const swap = (i: number, j: number) => {
-    const t = heap[i];
-    heap[i] = heap[j];
-    heap[j] = t;
-  };
-  const down = (i: number) => {
-    for (;;) {
-      const l = 2 * i + 1;
-      const r = l + 1;
-      let m = i;
-      if (l < heap.length && worseFirst(l, m)) m = l;
-      if (r < heap.length && worseFirst(r, m)) m = r;
-      if (m === i) return;
-      swap(i, m);
-      i = m;
-    }
-  };
-  for (const item of scored) {
-    if (heap.length < limit) {
-      heap.push(item);
-      for (let i = heap.length - 1; i > 0; ) {
-        const p = (i - 1) >> 1;
-        if (!worseFirst(i, p)) break;
-        swap(i, p);
-        i = p;
-      }
-    } else if (better(item, heap[0]) < 0) {
-      heap[0] = item;
-      down(0);
-    }
+/**
+ * The scored candidates of one search: slot, score, change time and the order the search met them,
+ * side by side in typed arrays kept between searches, so a search of many thousands of candidates
+ * makes no record per candidate.
+ */
+export class RankedSet {
+  slots = new Int32Array(0);
+  scores = new Float64Array(0);
+  times = new Float64Array(0);
+  /** The order in which the search met each candidate. */
+  seqs = new Int32Array(0);
+  size = 0;
+
+  /** Empties the set, with room for `capacity` candidates. */
+  reset(capacity: number): void {
+    this.size = 0;
+    if (this.slots.length >= capacity) return;
+    const room = Math.max(capacity, this.slots.length * 2, 1024);
+    this.slots = new Int32Array(room);
+    this.scores = new Float64Array(room);
+    this.times = new Float64Array(room);
+    this.seqs = new Int32Array(room);
   }
-  return heap.sort(better);
+
+  push(slot: number, score: number, updatedAt: number, seq: number): number {
+    const at = this.size++;
+    this.slots[at] = slot;
+    this.scores[at] = score;
+    this.times[at] = updatedAt;
+    this.seqs[at] = seq;
+    return at;
+  }
+
+  /** Whether candidate a ranks before candidate b: higher score, then newer change, then met first. */
+  before(a: number, b: number): boolean {
+    const scores = this.scores;
+    if (scores[a] !== scores[b]) return scores[a] > scores[b];
+    const times = this.times;
+    if (times[a] !== times[b]) return times[a] > times[b];
+    return this.seqs[a] < this.seqs[b];
+  }
+}
+
+/**
+ * The best `limit` candidates of a set (positions into it), kept in a heap whose root is the worst
+ * of them; `ordered` answers them best first.
+ */
+export class TopK {
+  private heap = new Int32Array(0);
+  private count = 0;
+  private set: RankedSet | null = null;
+  private limit = 0;
+
+  reset(set: RankedSet, limit: number): void {
+    this.set = set;
+    this.limit = Math.max(0, limit);
+    this.count = 0;
+    if (this.heap.length < this.limit) this.heap = new Int32Array(this.limit);
+  }
+
+  get full(): boolean {
+    return this.count >= this.limit;
+  }
+
+  /** The worst candidate kept (the one a better one would push out), or -1 while none is. */
+  get worst(): number {
+    return this.count > 0 ? this.heap[0] : -1;
+  }
+
+  offer(at: number): void {
+    const set = this.set!;
+    const heap = this.heap;
+    if (this.limit === 0) return;
+    if (this.count < this.limit) {
+      let i = this.count++;
+      // Up while the parent ranks before: the root stays the worst.
+      while (i > 0) {
+        const parent = (i - 1) >> 1;
+        if (!set.before(heap[parent], at)) break;
+        heap[i] = heap[parent];
+        i = parent;
+      }
+      heap[i] = at;
+      return;
+    }
+    if (!set.before(at, heap[0])) return;
+    let i = 0;
+    const n = this.count;
+    for (;;) {
+      const left = 2 * i + 1;
+      if (left >= n) break;
+      const right = left + 1;
+      let worse = left;
+      if (right < n && set.before(heap[left], heap[right])) worse = right;
+      if (!set.before(at, heap[worse])) break;
+      heap[i] = heap[worse];
+      i = worse;
+    }
+    heap[i] = at;
+  }
+
+  /** The kept candidates, best first. */
+  ordered(): number[] {
+    const set = this.set!;
+    const out = Array.from(this.heap.subarray(0, this.count));
+    return out.sort((a, b) => (a === b ? 0 : set.before(a, b) ? -1 : 1));
+  }
 }

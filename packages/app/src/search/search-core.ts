@@ -9,7 +9,7 @@ import type { IndexEntry } from './entry';
 import { buildFragments } from './fragments';
 import { normalizeSearchText } from './normalize';
 import type { SearchQuery } from './query';
-import { makeHit, prepareFilters, round2, topHits, type PreparedFilters } from './ranking';
+import { RankedSet, TopK, makeHit, prepareFilters, round2, type PreparedFilters } from './ranking';
 import type { Slot } from './slot';
 import type { TermSource } from './term-source';
 import type { IndexedNote, SearchHit } from './types';
@@ -58,16 +58,121 @@ function passes(slot: Slot, filters: PreparedFilters): boolean {
   return true;
 }
 
+/** Per-slot scratch of a search, kept between searches and left zeroed by each. */
+interface TermScratch {
+  /** How many of the query's terms a slot matched so far. */
+  matched: Int32Array;
+  score: Float64Array;
+  inTitle: Uint8Array;
+  weight: Float64Array;
+  /** The slots the first term matched, in the order met (the only entries a search changes). */
+  first: Int32Array;
+  /** The slots a later term matched among those. */
+  later: Int32Array;
+}
+
+function termScratch(size: number): TermScratch {
+  return {
+    matched: new Int32Array(size),
+    score: new Float64Array(size),
+    inTitle: new Uint8Array(size),
+    weight: new Float64Array(size),
+    first: new Int32Array(size),
+    later: new Int32Array(size),
+  };
+}
+
+/** A list of slots in the order a search met them. */
+interface SlotList {
+  slots: Int32Array;
+  count: number;
+}
+
+/** A candidate whose score still waits for its text to be read (its phrases, its exclusions). */
+interface Deferred {
+  slot: number;
+  /** Its place among the candidates as the search met them (the last word on equal hits). */
+  seq: number;
+  /** The score with every phrase not in the title found in the text: the most it can reach, and its score then. */
+  score: number;
+  /** The phrases not in the title: each must be in the text, else the note goes. */
+  inText: string[];
+  /** Whether an exclusion must still be looked for in the text. */
+  excludeInText: boolean;
+}
+
+const PHRASE_IN_TITLE = 20;
+const PHRASE_IN_TEXT = 6;
+
 export class SearchRunner {
-  private scratch = { matched: new Int32Array(0), score: new Float64Array(0), inTitle: new Uint8Array(0), weight: new Float64Array(0) };
+  private scratch = termScratch(0);
+  private readonly ranked = new RankedSet();
+  private readonly top = new TopK();
 
   /** Per-slot scratch of a search, kept between searches and left zeroed by each. */
-  private scratchFor(slotCount: number) {
-    if (this.scratch.matched.length < slotCount) {
-      const size = Math.max(slotCount, this.scratch.matched.length * 2, 1024);
-      this.scratch = { matched: new Int32Array(size), score: new Float64Array(size), inTitle: new Uint8Array(size), weight: new Float64Array(size) };
-    }
+  private scratchFor(slotCount: number): TermScratch {
+    if (this.scratch.matched.length < slotCount) this.scratch = termScratch(Math.max(slotCount, this.scratch.matched.length * 2, 1024));
     return this.scratch;
+  }
+
+  /**
+   * The slots every term matches (exactly or as a prefix, in the title or the text), with each
+   * term's points summed into the scratch's `score`, which the caller clears through `first`.
+   */
+  private matchTerms(source: TermSource, slots: readonly (Slot | null)[], terms: readonly string[], needles: string[]): { found: SlotList; first: SlotList } {
+    const scratch = this.scratchFor(slots.length);
+    const { matched: matchedTerms, score: termScore, inTitle, weight } = scratch;
+    const first: SlotList = { slots: scratch.first, count: 0 };
+    let found = first;
+    for (let t = 0; t < terms.length; t++) {
+      const touched: SlotList = t === 0 ? first : { slots: scratch.later, count: 0 };
+      const list = touched.slots;
+      // The term itself at full weight, then the other terms it starts at half weight.
+      const walk = (id: number, share: number) => {
+        const title = source.titleOf(id);
+        if (title) {
+          const data = title.data;
+          for (let i = 0; i < title.length; i++) {
+            const slot = data[i];
+            if (matchedTerms[slot] !== t || slots[slot] === null) continue;
+            if (inTitle[slot] === 0 && weight[slot] === 0) list[touched.count++] = slot;
+            inTitle[slot] = 1;
+          }
+        }
+        const body = source.bodyOf(id);
+        if (body) {
+          const data = body.data;
+          const end = body.length * 2;
+          for (let i = 0; i < end; i += 2) {
+            const slot = data[i];
+            if (matchedTerms[slot] !== t || slots[slot] === null) continue;
+            if (inTitle[slot] === 0 && weight[slot] === 0) list[touched.count++] = slot;
+            weight[slot] += data[i + 1] * share;
+          }
+        }
+      };
+      const exact = source.idOf(terms[t]);
+      if (exact !== undefined) {
+        needles.push(terms[t]);
+        walk(exact, 1);
+      }
+      for (const other of source.prefixTerms(terms[t], PREFIX_LIMIT)) {
+        if (other === terms[t]) continue;
+        needles.push(other);
+        walk(source.idOf(other)!, 0.5);
+      }
+      for (let i = 0; i < touched.count; i++) {
+        const slot = list[i];
+        const w = weight[slot];
+        termScore[slot] += (inTitle[slot] ? 10 : 0) + (w > 0 ? 2 + Math.min(w, 10) * 0.2 : 0);
+        matchedTerms[slot] = t + 1;
+        inTitle[slot] = 0;
+        weight[slot] = 0;
+      }
+      found = touched;
+      if (touched.count === 0) break;
+    }
+    return { found, first };
   }
 
   run(scope: SearchScope, source: TermSource, query: SearchQuery, limit: number): SearchHit[] {
@@ -87,126 +192,90 @@ export class SearchRunner {
       if (allowed === null) allowed = mask;
       else for (let i = 0; i < slotCount; i++) allowed[i] &= mask[i];
     }
-    let candidates: number[];
-    let termScore: Float64Array | null = null;
-    /** The slots of the first term: the only ones whose scratch entries a search changes. */
-    let firstTouched: number[] = [];
     const needles: string[] = [...phrases];
-
+    let candidates: SlotList;
+    let termScore: Float64Array | null = null;
+    let first: SlotList | null = null;
     if (terms.length > 0) {
-      // Per term: the union of its title and body postings; kept are the slots matched by every term so far.
-      const scratch = this.scratchFor(slotCount);
-      const matchedTerms = scratch.matched;
-      termScore = scratch.score;
-      const { inTitle, weight } = scratch;
-      let current: number[] = [];
-      for (let t = 0; t < terms.length; t++) {
-        const touched: number[] = [];
-        const matched: string[] = [];
-        // The term itself at full weight, then the other terms it starts at half weight.
-        const walk = (id: number, share: number) => {
-          const title = source.titleOf(id);
-          if (title) {
-            const data = title.data;
-            for (let i = 0; i < title.length; i++) {
-              const slot = data[i];
-              if (matchedTerms[slot] !== t || slots[slot] === null) continue;
-              if (inTitle[slot] === 0 && weight[slot] === 0) touched.push(slot);
-              inTitle[slot] = 1;
-            }
-          }
-          const body = source.bodyOf(id);
-          if (body) {
-            const data = body.data;
-            const end = body.length * 2;
-            for (let i = 0; i < end; i += 2) {
-              const slot = data[i];
-              if (matchedTerms[slot] !== t || slots[slot] === null) continue;
-              if (inTitle[slot] === 0 && weight[slot] === 0) touched.push(slot);
-              weight[slot] += data[i + 1] * share;
-            }
-          }
-        };
-        const exact = source.idOf(terms[t]);
-        if (exact !== undefined) {
-          matched.push(terms[t]);
-          walk(exact, 1);
-        }
-        for (const other of source.prefixTerms(terms[t], PREFIX_LIMIT)) {
-          if (other === terms[t]) continue;
-          matched.push(other);
-          walk(source.idOf(other)!, 0.5);
-        }
-        needles.push(...matched);
-        const next: number[] = [];
-        for (const slot of touched) {
-          const w = weight[slot];
-          termScore[slot] += (inTitle[slot] ? 10 : 0) + (w > 0 ? 2 + Math.min(w, 10) * 0.2 : 0);
-          matchedTerms[slot] = t + 1;
-          inTitle[slot] = 0;
-          weight[slot] = 0;
-          next.push(slot);
-        }
-        current = next;
-        if (t === 0) firstTouched = next;
-        if (current.length === 0) break;
-      }
-      candidates = current;
+      const matched = this.matchTerms(source, slots, terms, needles);
+      candidates = matched.found;
+      first = matched.first;
+      termScore = this.scratch.score;
     } else {
-      candidates = [];
+      const all = new Int32Array(slotCount);
+      let count = 0;
       for (let slot = 0; slot < slotCount; slot++) {
-        if (slots[slot] !== null && (allowed === null || allowed[slot] === 1)) candidates.push(slot);
+        if (slots[slot] !== null && (allowed === null || allowed[slot] === 1)) all[count++] = slot;
       }
+      candidates = { slots: all, count };
     }
 
-    const scored: { entry: IndexedNote; score: number; updatedAt: number }[] = [];
-    for (const slotNo of candidates) {
+    // Scores as far as the cheap tests go: the terms, the filters, the phrases and exclusions in
+    // the title and among the note's terms. A note whose score waits for its text is deferred with
+    // the most it can reach, and its text is read only while that can still make the hits.
+    const ranked = this.ranked;
+    ranked.reset(candidates.count);
+    const deferred: Deferred[] = [];
+    const noScoring = terms.length === 0 && phrases.length === 0;
+    for (let i = 0; i < candidates.count; i++) {
+      const slotNo = candidates.slots[i];
       const slot = slots[slotNo];
       if (slot === null || (allowed !== null && allowed[slotNo] === 0)) continue;
       const { entry } = slot;
       if (entry.meta.encrypted || !passes(slot, prepared)) continue;
-      let score = termScore ? termScore[slotNo] : 0;
-      let normalized: string | null = null;
-      let keep = true;
+      // Phrase points in the order of the phrases, as the score has always been summed.
+      let score = noScoring ? 1 : termScore ? termScore[slotNo] : 0;
+      let inText: string[] | null = null;
       for (const phrase of phrases) {
-        if (entry.normalizedTitle.includes(phrase)) score += 20;
-        else if ((normalized ??= normalizedOf(entry)).includes(phrase)) score += 6;
+        if (entry.normalizedTitle.includes(phrase)) score += PHRASE_IN_TITLE;
         else {
-          keep = false;
-          break;
+          score += PHRASE_IN_TEXT;
+          (inText ??= []).push(phrase);
         }
       }
-      if (!keep) continue;
+      let excluded = false;
       for (const word of exclusions) {
         const id = source.idOf(word);
-        if (
-          (id !== undefined && source.noteHas(slotNo, id)) ||
-          entry.normalizedTitle.includes(word) ||
-          (normalized ??= normalizedOf(entry)).includes(word)
-        ) {
-          keep = false;
+        if ((id !== undefined && source.noteHas(slotNo, id)) || entry.normalizedTitle.includes(word)) {
+          excluded = true;
           break;
         }
       }
-      if (!keep) continue;
-      if (terms.length === 0 && phrases.length === 0) score = 1;
-      scored.push({ entry, score, updatedAt: entry.meta.updatedAt });
+      if (excluded) continue;
+      if (inText === null && exclusions.length === 0) ranked.push(slotNo, score, entry.meta.updatedAt, i);
+      else deferred.push({ slot: slotNo, seq: i, score, inText: inText ?? [], excludeInText: exclusions.length > 0 });
     }
-
-    if (termScore !== null) {
+    if (termScore !== null && first !== null) {
       const matchedTerms = this.scratch.matched;
-      for (const slot of firstTouched) {
+      for (let i = 0; i < first.count; i++) {
+        const slot = first.slots[i];
         matchedTerms[slot] = 0;
         termScore[slot] = 0;
       }
     }
-    const top = topHits(scored, limit);
-    const hits: SearchHit[] = top.map(({ entry, score }) =>
-      makeHit(entry.meta, round2(score), () => {
+
+    const top = this.top;
+    top.reset(ranked, limit);
+    for (let at = 0, settled = ranked.size; at < settled; at++) top.offer(at);
+    if (deferred.length > 0) {
+      // Most promising first; once the worst hit kept outscores what the rest can reach, none of them can make it.
+      const order = deferred.map((_, i) => i).sort((a, b) => deferred[b].score - deferred[a].score || a - b);
+      for (const i of order) {
+        const candidate = deferred[i];
+        if (top.full && (top.worst < 0 || candidate.score < ranked.scores[top.worst])) break;
+        const entry = slots[candidate.slot]!.entry;
+        if (!holdsInText(entry, candidate, exclusions)) continue;
+        top.offer(ranked.push(candidate.slot, candidate.score, entry.meta.updatedAt, candidate.seq));
+      }
+    }
+
+    const hits: SearchHit[] = top.ordered().map((at) => {
+      const entry = slots[ranked.slots[at]]!.entry;
+      return makeHit(entry.meta, round2(ranked.scores[at]), () => {
         const plain = entry.plain;
         return buildFragments(plain, entry.normalized ?? normalizeSearchText(plain), needles);
-      }),
-    );
+      });
+    });
 
     if ((terms.length > 0 || phrases.length > 0) && scope.encryptedCount > 0 && hits.length < limit) {
       const words = [...terms, ...phrases];
@@ -220,6 +289,13 @@ export class SearchRunner {
     }
     return hits;
   }
+}
+
+/** Whether a deferred candidate's text holds every phrase it still needs and none of the exclusions. */
+function holdsInText(entry: IndexedNote, candidate: Deferred, exclusions: readonly string[]): boolean {
+  const normalized = normalizedOf(entry);
+  if (!candidate.inText.every((phrase) => normalized.includes(phrase))) return false;
+  return !(candidate.excludeInText && exclusions.some((word) => normalized.includes(word)));
 }
 
 function normalizedOf(entry: IndexedNote): string {
