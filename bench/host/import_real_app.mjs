@@ -9,6 +9,8 @@
 // measure (an import past its time limit is cancelled and named so). Run under Xvfb and a D-Bus session:
 //
 //   xvfb-run -a dbus-run-session -- node bench/host/import_real_app.mjs [BUILD_DIR]
+//
+// IMPORT_BENCH_SOURCES=evernote or =folder runs one of the two imports only.
 import { closeSync, fsyncSync, mkdirSync, openSync, readFileSync, readdirSync, renameSync, statSync, writeSync } from 'node:fs';
 import { join, relative } from 'node:path';
 import { processTree, pssKiB } from '../app/lib/procs.mjs';
@@ -75,36 +77,41 @@ function importInPage(kind, target) {
     const random = () => ((seed = (Math.imul(seed, 1103515245) + 12345) >>> 0) / 4294967296);
     if (source === 'evernote') {
       // Built straight into bytes, as a chosen file arrives: no text of the whole file is ever made.
-      let out = new Uint8Array(1 << 20);
-      let length = 0;
-      const put = (text) => {
-        while (out.length - length < text.length * 3) {
-          const grown = new Uint8Array(out.length * 2);
-          grown.set(out.subarray(0, length));
-          out = grown;
-        }
-        length += encoder.encodeInto(text, out.subarray(length)).written;
-      };
-      put('<?xml version="1.0" encoding="UTF-8"?>\n<en-export application="Evernote">\n');
+      // Two passes of the same pieces, the first only counting their bytes, so that the file is one
+      // buffer of its final size and its making leaves no grown copies behind in the peak.
       const image = new Uint8Array(6 * 1024);
-      for (let note = 0; note < 1000; note++) {
-        let resources = '';
-        for (let k = 0; k < 2; k++) {
-          for (let i = 0; i < image.length; i++) image[i] = (random() * 256) | 0;
-          // One flat string per image: a text grown a character at a time would leave millions of
-          // pieces for the collector, and the peak would be the input's making, not the import's.
-          const binary = String.fromCharCode.apply(null, image);
-          resources += `<resource><data encoding="base64">${btoa(binary)}</data><mime>image/png</mime><resource-attributes><file-name>scan-${note}-${k}.png</file-name></resource-attributes></resource>`;
+      const scratch = new Uint8Array(64 * 1024);
+      const build = (put) => {
+        seed = 7;
+        put('<?xml version="1.0" encoding="UTF-8"?>\n<en-export application="Evernote">\n');
+        for (let note = 0; note < 1000; note++) {
+          const paragraphs = Array.from({ length: 6 }, (_, i) => `<div>Абзац ${i} заметки ${note}: <b>важное</b> и <i>прочее</i></div>`).join('');
+          put(
+            `<note><title>Заметка ${note}</title><created>20240301T101500Z</created><tag>импорт</tag>` +
+              `<content><![CDATA[<en-note>${paragraphs}<ul><li>пункт</li><li>ещё</li></ul></en-note>]]></content>`,
+          );
+          for (let k = 0; k < 2; k++) {
+            for (let i = 0; i < image.length; i++) image[i] = (random() * 256) | 0;
+            // One flat string per image: a text grown a character at a time would leave millions of
+            // pieces for the collector, and the peak would be the input's making, not the import's.
+            put('<resource><data encoding="base64">');
+            put(btoa(String.fromCharCode.apply(null, image)));
+            put(`</data><mime>image/png</mime><resource-attributes><file-name>scan-${note}-${k}.png</file-name></resource-attributes></resource>`);
+          }
+          put('</note>\n');
         }
-        const paragraphs = Array.from({ length: 6 }, (_, i) => `<div>Абзац ${i} заметки ${note}: <b>важное</b> и <i>прочее</i></div>`).join('');
-        put(
-          `<note><title>Заметка ${note}</title><created>20240301T101500Z</created><tag>импорт</tag>` +
-            `<content><![CDATA[<en-note>${paragraphs}<ul><li>пункт</li><li>ещё</li></ul></en-note>]]></content>${resources}</note>\n`,
-        );
-      }
-      put('</en-export>\n');
-      files.set('export.enex', out.slice(0, length));
-      out = null;
+        put('</en-export>\n');
+      };
+      let size = 0;
+      build((text) => {
+        size += encoder.encodeInto(text, scratch).written;
+      });
+      const out = new Uint8Array(size);
+      let length = 0;
+      build((text) => {
+        length += encoder.encodeInto(text, out.subarray(length)).written;
+      });
+      files.set('export.enex', out);
     } else {
       for (let i = 0; i < 10000; i++) {
         const front = i % 5 === 0 ? `---\ntags: [t${i % 7}]\n---\n\n` : '';
@@ -203,6 +210,8 @@ function hostWritesInPage() {
 }
 
 const goals = [];
+/** IMPORT_BENCH_SOURCES=evernote (or folder, or both joined by a comma) measures those imports only. */
+const only = process.env.IMPORT_BENCH_SOURCES ? process.env.IMPORT_BENCH_SOURCES.split(',') : null;
 
 await reporting(async () => {
   const { home, vault } = homeWithVault({});
@@ -214,7 +223,7 @@ await reporting(async () => {
     for (const [source, label] of [
       ['evernote', 'ENEX, 1,000 notes with 2,000 images'],
       ['folder', 'folder vault, 10,000 notes'],
-    ]) {
+    ].filter(([source]) => only === null || only.includes(source))) {
       const target = `bench-${source}`;
       const before = webPssKiB(home.dir);
       let peak = before;

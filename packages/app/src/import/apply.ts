@@ -22,7 +22,7 @@ import {
   type VaultStorage,
 } from '../vault';
 import { ImportWrites, TakenError } from './batch-writer';
-import type { ImportBundle } from './bundle';
+import type { ImportAsset, ImportBundle, ImportPiece } from './bundle';
 import { rewriteAttachmentLinks, rewriteImportedLinks } from './links';
 
 /** 200 MiB: a larger attachment is skipped. */
@@ -263,41 +263,50 @@ async function attachmentTarget(
 type PlannedAsset = { path: string | null } | { refusal: unknown };
 
 /**
- * Names for every attachment before the first note is written, so that the notes' links can follow
- * an attachment that is numbered because the vault holds other bytes under its name.
+ * Chooses where each attachment goes, in the order they are handed in, recording the ones that get
+ * a numbered name (because the vault holds other bytes under their own) in `renames`, so that the
+ * notes' links can follow them before a note is written.
  */
-async function planAssets(store: NoteStore, bundle: ImportBundle, target: string, claimed: Set<string>, listed: ListedNames) {
-  const planned: PlannedAsset[] = [];
-  const taken = takenBy(store, claimed, listed);
-  const renames = new Map<string, string>();
+class AssetPlanner {
+  readonly renames = new Map<string, string>();
+  private readonly taken: (candidate: string) => Promise<boolean>;
   // The same attachment carried by several notes (an image shared by three notes) is written once.
-  const earlier = new Map<string, Uint8Array>();
-  for (const asset of bundle.assets) {
-    if (asset.data.length > ATTACHMENT_SIZE_LIMIT) {
-      planned.push({ path: null });
-      continue;
-    }
+  private readonly earlier = new Map<string, Uint8Array>();
+
+  constructor(
+    private readonly store: NoteStore,
+    private readonly target: string,
+    private readonly claimed: Set<string>,
+    listed: ListedNames,
+  ) {
+    this.taken = takenBy(store, claimed, listed);
+  }
+
+  /**
+   * `distinct`: the converter hands each content in once and gives other bytes other paths, so the
+   * attachments met before need not be kept to be compared.
+   */
+  async plan(asset: ImportAsset, distinct = false): Promise<PlannedAsset> {
+    if (asset.data.length > ATTACHMENT_SIZE_LIMIT) return { path: null };
     const relative = normalizeVaultPath(asset.relativePath);
-    const before = earlier.get(pathKey(relative));
-    if (before !== undefined && bytesEqual(before, asset.data)) {
-      planned.push({ path: null });
-      continue;
+    if (!distinct) {
+      const before = this.earlier.get(pathKey(relative));
+      if (before !== undefined && bytesEqual(before, asset.data)) return { path: null };
+      if (before === undefined) this.earlier.set(pathKey(relative), asset.data);
     }
-    if (before === undefined) earlier.set(pathKey(relative), asset.data);
     try {
-      const wanted = joinVaultPath(target, relative);
+      const wanted = joinVaultPath(this.target, relative);
       checkImportPath(wanted);
-      const path = await attachmentTarget(store, wanted, asset.data, claimed, taken);
+      const path = await attachmentTarget(this.store, wanted, asset.data, this.claimed, this.taken);
       if (path !== null) {
-        claimed.add(pathKey(path));
-        if (path !== wanted) renames.set(pathKey(relative), baseNameOf(path));
+        this.claimed.add(pathKey(path));
+        if (path !== wanted) this.renames.set(pathKey(relative), baseNameOf(path));
       }
-      planned.push({ path });
+      return { path };
     } catch (error) {
-      planned.push({ refusal: error });
+      return { refusal: error };
     }
   }
-  return { planned, renames };
 }
 
 /** What became of one file of a step. */
@@ -317,9 +326,18 @@ async function writeAsset(store: NoteStore, path: string, data: Uint8Array, clai
   }
 }
 
+/** One file of a step: its path inside the bundle, and its write. */
+interface StepFile {
+  path: string;
+  note: boolean;
+  write: () => Promise<FileOutcome>;
+}
+
 /**
  * Writes the bundle below the target folder. A bundle is imported once: each note's text and each
- * attachment's bytes are let go once written, so that memory falls as the import goes on.
+ * attachment's bytes are let go once written, so that memory falls as the import goes on. A bundle
+ * with `pieces` is converted again as it is written, a step of notes at a time, each note with the
+ * attachments it brings (written just before it): only the files of one step are held then.
  */
 export async function applyImport(store: NoteStore, bundle: ImportBundle, options: ApplyImportOptions = {}): Promise<ImportResult> {
   const target = normalizeVaultPath(options.targetFolder ?? '');
@@ -346,24 +364,25 @@ export async function applyImport(store: NoteStore, bundle: ImportBundle, option
     result.skips.push({ path, reason: importSkipReason(error) });
     result.warnings.push(`${path}: ${errorText(error)}`);
   };
-  const assets = await planAssets(store, bundle, target, claimed, listed);
-  if (renames.size > 0 || assets.renames.size > 0) {
-    for (const note of planned) {
-      const notes = rewriteImportedLinks(note.body, renames);
-      const files = rewriteAttachmentLinks(notes.body, parentPathOf(note.relative), assets.renames);
-      note.body = files.body;
-      result.linksRewritten += notes.rewritten + files.rewritten;
-    }
-  }
+  const assets = new AssetPlanner(store, target, claimed, listed);
+  /** The note's links following the renamed notes and the attachments renamed so far. */
+  const rewrite = (note: PlannedNote) => {
+    if (renames.size === 0 && assets.renames.size === 0) return;
+    const notes = rewriteImportedLinks(note.body, renames);
+    const files = rewriteAttachmentLinks(notes.body, parentPathOf(note.relative), assets.renames);
+    note.body = files.body;
+    result.linksRewritten += notes.rewritten + files.rewritten;
+  };
   const step = importStep(total);
-  const writes = new ImportWrites(store.storage, { files: step, bytes: BATCH_BYTES });
+  // A step of pieces may pass its size by the attachments of its last note: it still goes in one batch.
+  const writes = new ImportWrites(store.storage, { files: bundle.pieces === undefined ? step : 2 * step, bytes: BATCH_BYTES });
   /** Runs the files of one step together (their writes go out as one batch), then counts them in order. */
-  const runStep = async <T>(notes: boolean, items: readonly T[], one: (item: T) => Promise<FileOutcome>, pathOf: (item: T) => string) => {
-    const outcomes = await Promise.all(items.map((item) => one(item).catch((failed: unknown) => ({ failed }))));
+  const runStep = async (files: readonly StepFile[]) => {
+    const outcomes = await Promise.all(files.map((file) => file.write().catch((failed: unknown) => ({ failed }))));
     for (const [i, outcome] of outcomes.entries()) {
-      const path = pathOf(items[i]);
+      const { path, note } = files[i];
       if ('written' in outcome) {
-        if (notes) {
+        if (note) {
           result.imported++;
           result.paths.push(outcome.written);
         } else result.attachments++;
@@ -376,40 +395,45 @@ export async function applyImport(store: NoteStore, bundle: ImportBundle, option
       options.onProgress?.(done, total, 'kept' in outcome || 'tooLarge' in outcome ? undefined : path);
     }
   };
-  const writeOne = async (note: PlannedNote): Promise<FileOutcome> => {
-    if (note.refusal !== null) return { failed: note.refusal };
-    try {
-      return { written: await writeNote(store, note, claimed, writes) };
-    } finally {
-      // The text lives on in the store's index; the import's own copy is let go.
-      note.body = '';
-    }
-  };
-  const writeAttachment = async (i: number): Promise<FileOutcome> => {
-    const asset = bundle.assets[i];
-    if (asset.data.length > ATTACHMENT_SIZE_LIMIT) return { tooLarge: true };
-    const plan = assets.planned[i];
-    if ('refusal' in plan) return { failed: plan.refusal };
-    if (plan.path === null) return { kept: true };
-    const path = await writeAsset(store, plan.path, asset.data, claimed, writes);
-    // An encrypted note carried along as a file joins the store's notes.
-    if (isNotePath(path)) await store.refresh(path);
-    return { written: path };
-  };
-  /** Once its step is done, an attachment's bytes are let go: a large import never holds them all to the end. */
-  const release = (i: number) => {
-    const asset = bundle.assets[i];
-    if (asset.data.length <= ATTACHMENT_SIZE_LIMIT) asset.data = RELEASED;
-  };
+  const noteFile = (note: PlannedNote): StepFile => ({
+    path: note.relative,
+    note: true,
+    async write() {
+      if (note.refusal !== null) return { failed: note.refusal };
+      try {
+        return { written: await writeNote(store, note, claimed, writes) };
+      } finally {
+        // The text lives on in the store's index; the import's own copy is let go.
+        note.body = '';
+      }
+    },
+  });
+  const assetFile = (asset: ImportAsset, plan: PlannedAsset): StepFile => ({
+    path: asset.relativePath,
+    note: false,
+    async write() {
+      if (asset.data.length > ATTACHMENT_SIZE_LIMIT) return { tooLarge: true };
+      if ('refusal' in plan) return { failed: plan.refusal };
+      if (plan.path === null) return { kept: true };
+      const path = await writeAsset(store, plan.path, asset.data, claimed, writes);
+      // An encrypted note carried along as a file joins the store's notes.
+      if (isNotePath(path)) await store.refresh(path);
+      return { written: path };
+    },
+  });
   try {
-    for (let at = 0; at < planned.length && !aborted(); at += step) {
-      await runStep(true, planned.slice(at, at + step), writeOne, (note) => note.relative);
-    }
-    const indexes = bundle.assets.map((_, i) => i);
-    for (let at = 0; at < indexes.length && !aborted(); at += step) {
-      const items = indexes.slice(at, at + step);
-      await runStep(false, items, writeAttachment, (i) => bundle.assets[i].relativePath);
-      items.forEach(release);
+    if (bundle.pieces !== undefined) await writePieces(bundle.pieces(), planned, assets, rewrite, noteFile, assetFile, step, runStep, aborted);
+    else {
+      const plans: PlannedAsset[] = [];
+      for (const asset of bundle.assets) plans.push(await assets.plan(asset));
+      for (const note of planned) rewrite(note);
+      for (let at = 0; at < planned.length && !aborted(); at += step) await runStep(planned.slice(at, at + step).map(noteFile));
+      for (let at = 0; at < bundle.assets.length && !aborted(); at += step) {
+        const items = bundle.assets.slice(at, at + step);
+        await runStep(items.map((asset, i) => assetFile(asset, plans[at + i])));
+        // Once its step is done, an attachment's bytes are let go: a large import never holds them all to the end.
+        for (const asset of items) if (asset.data.length <= ATTACHMENT_SIZE_LIMIT) asset.data = RELEASED;
+      }
     }
   } finally {
     try {
@@ -420,4 +444,53 @@ export async function applyImport(store: NoteStore, bundle: ImportBundle, option
   }
   result.message = errorTextsFor(options.locale ?? 'ru').errors.importPartial(result.imported, result.skipped);
   return result;
+}
+
+/** The pieces arrived in another order or number than the pass that named them. */
+const PIECES_CHANGED_TEXT = 'импортируемые файлы изменились после предпросмотра';
+
+/**
+ * Writes a bundle's pieces as they are converted: a note's attachments are placed (and renamed
+ * where the vault holds other bytes under their names), its links follow, and it joins the step
+ * after them; a step goes out once it holds a step's worth of files, and the next one is converted
+ * while the host writes it (so at most two steps are held).
+ */
+async function writePieces(
+  pieces: Iterable<ImportPiece>,
+  planned: readonly PlannedNote[],
+  assets: AssetPlanner,
+  rewrite: (note: PlannedNote) => void,
+  noteFile: (note: PlannedNote) => StepFile,
+  assetFile: (asset: ImportAsset, plan: PlannedAsset) => StepFile,
+  step: number,
+  runStep: (files: readonly StepFile[]) => Promise<void>,
+  aborted: () => boolean,
+): Promise<void> {
+  let files: StepFile[] = [];
+  let next = 0;
+  let writing: Promise<void> | null = null;
+  const send = async (step: StepFile[]) => {
+    if (writing !== null) await writing;
+    if (aborted()) return;
+    writing = runStep(step);
+    // The step's batch goes out before the script thread turns to converting the next one.
+    await new Promise((resolve) => setTimeout(resolve, 0));
+  };
+  for (const piece of pieces) {
+    if (aborted()) break;
+    for (const asset of piece.assets) files.push(assetFile(asset, await assets.plan(asset, true)));
+    if (piece.note !== null) {
+      const note = planned[next++];
+      if (note === undefined || note.relative !== normalizeVaultPath(piece.note.relativePath)) throw new Error(PIECES_CHANGED_TEXT);
+      note.body = piece.note.body;
+      rewrite(note);
+      files.push(noteFile(note));
+    }
+    if (files.length >= step) {
+      await send(files);
+      files = [];
+    }
+  }
+  if (files.length > 0) await send(files);
+  if (writing !== null) await writing;
 }

@@ -21,6 +21,49 @@ export interface ImportBundle {
   folders: number;
   /** Links changed during conversion; absent counts as 0. */
   linksRewritten?: number;
+  /**
+   * Set for a bundle converted again as it is written, note by note: `notes` and `assets` then hold
+   * their paths only (empty texts and bytes), for the counts and the names, and `pieces` gives the
+   * same notes and attachments again in the same order, each note after the attachments it brings.
+   */
+  pieces?: () => Iterable<ImportPiece>;
+}
+
+/** One note of a converter that goes note by note, with the attachments no earlier note brought. */
+export interface ImportPiece {
+  /** Null for a piece that only carries warnings. */
+  note: ImportNote | null;
+  assets: ImportAsset[];
+  warnings: string[];
+}
+
+/** Every piece held in one bundle. */
+export function collectPieces(pieces: Iterable<ImportPiece>): ImportBundle {
+  const bundle = emptyImportBundle();
+  for (const piece of pieces) {
+    bundle.assets.push(...piece.assets);
+    if (piece.note !== null) bundle.notes.push(piece.note);
+    bundle.warnings.push(...piece.warnings);
+  }
+  return bundle;
+}
+
+const NO_BYTES = new Uint8Array(0);
+
+/**
+ * A bundle that converts its pieces again while it is written: one pass now for the counts, the
+ * names and the warnings (each piece let go as soon as it is counted), the texts and bytes made
+ * again by `applyImport`. `pieces` must give the same pieces each time it is called.
+ */
+export function piecewiseBundle(pieces: () => Iterable<ImportPiece>): ImportBundle {
+  const bundle = emptyImportBundle();
+  for (const piece of pieces()) {
+    for (const asset of piece.assets) bundle.assets.push({ relativePath: asset.relativePath, data: NO_BYTES });
+    if (piece.note !== null) bundle.notes.push({ relativePath: piece.note.relativePath, body: '' });
+    bundle.warnings.push(...piece.warnings);
+  }
+  bundle.pieces = pieces;
+  return bundle;
 }
 
 /** Where the notes come from: the keys of the import screen's source list. */

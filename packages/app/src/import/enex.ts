@@ -2,12 +2,14 @@
  * Evernote export files (ENEX) as an import bundle: one Markdown note per note element, its
  * resources as attachments in their kind folders linked at the end, its tags as hashtags. The file
  * is read note by note, straight from its bytes, and every search runs forward, so a file of
- * hundreds of megabytes is neither copied into one text nor scanned more than once per step.
+ * hundreds of megabytes is neither copied into one text nor scanned more than once per step. The
+ * notes come one at a time (`enexPieces`), each with the attachments no earlier note brought, so an
+ * import can write them as they come and hold no more than the notes on their way to the disk.
  */
 import { isoDate, markdownLinkTarget } from '../model';
-import { attachmentKindFolder } from '../notes';
+import { attachmentKindFolder, pathKey } from '../notes';
 import { fromBase64, shortContentHash } from '../vault';
-import { decodeImportText, emptyImportBundle, type ImportBundle } from './bundle';
+import { collectPieces, decodeImportText, type ImportBundle, type ImportPiece } from './bundle';
 import { DistinctContents } from './distinct';
 import { enmlToMarkdown } from './enml';
 import { bareElementTexts, decodeXmlEntities, enexElementText, findElement } from './xml-text';
@@ -47,11 +49,18 @@ function indexOfBytes(bytes: Uint8Array, needle: readonly number[], from: number
   return -1;
 }
 
-/** The text of each note element, "<note>" to the nearest "</note>", in order. */
-function* noteElements(input: Uint8Array | string): Generator<string> {
+/** A note element's text, and the same text made again from the input when it is asked for later. */
+interface NoteElement {
+  text: string;
+  again: () => string;
+}
+
+/** Each note element, "<note>" to the nearest "</note>", in order. */
+function* noteElements(input: Uint8Array | string): Generator<NoteElement> {
   if (typeof input === 'string') {
     for (let span = findElement(input, 'note', 0, true); span !== null; span = findElement(input, 'note', span.end, true)) {
-      yield input.slice(span.start, span.end);
+      const { start, end } = span;
+      yield { text: input.slice(start, end), again: () => input.slice(start, end) };
     }
     return;
   }
@@ -60,8 +69,10 @@ function* noteElements(input: Uint8Array | string): Generator<string> {
     if (start < 0) return;
     const close = indexOfBytes(input, NOTE_CLOSE, start + NOTE_OPEN.length);
     if (close < 0) return;
-    from = close + NOTE_CLOSE.length;
-    yield decodeImportText(input.subarray(start, from));
+    const end = close + NOTE_CLOSE.length;
+    from = end;
+    const again = () => decodeImportText(input.subarray(start, end));
+    yield { text: again(), again };
   }
 }
 
@@ -104,22 +115,49 @@ function linkText(text: string): string {
 /** What the notes of one import share: the attachments by content, so the same bytes are stored once. */
 export interface EnexImport {
   contents: DistinctContents;
+  /** The `pathKey` of every attachment path given, so that other bytes never get a path twice. */
+  paths: Set<string>;
+}
+
+export function newEnexImport(): EnexImport {
+  return { contents: new DistinctContents(), paths: new Set() };
 }
 
 export const ENCRYPTED_WARNING = 'зашифрованный фрагмент Evernote не расшифрован, он оставлен в заметке как есть';
 
-/** Stores the bytes as an attachment of the note's date unless the import holds them already; answers its path. */
-function storeAttachment(bundle: ImportBundle, shared: EnexImport, date: string, data: Uint8Array, extension: string): string {
+/**
+ * The attachment's path: the one given to the same bytes earlier in the import, or a new one of the
+ * note's date and the content's hash (numbered when other bytes with the same short hash took it),
+ * the bytes then added to the piece. `load` makes the bytes again, so the import need not keep them.
+ */
+function storeAttachment(piece: ImportPiece, shared: EnexImport, date: string, data: Uint8Array, extension: string, load: (() => Uint8Array) | null): string {
   const hash = shortContentHash(data);
   const known = shared.contents.pathOf(data, hash);
   if (known !== null) return known;
-  const path = `${attachmentKindFolder(extension)}/${date}_${hash}${extension}`;
-  shared.contents.add(data, path, hash);
-  bundle.assets.push({ relativePath: path, data });
+  const folder = attachmentKindFolder(extension);
+  let path = `${folder}/${date}_${hash}${extension}`;
+  for (let n = 2; shared.paths.has(pathKey(path)); n++) path = `${folder}/${date}_${hash} ${n}${extension}`;
+  shared.paths.add(pathKey(path));
+  shared.contents.add(data, path, hash, load);
+  piece.assets.push({ relativePath: path, data });
   return path;
 }
 
-function convertNote(note: string, bundle: ImportBundle, now: () => number, shared: EnexImport): void {
+/**
+ * Makes the bytes of the note's resource at the index (among its resource elements) again, for
+ * comparing. Built out here so that it holds the way to the note's text and nothing of the note.
+ */
+function resourceLoader(again: () => string, index: number): () => Uint8Array {
+  return () => {
+    const data = enexElementText(bareElementTexts(again(), 'resource')[index] ?? '', 'data');
+    return data === null ? new Uint8Array(0) : fromBase64(data);
+  };
+}
+
+/** One note element as a note, with the attachments it brings that no earlier note of the import did. */
+function convertNote(element: NoteElement, now: () => number, shared: EnexImport): ImportPiece {
+  const note = element.text;
+  const piece: ImportPiece = { note: null, assets: [], warnings: [] };
   const titleText = enexElementText(note, 'title');
   const title = titleText === null ? UNTITLED : decodeXmlEntities(titleText);
   const created = enexElementText(note, 'created');
@@ -127,13 +165,14 @@ function convertNote(note: string, bundle: ImportBundle, now: () => number, shar
   const tags = bareElementTexts(note, 'tag').map((tag) => decodeXmlEntities(tag.trim()));
   let encrypted = 0;
   let markdown = enmlToMarkdown(contentOf(note), {
-    dataImage: (mime, data) => (data.length === 0 ? null : storeAttachment(bundle, shared, date, data, enexMimeExtensions[mime] ?? '.bin')),
+    // Images inside the content are rare and small: their bytes are kept for comparing.
+    dataImage: (mime, data) => (data.length === 0 ? null : storeAttachment(piece, shared, date, data, enexMimeExtensions[mime] ?? '.bin', null)),
     encrypted: () => {
       encrypted++;
     },
   });
-  if (encrypted > 0) bundle.warnings.push(`${title}: ${ENCRYPTED_WARNING}`);
-  for (const resource of bareElementTexts(note, 'resource')) {
+  if (encrypted > 0) piece.warnings.push(`${title}: ${ENCRYPTED_WARNING}`);
+  for (const [index, resource] of bareElementTexts(note, 'resource').entries()) {
     const data = enexElementText(resource, 'data');
     if (data === null) continue;
     const bytes = fromBase64(data);
@@ -142,39 +181,44 @@ function convertNote(note: string, bundle: ImportBundle, now: () => number, shar
     const fileName = fileNameText === null ? null : decodeXmlEntities(fileNameText);
     // A file name without a dot (or with nothing usable after it) gives no extension; the MIME type's stands in then.
     const extension = (fileName === null ? null : fileNameExtension(fileName)) ?? enexMimeExtensions[mime] ?? '.bin';
-    const path = storeAttachment(bundle, shared, date, bytes, extension);
+    const path = storeAttachment(piece, shared, date, bytes, extension, resourceLoader(element.again, index));
     const name = path.slice(path.lastIndexOf('/') + 1);
     markdown += `\n\n${mime.startsWith('image/') ? '!' : ''}[${linkText(fileName ?? name)}](${markdownLinkTarget(path)})`;
   }
   const tagLine = tags.length === 0 ? '' : `\n\n${tags.map((tag) => `#${tag.replace(/\s+/g, '-')}`).join(' ')}`;
   const path = `${title.replace(/[/\\:*?<>|"]/g, '-')}.md`;
-  bundle.notes.push({ relativePath: path, body: `# ${title}\n\n${markdown.trim()}${tagLine}\n` });
+  piece.note = { relativePath: path, body: `# ${title}\n\n${markdown.trim()}${tagLine}\n` };
+  return piece;
 }
 
-export function importEnex(
-  input: Uint8Array | string,
-  now: () => number = Date.now,
-  shared: EnexImport = { contents: new DistinctContents() },
-): ImportBundle {
-  const bundle = emptyImportBundle();
-  for (const note of noteElements(input)) convertNote(note, bundle, now, shared);
+/** The notes of one export file, one at a time: each is converted when it is asked for. */
+export function* enexPieces(input: Uint8Array | string, now: () => number = Date.now, shared: EnexImport = newEnexImport()): Generator<ImportPiece> {
+  for (const element of noteElements(input)) yield convertNote(element, now, shared);
+}
+
+/**
+ * The notes of several export files, one at a time, attachments shared between them stored once. A
+ * file without notes says so, under its own name when there are several files.
+ */
+export function* enexFilesPieces(files: readonly [string, Uint8Array | string][], now: () => number = Date.now): Generator<ImportPiece> {
+  const shared = newEnexImport();
+  for (const [path, input] of files) {
+    let notes = 0;
+    for (const piece of enexPieces(input, now, shared)) {
+      notes++;
+      yield piece;
+    }
+    if (notes === 0) yield { note: null, assets: [], warnings: [files.length === 1 ? NO_ENEX_NOTES_TEXT : `${path}: ${NO_ENEX_NOTES_TEXT}`] };
+  }
+}
+
+export function importEnex(input: Uint8Array | string, now: () => number = Date.now, shared: EnexImport = newEnexImport()): ImportBundle {
+  const bundle = collectPieces(enexPieces(input, now, shared));
   if (bundle.notes.length === 0) bundle.warnings.push(NO_ENEX_NOTES_TEXT);
   return bundle;
 }
 
-/**
- * Several export files as one import: every file's notes, attachments shared between them stored
- * once. A file without notes says so under its own name.
- */
+/** Several export files as one import, every converted note and attachment held in the bundle. */
 export function importEnexFiles(files: readonly [string, Uint8Array][], now: () => number = Date.now): ImportBundle {
-  if (files.length === 1) return importEnex(files[0][1], now);
-  const bundle = emptyImportBundle();
-  const shared: EnexImport = { contents: new DistinctContents() };
-  for (const [path, bytes] of files) {
-    const one = importEnex(bytes, now, shared);
-    bundle.notes.push(...one.notes);
-    bundle.assets.push(...one.assets);
-    bundle.warnings.push(...one.warnings.map((warning) => (warning === NO_ENEX_NOTES_TEXT ? `${path}: ${warning}` : warning)));
-  }
-  return bundle;
+  return collectPieces(enexFilesPieces(files, now));
 }

@@ -1,7 +1,7 @@
 /** The converter of each import source, over the chosen files with their archives unpacked. */
 import { expandArchivesWithWarnings, type ChosenFiles } from './archives';
-import type { ImportBundle } from './bundle';
-import { importEnexFiles } from './enex';
+import { piecewiseBundle, type ImportBundle } from './bundle';
+import { enexFilesPieces } from './enex';
 import { importFiles } from './files';
 import { importNotionExport } from './notion';
 import { importTextBundles } from './textbundle';
@@ -19,7 +19,14 @@ export function convertImportSource(source: string, chosen: ChosenFiles): Import
   let bundle: ImportBundle;
   if (source === 'bear') bundle = importTextBundles(files);
   else if (source === 'notion') bundle = importNotionExport(files);
-  else if (source === 'evernote') bundle = importEnexFiles(enexFilesOf(files));
+  else if (source === 'evernote') {
+    // An export file is large, and mostly attachments: it is converted again note by note as the
+    // import writes it, so that only the notes on their way to the disk are held besides the file.
+    // One moment dates every note without a date, in both passes.
+    const enex = enexFilesOf(files);
+    const at = Date.now();
+    bundle = piecewiseBundle(() => enexFilesPieces(enex, () => at));
+  }
   else bundle = importFiles(files);
   if (warnings.length > 0) bundle.warnings.unshift(...warnings);
   return bundle;
