@@ -109,6 +109,8 @@ export function followRenames(c: AppController, path: string): string {
 
 async function resolveSavePathIn(c: AppController, store: NoteStore, path: string): Promise<string> {
   const normal = normalizeVaultPath(path);
+  // Without a rename seen from the path, the path itself is the answer whether or not its file is there.
+  if (!c.recentRenames.has(normal)) return normal;
   let present = false;
   try {
     present = (await store.storage.stat(normal)) !== null;

@@ -1,10 +1,12 @@
 /**
  * The tag counts a refresh copies into the state. They follow from the records alone (each note that
- * is not encrypted counts once for each of its tags), so after a save that left every note's tags as
- * they were, the counts found for the list before are the counts of the list after, and the index is
- * not asked to count and sort every tag again.
+ * is not encrypted counts once for each of its tags, as the index keys them), so after a save the
+ * counts found for the list before are brought to the list after by the records that came and went:
+ * kept as they are when those hold the same tags, else moved by the difference. The index is asked to
+ * count and sort every tag again only when many records changed, or where its own order of equal tags
+ * would decide.
  */
-import type { NoteRecord } from '../model';
+import { normalizeTerm, type NoteRecord } from '../model';
 import { LIST_CHANGE_LIMIT, listChanges } from '../notes/list-changes';
 import type { TagCount } from '../search';
 
@@ -46,6 +48,58 @@ function hasTies(tags: readonly TagCount[]): boolean {
   return found;
 }
 
+/** The tag keys a record counts for: none for an encrypted note, each key once. */
+function keysOf(record: NoteRecord): Set<string> {
+  const keys = new Set<string>();
+  if (record.encrypted === true) return keys;
+  for (const tag of record.tags ?? []) keys.add(normalizeTerm(tag));
+  return keys;
+}
+
+/** The index's order of tags: most notes first, then in Russian collation. */
+const byCount = (a: TagCount, b: TagCount): number => b.count - a.count || tagCollator.compare(a.tag, b.tag);
+
+/**
+ * `tags` (counted from a list without ties) moved by the records removed and added. Null when a count
+ * would fall below zero (the list was not what the records came from) or when an entry placed anew
+ * meets an equal one, whose order only the index knows.
+ */
+function adjusted(tags: TagCount[], removed: readonly NoteRecord[], added: readonly NoteRecord[]): TagCount[] | null {
+  const deltas = new Map<string, number>();
+  for (const record of removed) for (const key of keysOf(record)) deltas.set(key, (deltas.get(key) ?? 0) - 1);
+  for (const record of added) for (const key of keysOf(record)) deltas.set(key, (deltas.get(key) ?? 0) + 1);
+  if ([...deltas.values()].every((delta) => delta === 0)) return tags;
+  const list = tags.slice();
+  const placed: TagCount[] = [];
+  for (const [tag, delta] of deltas) {
+    if (delta === 0) continue;
+    const at = list.findIndex((entry) => entry.tag === tag);
+    const count = (at >= 0 ? list[at].count : 0) + delta;
+    if (count < 0) return null;
+    if (at >= 0) list.splice(at, 1);
+    if (count === 0) continue;
+    const entry = { tag, count };
+    let lo = 0;
+    let hi = list.length;
+    while (lo < hi) {
+      const mid = (lo + hi) >>> 1;
+      if (byCount(list[mid], entry) < 0) lo = mid + 1;
+      else hi = mid;
+    }
+    list.splice(lo, 0, entry);
+    placed.push(entry);
+  }
+  // Taking entries out of a list without ties makes none; only a placed entry can meet an equal one.
+  for (const entry of placed) {
+    const at = list.indexOf(entry);
+    const prev = list[at - 1];
+    const next = list[at + 1];
+    if ((prev !== undefined && byCount(prev, entry) === 0) || (next !== undefined && byCount(entry, next) === 0)) return null;
+  }
+  ties.set(list, false);
+  return list;
+}
+
 export class TagCounts {
   private last: { notes: readonly NoteRecord[]; tags: TagCount[] } | null = null;
 
@@ -55,7 +109,9 @@ export class TagCounts {
     let tags: TagCount[] | null = null;
     if (last !== null && !hasTies(last.tags)) {
       const changes = last.notes === notes ? { removed: [], added: [] } : listChanges(last.notes, notes, LIST_CHANGE_LIMIT);
-      if (changes !== null && sameTagHolders(changes.removed, changes.added)) tags = last.tags;
+      if (changes !== null) {
+        tags = sameTagHolders(changes.removed, changes.added) ? last.tags : adjusted(last.tags, changes.removed, changes.added);
+      }
     }
     tags ??= count();
     this.last = { notes, tags };

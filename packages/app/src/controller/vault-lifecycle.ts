@@ -6,14 +6,16 @@ import { resolveLocale } from '../i18n';
 import { NoteStore, VersionStore, isSystemFolder } from '../notes';
 import { LIST_ROUTE, prefKeys } from '../state';
 import { ChangeQueue } from '../sync';
-import { MemoryVaultStorage, ancestorPaths, type VaultStorage } from '../vault';
+import type { NoteRecord } from '../model';
+import { MemoryVaultStorage, ancestorPaths, isNotePath, normalizeVaultPath, type VaultStorage } from '../vault';
 import { readBootPrefs } from './boot-prefs';
 import { VAULT_TICK_MS, vaultRetryDelaysMs } from './constants';
 import type { AppController } from './controller';
 import { GuardedStorage } from './guarded-storage';
 import { purgeExpiredTrash } from './trash-expiry';
 import { refreshVaultLocation } from './vault-location';
-import { kept, sameFolders, sameRecord, sameTags, sameTrash } from './state-lists';
+import { recordListChanges } from '../notes/list-changes';
+import { kept, recountedFolders, sameFolders, sameRecord, sameTags, sameTrash, steppedNotes, type ListedNotes } from './state-lists';
 import { TagCounts } from './tag-counts';
 
 const LOCAL_OWNER = 'local';
@@ -28,10 +30,27 @@ export interface Wiring {
   renaming: boolean;
   /** The tag counts of the last lists copied into the state. */
   tagCounts: TagCounts;
+  /**
+   * The paths the store reported changed since the last refresh began; null when the next refresh
+   * takes every list from the store again (a refresh asked for without saying what changed).
+   */
+  changed: Set<string> | null;
+  /** The store and the notes list the last refresh copied into the state. */
+  listed: (ListedNotes & { store: NoteStore }) | null;
 }
 
 export function emptyWiring(): Wiring {
-  return { storeOff: null, authOff: null, gateOff: null, refreshing: null, refreshAgain: null, renaming: false, tagCounts: new TagCounts() };
+  return {
+    storeOff: null,
+    authOff: null,
+    gateOff: null,
+    refreshing: null,
+    refreshAgain: null,
+    renaming: false,
+    tagCounts: new TagCounts(),
+    changed: null,
+    listed: null,
+  };
 }
 
 export function owner(c: AppController): string {
@@ -157,7 +176,7 @@ export async function openVaultWith(
   c.seams.sync?.rebindEngine();
   void c.seams.feedback?.vaultOpened(store.storage);
   c.wiring.storeOff?.();
-  c.wiring.storeOff = store.onChange(() => void refresh(c).catch(() => undefined));
+  c.wiring.storeOff = store.onChange((paths) => void refreshChanged(c, paths).catch(() => undefined));
   c.renameTimer = setInterval(() => void tickRenames(c), VAULT_TICK_MS);
   const encryption = c.seams.encryption;
   if (encryption) c.lockTimer = setInterval(() => encryption.lockWatchTick(), VAULT_TICK_MS);
@@ -219,6 +238,21 @@ function stopVaultTimers(c: AppController): void {
 
 /** Copies the store's lists into the state. Calls during a refresh share one more run after it. */
 export function refresh(c: AppController): Promise<void> {
+  c.wiring.changed = null;
+  return refreshRun(c);
+}
+
+/**
+ * The refresh for the store's own report of the paths it changed: where those are a note or two (a
+ * save, a pin, a move), only their records are taken again.
+ */
+function refreshChanged(c: AppController, paths: readonly string[]): Promise<void> {
+  const changed = c.wiring.changed;
+  if (changed !== null) for (const path of paths) changed.add(normalizeVaultPath(path));
+  return refreshRun(c);
+}
+
+function refreshRun(c: AppController): Promise<void> {
   const w = c.wiring;
   if (w.refreshing === null) {
     const run = refreshNow(c).finally(() => {
@@ -231,7 +265,7 @@ export function refresh(c: AppController): Promise<void> {
     .catch(() => undefined)
     .then(() => {
       w.refreshAgain = null;
-      return refresh(c);
+      return refreshRun(c);
     });
   return w.refreshAgain;
 }
@@ -239,22 +273,64 @@ export function refresh(c: AppController): Promise<void> {
 async function refreshNow(c: AppController): Promise<void> {
   const store = c.vault;
   if (store === null) return;
+  const w = c.wiring;
+  const changed = w.changed;
+  // Changes reported from here on are the next refresh's.
+  w.changed = new Set();
+  if (changed !== null && refreshStepped(c, store, changed)) return;
+  w.listed = null;
   // The notes are listed once for the state and the folder counts. A change while the folders are
   // found emits, and the refresh that follows this one takes it.
   const notes = store.notes();
   const folders = await store.folders(notes);
   if (c.vault !== store) return;
   const state = c.getState();
-  const base = c.seams.sync?.status() ?? state.sync;
   c.patch({
     notes,
     folders: kept(state.folders, folders, sameFolders),
+    ...derivedLists(c, store, notes),
+  });
+  w.listed = { store, notes, byPath: null };
+  await followFolderFiles(c);
+}
+
+/** The tags, the trash and the sync figures of the notes list the state is given. */
+function derivedLists(c: AppController, store: NoteStore, notes: readonly NoteRecord[]) {
+  const state = c.getState();
+  const base = c.seams.sync?.status() ?? state.sync;
+  return {
     tags: kept(state.tags, c.wiring.tagCounts.of(notes, () => store.index.tagFrequencies()), sameTags),
     trash: kept(state.trash, store.listTrash(), sameTrash),
     sync: kept(state.sync, { ...base, noteCount: notes.length, pending: c.pendingCount() }, sameRecord),
-  });
+  };
+}
+
+async function followFolderFiles(c: AppController): Promise<void> {
   const folder = c.getState().folder;
   if (folder !== null && isSystemFolder(folder)) await loadFolderFiles(c, folder);
+}
+
+/**
+ * A refresh after the store changed a note or two: their records taken out of the state's list and
+ * the index's new ones put at the end, the folder and tag counts moved by the difference; the 10,000
+ * other records are not listed, counted or compared again. False where that is not enough (folders,
+ * many notes, a list the state no longer holds): the caller then takes every list from the store.
+ */
+function refreshStepped(c: AppController, store: NoteStore, changed: ReadonlySet<string>): boolean {
+  const listed = c.wiring.listed;
+  const state = c.getState();
+  if (listed === null || listed.store !== store || state.notes !== listed.notes) return false;
+  const step = steppedNotes(listed, changed, (path) => store.metaOf(path), store.index.size, isNotePath);
+  if (step === null) return false;
+  const folders = recountedFolders(state.folders, step.removed, step.added);
+  if (folders === null) return false;
+  // Every reader of the two lists (the folder and tag counts, the list's rows, the library's counts)
+  // is told what changed instead of walking them.
+  recordListChanges(listed.notes, step.notes, { removed: step.removed, added: step.added });
+  c.patch({ notes: step.notes, folders, ...derivedLists(c, store, step.notes) });
+  c.wiring.listed = { store, ...step.listed };
+  void followFolderFiles(c);
+  return true;
 }
 
 /** Run when the window comes back: picks up notes added, changed, removed or renamed by other programs. */

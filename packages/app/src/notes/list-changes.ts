@@ -44,6 +44,17 @@ export function listChanges<T>(before: readonly T[], after: readonly T[], limit:
   return changes === null ? null : { removed: changes.removed.slice(), added: changes.added.slice() };
 }
 
+/**
+ * Records what a caller that made `after` from `before` knows changed (the controller, after a save of
+ * one note: the old record out, the new one at the end, as the index orders it). Every reader of the
+ * changes between the two lists is then answered without walking them. The changes given must be the
+ * ones the walk would find: elements matched in both lists in the same order, the rest removed or added.
+ */
+export function recordListChanges<T>(before: readonly T[], after: readonly T[], changes: ListChanges<T>): void {
+  const copy: ListChanges<unknown> = { removed: changes.removed.slice(), added: changes.added.slice() };
+  last = { before, after, limit: LIST_CHANGE_LIMIT, changes: copy.removed.length + copy.added.length > LIST_CHANGE_LIMIT ? null : copy };
+}
+
 function changesBetween<T>(before: readonly T[], after: readonly T[], limit: number): ListChanges<T> | null {
   const removed: T[] = [];
   const added: T[] = [];

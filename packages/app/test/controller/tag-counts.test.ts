@@ -53,20 +53,27 @@ describe('TagCounts', () => {
 
   it.each<[string, (record: NoteRecord) => NoteRecord, boolean]>([
     ['the same tags', (note) => ({ ...note, snippet: 'другое' }), false],
-    ['a tag more', (note) => ({ ...note, tags: [...note.tags, 'новый'] }), true],
-    ['the tags reordered', (note) => ({ ...note, tags: [...note.tags].reverse() }), true],
-    ['now encrypted', (note) => ({ ...note, encrypted: true }), true],
+    ['a tag more', (note) => ({ ...note, tags: [...note.tags, 'новый'] }), false],
+    ['a tag less', (note) => ({ ...note, tags: note.tags.slice(1) }), false],
+    ['a tag written otherwise (one key)', (note) => ({ ...note, tags: [...note.tags, 'ДОМ'] }), false],
+    ['the tags reordered', (note) => ({ ...note, tags: [...note.tags].reverse() }), false],
+    ['now encrypted', (note) => ({ ...note, encrypted: true }), false],
+    // The new tag and "дом\u00ad" tie in both keys: only the index knows their order.
+    ['a tag equal to another to the collator', (note) => ({ ...note, tags: [...note.tags, 'идеи\u00ad'] }), true],
   ])('a note saved with %s: the index is asked again: %s', (_, edit, asks) => {
     const index = new SearchIndex();
     index.add(record('a.md', '# a\n\n#дом #работа'));
-    index.add(record('b.md', '# b\n\n#дом'));
+    index.add(record('b.md', '# b\n\n#дом #идеи'));
     const counts = new TagCounts();
     let asked = 0;
     const count = () => (asked++, index.tagFrequencies());
-    counts.of(index.all, count);
+    const before = counts.of(index.all, count);
     index.update(edit(index.all[0]!));
-    expect(counts.of(index.all, count)).toEqual(index.tagFrequencies());
+    const after = counts.of(index.all, count);
+    expect(after).toEqual(index.tagFrequencies());
     expect(asked).toBe(asks ? 2 : 1);
+    // Counts that stayed keep the list the state holds.
+    if (JSON.stringify(after) === JSON.stringify(before)) expect(after).toBe(before);
   });
 
   it('asks the index again while two tags of one count are equal to the collator', () => {

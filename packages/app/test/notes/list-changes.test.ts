@@ -2,7 +2,7 @@
 // The changes between two lists of records: whatever was done to the list, the list before less what
 // was removed and with what was added is the list after, and the elements kept keep their order.
 import { describe, expect, it } from 'vitest';
-import { listChanges } from '../../src/notes/list-changes';
+import { LIST_CHANGE_LIMIT, listChanges, recordListChanges } from '../../src/notes/list-changes';
 import { seededRandom } from '../seeded-random';
 
 function random(seed: number) {
@@ -66,5 +66,20 @@ describe('listChanges', () => {
     first.added.push({ n: -2 });
     expect(listChanges(list, next, 10)).toEqual({ removed: [list[0]], added: [next[19]] });
     expect(listChanges(list, next.slice(), 0)).toBeNull();
+  });
+
+  it.each<[string, number]>([
+    ['in the middle', 4],
+    ['at the start', 0],
+    ['already last', 9],
+  ])('a record taken out %s and its new one put last: what the caller records is what the walk finds', (_, at) => {
+    const list: Item[] = Array.from({ length: 10 }, (_, n) => ({ n }));
+    const fresh = { n: 100 };
+    const after = [...list.slice(0, at), ...list.slice(at + 1), fresh];
+    const walked = listChanges(list, after, LIST_CHANGE_LIMIT);
+    const copy = after.slice();
+    recordListChanges(list, copy, { removed: [list[at]!], added: [fresh] });
+    expect(listChanges(list, copy, LIST_CHANGE_LIMIT)).toEqual(walked);
+    expect(walked).toEqual({ removed: [list[at]], added: [fresh] });
   });
 });
