@@ -2,6 +2,11 @@
  * The change queue: the paths that changed locally and still have to reach the sync target, one
  * change per path, kept in "sync-queue.json" of the service folder and written whole after every
  * change. The controller fills it whether or not a backend is attached; the sync engine empties it.
+ *
+ * One change is not written: a put of a path whose put the file holds already (a note saved again
+ * while it waits for sync). Only its time would move; the file still names the path as written, and
+ * the sync reads what the note holds when its turn comes, so a crash before the next write loses
+ * nothing. The next write of the file carries the newer time.
  */
 import { SYNC_QUEUE_PATH, normalizeVaultPath, readJson, writeJson, type VaultStorage } from '../vault';
 
@@ -30,6 +35,11 @@ export class ChangeQueue {
   private tail: Promise<void> = Promise.resolve();
   /** A write is on the chain and has not started serialising yet: it will carry every newer change. */
   private scheduled = false;
+  /**
+   * The kind of change the file holds for each path, as the last load or successful write left it;
+   * null while that is not known (a write under way or failed, a file that could not be read).
+   */
+  private onDisk: Map<string, ChangeKind> | null = null;
 
   constructor(
     readonly storage: VaultStorage,
@@ -42,7 +52,10 @@ export class ChangeQueue {
    */
   async load(): Promise<void> {
     this.changes.clear();
+    this.onDisk = null;
     const value = await readJson(this.storage, SYNC_QUEUE_PATH);
+    // A file of another shape holds no change this queue could keep.
+    this.onDisk = new Map();
     if (typeof value !== 'object' || value === null) return;
     const file = value as Record<string, unknown>;
     if (file.version !== CHANGE_QUEUE_VERSION || !Array.isArray(file.changes)) return;
@@ -57,13 +70,20 @@ export class ChangeQueue {
       this.changes.delete(path);
       this.changes.set(path, { path, kind, at });
     }
+    this.onDisk = this.kinds();
   }
 
-  /** Records the change (replacing any earlier one of the path) and waits for the file write. */
+  /**
+   * Records the change (replacing any earlier one of the path) and waits for the file write. A put
+   * of a path whose put was queued and is in the file already, with no write under way, writes
+   * nothing: the file says all a sync needs of it.
+   */
   enqueue(path: string, kind: ChangeKind = 'put'): Promise<void> {
     const normal = normalizeVaultPath(path);
+    const before = this.changes.get(normal);
     this.changes.delete(normal);
     this.changes.set(normal, { path: normal, kind, at: this.now() });
+    if (kind === 'put' && before?.kind === 'put' && this.onDisk?.get(normal) === 'put') return Promise.resolve();
     return this.flush();
   }
 
@@ -112,9 +132,17 @@ export class ChangeQueue {
     const write = async () => {
       this.scheduled = false;
       const file: ChangeQueueFile = { version: CHANGE_QUEUE_VERSION, changes: [...this.changes.values()] };
+      const kinds = this.kinds();
+      // Until the write answers, the file holds either what it held or this.
+      this.onDisk = null;
       await writeJson(this.storage, SYNC_QUEUE_PATH, file);
+      this.onDisk = kinds;
     };
     this.tail = this.tail.then(write, write);
     return this.tail;
+  }
+
+  private kinds(): Map<string, ChangeKind> {
+    return new Map([...this.changes].map(([path, change]) => [path, change.kind]));
   }
 }

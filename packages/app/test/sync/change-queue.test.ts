@@ -92,6 +92,91 @@ describe('change queue', () => {
   });
 });
 
+describe('change queue: a put of a path whose put the file holds', () => {
+  /** Counts the queue file's writes (each goes through a temporary file first, unless the storage writes atomically). */
+  function queueWrites(storage: MemoryVaultStorage): () => number {
+    const write = storage.write.bind(storage);
+    let writes = 0;
+    storage.write = async (path, data) => {
+      if (path.startsWith('.pernoka/tmp/') || path === SYNC_QUEUE_PATH) writes++;
+      return write(path, data);
+    };
+    return () => writes;
+  }
+
+  it('writes nothing: the file still names the path after a crash, and the next write carries the newer time', async () => {
+    const { storage, queue, tick, file } = queueOver();
+    const writes = queueWrites(storage);
+    await queue.enqueue('a.md');
+    tick(5);
+    await queue.enqueue('a.md');
+    expect(writes()).toBe(1);
+    expect(queue.get('a.md')).toEqual({ path: 'a.md', kind: 'put', at: 1005 });
+    const reloaded = new ChangeQueue(storage, () => 0);
+    await reloaded.load();
+    expect(reloaded.list()).toEqual([{ path: 'a.md', kind: 'put', at: 1000 }]);
+    await queue.enqueue('b.md');
+    expect(writes()).toBe(2);
+    expect(file().changes).toEqual([
+      { path: 'a.md', kind: 'put', at: 1005 },
+      { path: 'b.md', kind: 'put', at: 1005 },
+    ]);
+  });
+
+  it.each<[string, (queue: ChangeQueue, storage: MemoryVaultStorage) => Promise<unknown>]>([
+    ['the path has no change yet', async () => undefined],
+    ['its change is a delete', (queue) => queue.enqueue('a.md', 'delete')],
+    ['its put was taken out by the sync', async (queue) => {
+      await queue.enqueue('a.md');
+      await queue.done('a.md');
+    }],
+    ['the last write failed', async (queue, storage) => {
+      await queue.enqueue('a.md');
+      storage.failWriteOnce = 0;
+      await queue.enqueue('b.md').catch(() => undefined);
+    }],
+  ])('writes the file when %s', async (_, before) => {
+    const { storage, queue, tick, file } = queueOver();
+    await before(queue, storage);
+    const writes = queueWrites(storage);
+    tick(5);
+    await queue.enqueue('a.md');
+    expect(writes()).toBe(1);
+    expect(file().changes).toContainEqual({ path: 'a.md', kind: 'put', at: 1005 });
+  });
+
+  it('takes a put found in the file it loaded as written, and shares a write under way', async () => {
+    const { storage, queue, tick, file } = queueOver({
+      [SYNC_QUEUE_PATH]: JSON.stringify({ version: 1, changes: [{ path: 'a.md', kind: 'put', at: 1 }] }),
+    });
+    await queue.load();
+    const write = storage.write.bind(storage);
+    let release!: () => void;
+    const blocked = new Promise<void>((resolve) => {
+      release = resolve;
+    });
+    let writes = 0;
+    storage.write = async (path, data) => {
+      if (path.startsWith('.pernoka/tmp/') || path === SYNC_QUEUE_PATH) {
+        writes++;
+        if (writes === 1) await blocked;
+      }
+      return write(path, data);
+    };
+    await queue.enqueue('a.md');
+    expect(writes).toBe(0);
+    const other = queue.enqueue('b.md');
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    // A write is under way: what it serialised may be all the file holds, so the put waits for the next.
+    tick(5);
+    const again = queue.enqueue('a.md');
+    release();
+    await Promise.all([other, again]);
+    expect(writes).toBe(2);
+    expect(file().changes).toContainEqual({ path: 'a.md', kind: 'put', at: 1005 });
+  });
+});
+
 describe('sync state file', () => {
   it.each([
     ['version 1', { version: 1, remotes: { 'local:x': { lastSyncAt: 1, entries: {} } } }],
