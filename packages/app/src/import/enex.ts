@@ -11,6 +11,7 @@ import { attachmentKindFolder, pathKey } from '../notes';
 import { fromBase64, shortContentHash } from '../vault';
 import { collectPieces, decodeImportText, type ImportBundle, type ImportPiece } from './bundle';
 import { DistinctContents } from './distinct';
+import { cutNote } from './enex-bytes';
 import { enmlToMarkdown } from './enml';
 import { bareElementTexts, decodeXmlEntities, enexElementText, findElement } from './xml-text';
 
@@ -49,10 +50,15 @@ function indexOfBytes(bytes: Uint8Array, needle: readonly number[], from: number
   return -1;
 }
 
-/** A note element's text, and the same text made again from the input when it is asked for later. */
+/**
+ * A note element's text, and the same text made again from the input when it is asked for later.
+ * Read from bytes, the text may lack its resources' base64: `cuts` then makes each one's bytes, by
+ * where its data content stands in the text.
+ */
 interface NoteElement {
   text: string;
   again: () => string;
+  cuts: Map<number, () => Uint8Array> | null;
 }
 
 /** Each note element, "<note>" to the nearest "</note>", in order. */
@@ -60,7 +66,7 @@ function* noteElements(input: Uint8Array | string): Generator<NoteElement> {
   if (typeof input === 'string') {
     for (let span = findElement(input, 'note', 0, true); span !== null; span = findElement(input, 'note', span.end, true)) {
       const { start, end } = span;
-      yield { text: input.slice(start, end), again: () => input.slice(start, end) };
+      yield { text: input.slice(start, end), again: () => input.slice(start, end), cuts: null };
     }
     return;
   }
@@ -72,7 +78,8 @@ function* noteElements(input: Uint8Array | string): Generator<NoteElement> {
     const end = close + NOTE_CLOSE.length;
     from = end;
     const again = () => decodeImportText(input.subarray(start, end));
-    yield { text: again(), again };
+    const cut = cutNote(input, start, end);
+    yield cut === null ? { text: again(), again, cuts: null } : { text: cut.text, again, cuts: cut.cuts };
   }
 }
 
@@ -172,16 +179,20 @@ function convertNote(element: NoteElement, now: () => number, shared: EnexImport
     },
   });
   if (encrypted > 0) piece.warnings.push(`${title}: ${ENCRYPTED_WARNING}`);
-  for (const [index, resource] of bareElementTexts(note, 'resource').entries()) {
-    const data = enexElementText(resource, 'data');
+  let index = -1;
+  for (let span = findElement(note, 'resource', 0, true); span !== null; span = findElement(note, 'resource', span.end, true)) {
+    index++;
+    const resource = note.slice(span.contentStart, span.contentEnd);
+    const data = findElement(resource, 'data');
     if (data === null) continue;
-    const bytes = fromBase64(data);
+    const cut = element.cuts?.get(span.contentStart + data.contentStart);
+    const bytes = cut !== undefined ? cut() : fromBase64(resource.slice(data.contentStart, data.contentEnd));
     const mime = decodeXmlEntities(enexElementText(resource, 'mime') ?? 'application/octet-stream');
     const fileNameText = enexElementText(resource, 'file-name');
     const fileName = fileNameText === null ? null : decodeXmlEntities(fileNameText);
     // A file name without a dot (or with nothing usable after it) gives no extension; the MIME type's stands in then.
     const extension = (fileName === null ? null : fileNameExtension(fileName)) ?? enexMimeExtensions[mime] ?? '.bin';
-    const path = storeAttachment(piece, shared, date, bytes, extension, resourceLoader(element.again, index));
+    const path = storeAttachment(piece, shared, date, bytes, extension, cut ?? resourceLoader(element.again, index));
     const name = path.slice(path.lastIndexOf('/') + 1);
     markdown += `\n\n${mime.startsWith('image/') ? '!' : ''}[${linkText(fileName ?? name)}](${markdownLinkTarget(path)})`;
   }

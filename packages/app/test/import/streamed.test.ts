@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { applyImport, convertImportSource, importEnexFiles, type ImportBundle } from '../../src/import';
+import { applyImport, convertImportSource, importEnex, importEnexFiles, type ImportBundle } from '../../src/import';
 import { collectPieces } from '../../src/import/bundle';
 import { MemoryVaultStorage, shortContentHash, toBase64 } from '../../src/vault';
 import { noteFiles, openVault, reopen } from '../notes/helpers';
@@ -28,6 +28,7 @@ function enexOf(notes: { title: string; text: string; resources: Resource[] }[])
 
 const image = (seed: number, size = 300) => Uint8Array.from({ length: size }, (_, i) => (i * 31 + seed * 7 + (i >> 3) * seed) & 255);
 const SHARED = image(1);
+const B64 = toBase64(image(2, 120));
 
 /** Thirty notes sharing one image, every third with one of its own; note 5 links to note 3. */
 function manyNotes(): string {
@@ -153,5 +154,19 @@ describe('Evernote files converted again while they are written', () => {
     ]);
     expect(bundle.notes[0].body).toContain(`(Images/${name}.png)`);
     expect(bundle.notes[1].body).toContain(`(<Images/${name} 2.png>)`);
+  });
+
+  it.each([
+    ['the fixtures and thirty notes', Object.values(FILES).map((file) => (typeof file === 'string' ? file : new TextDecoder().decode(file))).join('\n')],
+    ['a data element with attributes, lines and padding', `<note><title>a</title><resource><data encoding="base64" >\n${B64}==\n</data ><mime>image/png</mime></resource></note>`],
+    ['base64 with other characters in it', `<note><title>a</title><resource><data>${B64}*&amp;${B64}</data></resource></note>`],
+    ['a "<" inside the data', `<note><title>a</title><resource><data>${B64}<b>${B64}</b></data><mime>image/png</mime></resource></note>`],
+    ['an empty or open data element', `<note><resource><data/>${B64}</resource><resource><data>${B64}</resource><resource><datas>${B64}</datas></resource></note>`],
+    ['a data element left open up to the next resource', `<note><resource><data>${B64}</resource><resource><data>${B64}</data></resource></note>`],
+    ['white space outside ASCII in the tags', `<note><title>Ж</title><resource><data\u00a0x="1">${B64}</data\u2003></resource><resource><data>${B64}</data></resource></note>`],
+    ['resources named inside the content', `<note><content><![CDATA[<en-note><resource><data>${B64}</data></resource>x</en-note>]]></content><resource><data>${B64}</data></resource></note>`],
+    ['letters of other scripts around the data', `<note><title>Заметка 😀</title><resource><data>${B64}</data><file-name>снимок.png</file-name></resource><tag>тег</tag></note>`],
+  ])('read resources from the bytes as from the text: %s', (_case, text) => {
+    expect(importEnex(utf8(text), () => 0)).toEqual(importEnex(text, () => 0));
   });
 });
