@@ -98,7 +98,9 @@ export class ListingCache {
     const out: VaultEntry[] = [];
     for (const name of this.children.get(folder) ?? []) {
       const path = folder === '' ? name : `${folder}/${name}`;
-      out.push({ path, name, isDirectory: this.nodes.get(path)?.isDirectory === true });
+      const node = this.nodes.get(path);
+      const stat = node === undefined || node.isDirectory || node.stat === null ? undefined : { ...node.stat };
+      out.push(stat === undefined ? { path, name, isDirectory: node?.isDirectory === true } : { path, name, isDirectory: false, stat });
     }
     return out;
   }

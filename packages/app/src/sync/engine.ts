@@ -17,6 +17,7 @@ import {
   parentPathOf,
   utf8Decode,
   writeAtomic,
+  type VaultStat,
   type VaultStorage,
 } from '../vault';
 import {
@@ -32,7 +33,7 @@ import { ChangeQueue, type PendingChange } from './change-queue';
 import { CrdtLogStore } from './crdt-log';
 import { mergeStep } from './engine-merge';
 import { gatherLocalSet, isInCrdtFolder, isSyncablePath, pruneEmptyAncestors, reportedPath } from './local-set';
-import { applyRemovedElsewhere, listingTrusted, missingOnTarget } from './removed-elsewhere';
+import { applyRemovedElsewhere, readRemovedElsewhere } from './removed-elsewhere';
 import { DEFAULT_DEVICE_NAME } from './note-doc';
 import { StateWriter } from './state-writer';
 import { emptySyncState, loadSyncState, remoteKey, type RemoteState, type SyncStateFile } from './sync-state';
@@ -151,6 +152,14 @@ export class SyncEngine {
   private readonly sent = new Map<string, Set<number>>();
   /** The walk order of the last run, reused while the set of paths stays the same. */
   private lastOrder: string[] = [];
+  /**
+   * The local files' sizes and times as this run's listing of the vault gave them; a path the
+   * engine writes during the run leaves it, so that its next decision asks for its stat again.
+   */
+  private listedStats = new Map<string, VaultStat>();
+  /** The sum of the remembered sizes while no entry changed. */
+  private bytesSum: number | null = null;
+  private readonly syncablePaths = new Map<string, boolean>();
 
   constructor(vault: SyncVault, backend: SyncBackend, options: SyncEngineOptions = {}) {
     this.vault = vault;
@@ -183,6 +192,7 @@ export class SyncEngine {
       const own = this.file.remotes[this.remoteKey];
       this.state = validRemoteState(own) ? { lastSyncAt: own.lastSyncAt, entries: { ...own.entries } } : { lastSyncAt: null, entries: {} };
       this.savedSyncAt = validRemoteState(own) ? own.lastSyncAt : null;
+      this.bytesSum = null;
       this.loaded = true;
       await this.fillMissingSizes();
     })().finally(() => {
@@ -198,7 +208,7 @@ export class SyncEngine {
         const stat = await this.storage.stat(path);
         if (stat !== null) {
           entry.size = stat.size;
-          this.stateWriter.changed();
+          this.entriesChanged();
         }
       } catch {
         // Left without a size.
@@ -225,9 +235,25 @@ export class SyncEngine {
   }
 
   knownBytes(): number {
-    let sum = 0;
-    for (const entry of Object.values(this.state.entries)) sum += entry.size ?? 0;
-    return sum;
+    if (this.bytesSum === null) {
+      let sum = 0;
+      for (const path in this.state.entries) sum += this.state.entries[path].size ?? 0;
+      this.bytesSum = sum;
+    }
+    return this.bytesSum;
+  }
+
+  /** An entry was added, changed or forgotten: the file is written again, the sum counted again. */
+  private entriesChanged(): void {
+    this.bytesSum = null;
+    this.stateWriter.changed();
+  }
+
+  /** Whether the run handles the path (`isSyncablePath`), told once per path in the engine's life. */
+  syncable(path: string): boolean {
+    let known = this.syncablePaths.get(path);
+    if (known === undefined) this.syncablePaths.set(path, (known = isSyncablePath(path)));
+    return known;
   }
 
   private async runSync(): Promise<SyncResult> {
@@ -267,11 +293,14 @@ export class SyncEngine {
     const listed = new Map<string, RemoteEntry>();
     for (const entry of listing) {
       const path = normalizeVaultPath(entry.path);
-      if (path !== '') listed.set(path, { ...entry, path });
+      if (path !== '') listed.set(path, path === entry.path ? entry : { ...entry, path });
     }
-    const local = await gatherLocalSet(this.storage);
+    this.listedStats = new Map();
+    const local = await gatherLocalSet(this.storage, this.listedStats, (path) => this.syncable(path));
     const run: RunContext = { result, local, listed, drops: [], copied: new Map() };
-    const all = new Set<string>([...local, ...listed.keys(), ...this.queue.list().map((change) => change.path)]);
+    const all = new Set<string>(local);
+    for (const path of listed.keys()) all.add(path);
+    for (const change of this.queue.list()) all.add(change.path);
 
     this.holdDeletions = Object.keys(this.state.entries).length > 2 && local.size === 0;
     if (this.holdDeletions) {
@@ -281,14 +310,16 @@ export class SyncEngine {
     } else if (this.backend.removals !== undefined) {
       await this.applyRemovals(run);
     } else {
-      const missing = missingOnTarget(this, run);
-      if (listingTrusted(this, run, listing.partial === true)) await applyRemovedElsewhere(this, run, missing);
+      const { missing, trusted } = readRemovedElsewhere(this, run, listing.partial === true);
+      if (trusted) await applyRemovedElsewhere(this, run, missing);
       else if (missing.length > 0) this.message(run, e.targetLooksIncomplete);
     }
 
     const order = this.walkOrder(all);
     for (const path of order) {
-      if (!isSyncablePath(path)) {
+      // Most paths of a run changed on neither side: told in memory, without a wait or a request.
+      if (this.quietlyUnchanged(path, run)) continue;
+      if (!this.syncable(path)) {
         this.noteIgnored(path);
         this.drop(run, path);
         continue;
@@ -302,6 +333,7 @@ export class SyncEngine {
         this.message(run, result.error);
       }
     }
+    this.listedStats = new Map();
     await this.settleEtags();
     this.state.lastSyncAt = this.now();
     result.lastSyncAt = this.state.lastSyncAt;
@@ -325,7 +357,7 @@ export class SyncEngine {
       entry.etag = etag;
       if (uncertain === true) entry.uncertain = true;
       else delete entry.uncertain;
-      this.stateWriter.changed();
+      this.entriesChanged();
     }
   }
 
@@ -363,7 +395,7 @@ export class SyncEngine {
   forget(path: string): void {
     if (this.state.entries[path] === undefined) return;
     delete this.state.entries[path];
-    this.stateWriter.changed();
+    this.entriesChanged();
   }
 
   /**
@@ -378,10 +410,7 @@ export class SyncEngine {
       return false;
     }
     if (stat === null) return null;
-    const known = this.localHashes.get(path);
-    let hash = known !== undefined && known.size === stat.size && known.mtime === stat.mtime ? known.hash : null;
-    // The time and size the file had when it was last found unchanged, kept across restarts.
-    if (hash === null && stat.mtime > 0 && entry.localMtime === stat.mtime && entry.size === stat.size) hash = entry.baseHash;
+    let hash = this.knownHash(path, entry, stat);
     if (hash === null) {
       const bytes = await this.storage.read(path);
       if (bytes === null) return null;
@@ -389,12 +418,42 @@ export class SyncEngine {
       if (bytes.length === stat.size) this.localHashes.set(path, { size: stat.size, mtime: stat.mtime, hash });
       if (bytes.length !== entry.size && entry.size !== undefined) return false;
     }
+    return this.settleUnchanged(entry, stat, hash);
+  }
+
+  /** The local file's hash where its stat vouches for one known already; null when it must be read. */
+  private knownHash(path: string, entry: RemoteState['entries'][string], stat: VaultStat): number | null {
+    const known = this.localHashes.get(path);
+    if (known !== undefined && known.size === stat.size && known.mtime === stat.mtime) return known.hash;
+    // The time and size the file had when it was last found unchanged, kept across restarts.
+    if (stat.mtime > 0 && entry.localMtime === stat.mtime && entry.size === stat.size) return entry.baseHash;
+    return null;
+  }
+
+  /** Whether a file of this stat and hash holds the entry's bytes; its time is remembered when so. */
+  private settleUnchanged(entry: RemoteState['entries'][string], stat: VaultStat, hash: number): boolean {
     const unchanged = hash === entry.baseHash && (entry.size === undefined || entry.size === stat.size);
     if (unchanged && stat.mtime > 0 && entry.localMtime !== stat.mtime) {
       entry.localMtime = stat.mtime;
-      this.stateWriter.changed();
+      this.entriesChanged();
     }
     return unchanged;
+  }
+
+  /**
+   * The decision of a path that changed on neither side, taken in memory: it is on both sides, no
+   * change is queued, the target lists the remembered etag (one it vouches for), and the local size
+   * and time from this run's listing of the vault vouch for the remembered bytes. Such a path needs
+   * nothing, which is what deciding it the long way would find. False sends it the long way.
+   */
+  private quietlyUnchanged(path: string, run: RunContext): boolean {
+    const entry = this.state.entries[path];
+    if (entry === undefined || entry.etag === '' || entry.uncertain === true || (this.queue.size > 0 && this.queue.has(path))) return false;
+    if (run.listed.get(path)?.etag !== entry.etag || !run.local.has(path)) return false;
+    const stat = this.listedStats.get(path);
+    if (stat === undefined || !this.syncable(path)) return false;
+    const hash = this.knownHash(path, entry, stat);
+    return hash !== null && this.settleUnchanged(entry, stat, hash);
   }
 
   /** Decides one syncable path by the first rule that applies. */
@@ -487,7 +546,7 @@ export class SyncEngine {
     entry.etag = got.etag;
     if (got.uncertain === true) entry.uncertain = true;
     else delete entry.uncertain;
-    this.stateWriter.changed();
+    this.entriesChanged();
     return true;
   }
 
@@ -572,7 +631,7 @@ export class SyncEngine {
 
   /** A file removed on the target goes to the app's trash here (a CRDT log is removed: it is made again). */
   async trashLocal(path: string, outright: boolean): Promise<void> {
-    this.localHashes.delete(path);
+    this.forgetLocal(path);
     if (!outright && this.vault.trash !== undefined) {
       await this.vault.trash(path);
       return;
@@ -590,15 +649,21 @@ export class SyncEngine {
       const current = await this.storage.read(path);
       const same = current === null || expected === null ? current === expected : bytesEqual(current, expected);
       if (!same) throw new LocalChanged(path);
-      this.localHashes.delete(path);
+      this.forgetLocal(path);
       await writeAtomic(this.storage, path, bytes);
     });
   }
 
   /** Runs work that reads and writes one local file in that file's write turn. */
   inTurn<T>(path: string, work: () => Promise<T>): Promise<T> {
-    this.localHashes.delete(path);
+    this.forgetLocal(path);
     return this.writeTurn(path, work);
+  }
+
+  /** A local file the engine writes: what it knew of its bytes and stat no longer holds. */
+  private forgetLocal(path: string): void {
+    this.localHashes.delete(path);
+    this.listedStats.delete(path);
   }
 
   remember(path: string, bytes: Uint8Array, etag: string, uncertain?: boolean): void {
@@ -611,7 +676,7 @@ export class SyncEngine {
     }
     if (isNotePath(path) && !isEncryptedNotePath(path)) entry.base = utf8Decode(bytes);
     this.state.entries[path] = entry;
-    this.stateWriter.changed();
+    this.entriesChanged();
   }
 
   drop(run: RunContext, path: string): void {

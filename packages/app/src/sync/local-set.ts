@@ -7,6 +7,7 @@ import {
   isServicePath,
   normalizeVaultPath,
   parentPathOf,
+  type VaultStat,
   type VaultStorage,
 } from '../vault';
 
@@ -29,8 +30,14 @@ export function reportedPath(path: string): string {
 /**
  * The vault's files of a run: every note and attachment outside the service folder (a folder that
  * cannot be listed counts as empty) and every file directly inside the service folder's "crdt" folder.
+ * Where the listing gives a file's size and time, they go into `stats`. `syncable` may answer
+ * `isSyncablePath` from what it remembers of earlier runs.
  */
-export async function gatherLocalSet(storage: VaultStorage): Promise<Set<string>> {
+export async function gatherLocalSet(
+  storage: VaultStorage,
+  stats?: Map<string, VaultStat>,
+  syncable: (path: string) => boolean = isSyncablePath,
+): Promise<Set<string>> {
   const out = new Set<string>();
   const walk = async (folder: string) => {
     let entries;
@@ -39,17 +46,26 @@ export async function gatherLocalSet(storage: VaultStorage): Promise<Set<string>
     } catch {
       return;
     }
+    // Below a folder that is not the service folder nothing is (the test reads the first segment).
+    const prefix = folder === '' ? null : `${folder}/`;
     for (const entry of entries) {
       const path = normalizeVaultPath(entry.path);
-      if (isServicePath(path)) continue;
+      if ((prefix === null || !path.startsWith(prefix)) && isServicePath(path)) continue;
       if (entry.isDirectory) await walk(path);
-      else if (isNotePath(path) || isAttachmentPath(path)) out.add(path);
+      // Outside the service folder a syncable file is a note or an attachment.
+      else if (syncable(path)) {
+        out.add(path);
+        if (entry.stat !== undefined) stats?.set(path, entry.stat);
+      }
     }
   };
   await walk('');
   try {
     for (const entry of await storage.list(CRDT_FOLDER)) {
-      if (!entry.isDirectory) out.add(normalizeVaultPath(entry.path));
+      if (entry.isDirectory) continue;
+      const path = normalizeVaultPath(entry.path);
+      out.add(path);
+      if (entry.stat !== undefined) stats?.set(path, entry.stat);
     }
   } catch {
     // No logs to offer.

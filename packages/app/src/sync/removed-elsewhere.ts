@@ -7,24 +7,28 @@
  * Nothing is removed from a listing that left something out, nor from one that lacks more than half
  * of the remembered files: an emptied or replaced target gets its files back instead.
  */
-import { isInCrdtFolder, isSyncablePath } from './local-set';
+import { isInCrdtFolder } from './local-set';
 import type { RunContext, SyncEngine } from './engine';
 
 /** More remembered entries than this before a target missing most of them is held. */
 const HOLD_ABOVE = 2;
 
-/** Whether removals may be read from this run's listing; false when it looks incomplete. */
-export function listingTrusted(engine: SyncEngine, run: RunContext, partial: boolean): boolean {
-  if (partial) return false;
-  const remembered = Object.keys(engine.state.entries).filter(isSyncablePath);
-  if (remembered.length <= HOLD_ABOVE) return true;
-  const missing = remembered.filter((path) => !run.listed.has(path)).length;
-  return missing * 2 <= remembered.length;
-}
-
-/** The remembered paths of the local set that the target no longer lists. */
-export function missingOnTarget(engine: SyncEngine, run: RunContext): string[] {
-  return Object.keys(engine.state.entries).filter((path) => run.local.has(path) && !run.listed.has(path) && isSyncablePath(path));
+/**
+ * In one pass over the remembered paths: those of the local set that the target no longer lists,
+ * and whether removals may be read from this run's listing (false when it looks incomplete).
+ */
+export function readRemovedElsewhere(engine: SyncEngine, run: RunContext, partial: boolean): { missing: string[]; trusted: boolean } {
+  const missing: string[] = [];
+  let remembered = 0;
+  let absent = 0;
+  for (const path in engine.state.entries) {
+    if (!engine.syncable(path)) continue;
+    remembered++;
+    if (run.listed.has(path)) continue;
+    absent++;
+    if (run.local.has(path)) missing.push(path);
+  }
+  return { missing, trusted: !partial && (remembered <= HOLD_ABOVE || absent * 2 <= remembered) };
 }
 
 export async function applyRemovedElsewhere(engine: SyncEngine, run: RunContext, paths: readonly string[]): Promise<void> {

@@ -159,7 +159,11 @@ export class MemoryVaultStorage implements VaultStorage {
       );
       listing.sorted.set(normal, sorted);
     }
-    return sorted.map(([name, isDirectory]) => ({ path: prefix + name, name, isDirectory }));
+    return sorted.map(([name, isDirectory]) => {
+      const path = prefix + name;
+      const file = isDirectory ? undefined : this.files.get(path);
+      return file === undefined ? { path, name, isDirectory } : { path, name, isDirectory, stat: { size: file.data.length, mtime: file.mtime } };
+    });
   }
 
   /**

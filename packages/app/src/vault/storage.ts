@@ -11,6 +11,11 @@ export interface VaultEntry {
   /** The entry's own name. */
   name: string;
   isDirectory: boolean;
+  /**
+   * A file's size and time where the listing holds them already: exactly what `stat` would answer
+   * now. Absent where the storage would have to ask for them.
+   */
+  stat?: VaultStat;
 }
 
 export interface VaultStat {

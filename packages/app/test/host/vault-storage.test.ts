@@ -151,10 +151,13 @@ describe('DesktopVaultStorage', () => {
     const host = startFakeHostWithVault(ROOT);
     host.fs.addFile(`${ROOT}/b.md`, 'b');
     host.fs.addDir(`${ROOT}/.pernoka`);
-    expect(await new DesktopVaultStorage(ROOT).list('')).toEqual([
+    const storage = new DesktopVaultStorage(ROOT);
+    expect(await storage.list('')).toMatchObject([
       { path: '.pernoka', name: '.pernoka', isDirectory: true },
       { path: 'b.md', name: 'b.md', isDirectory: false },
     ]);
+    // A file listed with its size and time carries what `stat` answers.
+    expect((await storage.list(''))[1].stat).toEqual(await storage.stat('b.md'));
     expect(host.calls[0].args).toEqual({ path: ROOT });
   });
 

@@ -29,8 +29,9 @@ describe('MemoryVaultStorage', () => {
   it('lists folders and files sorted by name, a missing folder as empty', async () => {
     const storage = new MemoryVaultStorage({ files: { 'f/zeta.md': '', 'f/Альфа.md': '', 'f/sub/deep/x.md': '', 'f/alpha.md': '' } });
     await storage.mkdir('f/empty');
-    // Russian collation puts Cyrillic names before Latin ones.
-    expect(await storage.list('f')).toEqual([
+    // Russian collation puts Cyrillic names before Latin ones; files carry what `stat` answers.
+    expect((await storage.list('f'))[0].stat).toEqual(await storage.stat('f/Альфа.md'));
+    expect(await storage.list('f')).toMatchObject([
       { path: 'f/Альфа.md', name: 'Альфа.md', isDirectory: false },
       { path: 'f/alpha.md', name: 'alpha.md', isDirectory: false },
       { path: 'f/empty', name: 'empty', isDirectory: true },
