@@ -8,7 +8,8 @@
  * Through the controller's scheduling, over the same 10,000 notes: a saved edit until it is on the
  * server's disk, beside the 5 s debounce plus one run measured in the same run; and the main-thread
  * time (the event loop's active time) of a no-op run started by the scheduler, beside that of a bare
- * listing of the whole collection.
+ * listing of the whole collection. There the listing is asked for and read in the listing worker,
+ * as the page does (here the same worker module in a node worker thread).
  * Goals: the no-op run within 1 s and 2 requests per folder, the first after a restart within 1.5 s,
  * the first upload within 1.5 × the bare PUTs, a saved edit on the target within 6 s, a scheduled
  * no-op run within 50 ms of main-thread time.
@@ -18,7 +19,7 @@ import { generateVault } from './corpus';
 
 /* eslint-disable @typescript-eslint/no-explicit-any */
 const load = (path: string): Promise<any> => import(/* @vite-ignore */ new URL(path, import.meta.url).href);
-const [sync, vault, servers, fuzz, helpers, memory, fuzzTest, appHost, syncOps] = await Promise.all([
+const [sync, vault, servers, fuzz, helpers, memory, fuzzTest, appHost, syncOps, listingThread, listingWorker] = await Promise.all([
   load('../packages/app/src/sync/index.ts'),
   load('../packages/app/src/vault/index.ts'),
   load('../packages/app/test/sync/dav-servers.mjs'),
@@ -28,6 +29,8 @@ const [sync, vault, servers, fuzz, helpers, memory, fuzzTest, appHost, syncOps] 
   load('../packages/app/test/sync/fuzz/targets.ts'),
   load('../packages/app/test/controller/fake-app-host.ts'),
   load('../packages/app/src/controller/sync-ops.ts'),
+  load('../packages/app/test/sync/node-listing-worker.mjs'),
+  load('../packages/app/src/sync/listing-worker.ts'),
 ]);
 const { WebDavBackend, lcsLineMap, SyncEngine, ChangeQueue } = sync;
 const { MemoryBackend } = memory;
@@ -141,12 +144,15 @@ it('through the scheduler: a saved edit on the target, and the main-thread time 
     store: { renameDelayMs: 0 },
     seams: (c: any) => ({ sync: new syncOps.SyncOps(syncOps.syncContextOf(c)) }),
   });
+  const listing = await listingThread.startListingThread();
   try {
     let start = performance.now();
     await controller.boot();
     console.log(`sync: boot ${fixed(ms(start))} ms, ${controller.getState().notes.length} notes`);
     start = performance.now();
-    await controller.attachBackend(new WebDavBackend({ baseUrl: server.baseUrl, username: server.username, password: server.password }));
+    await controller.attachBackend(
+      new WebDavBackend({ baseUrl: server.baseUrl, username: server.username, password: server.password, listingWorker: listingWorker.listingWorkerOf(() => listing.worker) }),
+    );
     const state = () => controller.getState();
     console.log(`sync: attaching WebDAV to ${notes.length} notes uploads them in ${fixed(ms(start))} ms (${state().sync.state})`);
     // The run after the upload finds every file unchanged; from then on runs are no-ops.
@@ -187,6 +193,7 @@ it('through the scheduler: a saved edit on the target, and the main-thread time 
     console.log(`goals: saved edit on the target ≤ 6000 ms: ${editMs <= 6000 ? 'met' : 'missed'} (${fixed(editMs)} ms); scheduled no-op run ≤ 50 ms of main-thread time: ${runActive <= 50 ? 'met' : 'missed'} (${fixed(runActive)} ms)`);
   } finally {
     controller.dispose();
+    await listing.close();
     await server.stop();
   }
 }, 1_200_000);

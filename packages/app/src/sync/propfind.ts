@@ -75,25 +75,49 @@ function hrefPath(href: string, basePath: string): string {
 
 /** The folders (below the base collection) a multistatus answer names. */
 export function parsePropfindFolders(xml: string, baseUrl: string): string[] {
-  const basePath = basePathOf(baseUrl);
-  const out: string[] = [];
-  for (const match of xml.matchAll(RESPONSE)) {
-    const href = elementText(match[1], 'href');
-    if (href === null || !COLLECTION.test(match[1])) continue;
-    const path = hrefPath(href, basePath);
-    if (path !== '') out.push(path);
-  }
-  return out;
+  return foldersOf(parseMultistatus(xml, baseUrl));
 }
 
 /** The entries of a multistatus answer; a malformed percent escape in an href throws. */
 export function parsePropfind(xml: string, baseUrl: string): RemoteEntry[] {
+  return parseMultistatus(xml, baseUrl).entries;
+}
+
+/** A multistatus answer read once: its files' entries and the folders it names. */
+export interface Multistatus {
+  entries: RemoteEntry[];
+  folders: string[];
+  /** A folder's href that could not be decoded: thrown where the folders are asked for. */
+  folderError?: unknown;
+  /** Whether some entry stands its modification time in for an etag, where known already. */
+  dated?: boolean;
+}
+
+/** The folders of a read answer; throws what decoding a folder's href threw. */
+export function foldersOf(read: Multistatus): string[] {
+  if (read.folderError !== undefined) throw read.folderError;
+  return read.folders;
+}
+
+/** Files and folders in one pass over the answer; a malformed escape in a file's href throws. */
+export function parseMultistatus(xml: string, baseUrl: string): Multistatus {
   const basePath = basePathOf(baseUrl);
-  const out: RemoteEntry[] = [];
+  const entries: RemoteEntry[] = [];
+  const folders: string[] = [];
+  let folderError: unknown;
   for (const match of xml.matchAll(RESPONSE)) {
     const body = match[1];
     const href = elementText(body, 'href');
-    if (href === null || COLLECTION.test(body)) continue;
+    if (href === null) continue;
+    if (COLLECTION.test(body)) {
+      try {
+        const folder = hrefPath(href, basePath);
+        if (folder !== '') folders.push(folder);
+      } catch (error) {
+        folderError ??= error;
+      }
+      continue;
+    }
     const path = hrefPath(href, basePath);
     if (path === '') continue;
     const modified = elementText(body, 'getlastmodified');
@@ -102,7 +126,7 @@ export function parsePropfind(xml: string, baseUrl: string): RemoteEntry[] {
     const length = Number(elementText(body, 'getcontentlength') ?? '');
     const size = Number.isFinite(length) && length >= 0 ? length : 0;
     const etag = cleanEtag(elementText(body, 'getetag'));
-    out.push({ path, etag: etag === '' ? String(mtime) : etag, mtime, size });
+    entries.push({ path, etag: etag === '' ? String(mtime) : etag, mtime, size });
   }
-  return out;
+  return folderError === undefined ? { entries, folders } : { entries, folders, folderError };
 }

@@ -15,7 +15,8 @@ import {
   type RemoteFile,
   type SyncBackend,
 } from './backend';
-import { PROPFIND_BODY, cleanEtag, parsePropfind, parsePropfindFolders } from './propfind';
+import { pageListingWorker, type ListingWorker } from './listing-worker';
+import { PROPFIND_BODY, cleanEtag, foldersOf, parseMultistatus, parsePropfind, type Multistatus } from './propfind';
 
 export interface WebDavOptions {
   baseUrl: string;
@@ -27,6 +28,11 @@ export interface WebDavOptions {
   password?: string;
   /** The fetch to use; the page's own by default. */
   fetch?: typeof fetch;
+  /**
+   * Where the whole listing is asked for and read: the page's listing worker by default, none (the
+   * page's own thread, through `fetch`) when a `fetch` is given.
+   */
+  listingWorker?: ListingWorker | null;
 }
 
 /** Statuses of a listing that mean an empty target rather than a failure. */
@@ -54,6 +60,7 @@ export class WebDavBackend implements SyncBackend {
   private readonly unsettled = new Map<string, { size: number; date: number }>();
   /** Folders the last listing showed or a MKCOL made since: no MKCOL is sent for them again. */
   private readonly knownFolders = new Set<string>();
+  private listingWorker: ListingWorker | null;
 
   constructor(options: WebDavOptions) {
     this.baseUrl = options.baseUrl.replace(/\/+$/, '');
@@ -61,6 +68,7 @@ export class WebDavBackend implements SyncBackend {
     this.title = options.title ?? 'WebDAV';
     this.texts = errorTextsFor(options.locale ?? 'ru').errors;
     this.fetcher = options.fetch ?? ((input, init) => globalThis.fetch(input, init));
+    this.listingWorker = options.listingWorker !== undefined ? options.listingWorker : options.fetch === undefined ? pageListingWorker() : null;
     if (options.authorization !== undefined) this.authorization = options.authorization;
     else if (options.username !== undefined) {
       this.authorization = `Basic ${toBase64(utf8Encode(`${options.username}:${options.password ?? ''}`))}`;
@@ -103,11 +111,15 @@ export class WebDavBackend implements SyncBackend {
         throw new SyncError(this.texts.webdavUnreachable, 'unreachable');
       }
     }
-    const status = response.status;
-    if (status === 401 || (status === 403 && !refusalAllowed)) throw new SyncError(this.texts.webdavAuth, 'auth');
-    if (status === 412) throw new PreconditionFailed(url, response.headers.get('etag') ?? '');
-    if (status >= 500) throw new SyncError(this.texts.webdavUnreachable, 'server');
+    this.check(response.status, url, response.headers.get('etag'), refusalAllowed);
     return response;
+  }
+
+  /** The answer check of every request: refused credentials, a failed precondition, a server error. */
+  private check(status: number, url: string, etag: string | null, refusalAllowed: boolean): void {
+    if (status === 401 || (status === 403 && !refusalAllowed)) throw new SyncError(this.texts.webdavAuth, 'auth');
+    if (status === 412) throw new PreconditionFailed(url, etag ?? '');
+    if (status >= 500) throw new SyncError(this.texts.webdavUnreachable, 'server');
   }
 
   /**
@@ -120,22 +132,53 @@ export class WebDavBackend implements SyncBackend {
   async list(): Promise<Listing> {
     let entries: RemoteEntry[];
     this.knownFolders.clear();
-    const response = this.walksFolders ? null : await this.propfind(`${this.baseUrl}/`, 'infinity', true);
-    if (response === null || response.status === 403) {
-      await response?.body?.cancel();
+    const answer = this.walksFolders ? null : await this.listWhole();
+    if (answer === null || answer.status === 403) {
       entries = await this.listByFolders();
       this.walksFolders = true;
-    } else if (response.status < 200 || response.status > 299) {
-      await response.body?.cancel();
-      if (EMPTY_LISTING_STATUSES.has(response.status)) return [];
+    } else if (answer.read === undefined) {
+      if (EMPTY_LISTING_STATUSES.has(answer.status)) return [];
       throw new SyncError(this.texts.syncFailed, 'server');
     } else {
-      const xml = await response.text();
-      entries = parsePropfind(xml, this.baseUrl);
-      for (const folder of parsePropfindFolders(xml, this.baseUrl)) this.knownFolders.add(folder);
+      entries = answer.read.entries;
+      for (const folder of foldersOf(answer.read)) this.knownFolders.add(folder);
     }
-    if (entries.length > 0) this.datedEtags = entries.some((entry) => entry.etag === String(entry.mtime));
+    if (entries.length > 0) this.datedEtags = answer?.read?.dated ?? entries.some((entry) => entry.etag === String(entry.mtime));
     return entries;
+  }
+
+  /**
+   * The PROPFIND of depth infinity: its status, and the read listing when it is 2xx. Asked for and
+   * read in the listing worker where there is one, through the same answer check as every request;
+   * a worker that failed, or that cannot reach a server the page reaches, is not asked again.
+   */
+  private async listWhole(): Promise<{ status: number; read?: Multistatus }> {
+    const url = `${this.baseUrl}/`;
+    const worker = this.listingWorker;
+    if (worker !== null) {
+      const headers: Record<string, string> = { Depth: 'infinity', 'Content-Type': 'application/xml' };
+      if (this.authorization !== null) headers.Authorization = this.authorization;
+      let answer;
+      try {
+        answer = await worker.list({ url, headers, body: PROPFIND_BODY, baseUrl: this.baseUrl });
+      } catch {
+        this.listingWorker = null;
+      }
+      if (answer !== undefined && !('unreachable' in answer)) {
+        this.check(answer.status, url, answer.etag, true);
+        if (answer.failure !== undefined) throw answer.failure;
+        return answer;
+      }
+    }
+    const response = await this.propfind(url, 'infinity', true);
+    if (response.status < 200 || response.status > 299) {
+      await response.body?.cancel();
+      return { status: response.status };
+    }
+    const read = parseMultistatus(await response.text(), this.baseUrl);
+    // The page reached the server where the worker could not: later listings are asked for here.
+    if (worker !== null) this.listingWorker = null;
+    return { status: response.status, read };
   }
 
   private propfind(url: string, depth: string, refusalAllowed = false): Promise<Response> {
@@ -156,9 +199,9 @@ export class WebDavBackend implements SyncBackend {
         if (folder === '' && EMPTY_LISTING_STATUSES.has(response.status)) return [];
         throw new SyncError(this.texts.syncFailed, 'server');
       }
-      const xml = await response.text();
-      out.push(...parsePropfind(xml, this.baseUrl));
-      for (const child of parsePropfindFolders(xml, this.baseUrl)) {
+      const read = parseMultistatus(await response.text(), this.baseUrl);
+      out.push(...read.entries);
+      for (const child of foldersOf(read)) {
         const below = folder === '' || child.startsWith(`${folder}/`);
         if (below && child !== folder && !seen.has(child)) {
           seen.add(child);
