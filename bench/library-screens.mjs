@@ -19,9 +19,9 @@ const BIG_COUNT = 2000;
 const SEARCH_DELAY_MS = 120;
 /** One frame at 60 Hz; an interval past 1.5 frames is a frame whose work overran. */
 const FRAME_MS = 1000 / 60;
-/** Hits the search screen shows at most, and words searched for each case. */
+/** Hits the search screen shows at most, and words searched for each case (enough for a p95 that is not the slowest). */
 const HIT_LIMIT = 200;
-const SEARCH_WORDS = 12;
+const SEARCH_WORDS = 30;
 /** Limits in seconds: opening the vault, one measuring step, the whole run. */
 const OPEN_LIMIT_S = 300;
 const STEP_LIMIT_S = 180;
@@ -180,20 +180,27 @@ try {
     // browser (script, style, layout), so a loaded machine's idle waits do not count.
     const cdp = await page.context().newCDPSession(page);
     await cdp.send('Performance.enable');
+    // Beside it the whole time of the main thread's tasks (painting included), for both.
+    let tasks = 0;
     const work = async () => {
       const { metrics } = await cdp.send('Performance.getMetrics');
       const value = (name) => metrics.find((metric) => metric.name === name)?.value ?? 0;
+      tasks = value('TaskDuration') * 1000;
       return (value('ScriptDuration') + value('RecalcStyleDuration') + value('LayoutDuration')) * 1000;
     };
     let before = await work();
+    let tasksBefore = tasks;
     const frames = await step('scrolling the notes list', STEP_LIMIT_S, () =>
       page.evaluate(() => globalThis.__scrollFrames(document.querySelector('.pa-pane--list .pa-scroll'), 900)),
     );
     const listWork = (await work()) - before;
+    const listTasks = tasks - tasksBefore;
     await page.evaluate(() => void (globalThis.__block = globalThis.__plainBlock()));
     before = await work();
+    tasksBefore = tasks;
     const floor = await step('scrolling the plain block', STEP_LIMIT_S, () => page.evaluate(() => globalThis.__scrollFrames(globalThis.__block, 900)));
     const floorWork = (await work()) - before;
+    const floorTasks = tasks - tasksBefore;
     await page.evaluate(() => globalThis.__block.remove());
     const perFrame = listWork / Math.max(1, frames.length);
     const floorPerFrame = floorWork / Math.max(1, floor.length);
@@ -201,6 +208,11 @@ try {
     const worst = Math.max(...frames);
     console.log(
       `scroll work per frame (script, style, layout)  list ${ms(perFrame)}  plain block ${ms(floorPerFrame)}  ratio ${(perFrame / floorPerFrame).toFixed(2)}x`,
+    );
+    const listTasksPerFrame = listTasks / Math.max(1, frames.length);
+    const floorTasksPerFrame = floorTasks / Math.max(1, floor.length);
+    console.log(
+      `  whole main-thread task time per frame (paint included)  list ${ms(listTasksPerFrame)}  plain block ${ms(floorTasksPerFrame)}  ratio ${(listTasksPerFrame / floorTasksPerFrame).toFixed(2)}x`,
     );
     const dropped = (samples) => samples.filter((interval) => interval > FRAME_MS * 1.5).length;
     console.log(
@@ -284,6 +296,13 @@ try {
           globalThis.__c().setQuery('');
           globalThis.__c().navigate({ name: fromList ? 'list' : 'search' });
         }, fromList);
+        // The hits of the word before are gone (their search is cleared 120 ms later), so that they
+        // are never taken for the next word's.
+        await page.waitForFunction(
+          () => globalThis.__c().getState().results.length === 0 && document.querySelector('.pa-search__head ~ .pa-scroll .pa-row') === null,
+          null,
+          { timeout: STEP_LIMIT_S * 1000, polling: 50 },
+        );
         await page.waitForTimeout(250);
         const took = await page.evaluate(
           ({ word, fromList }) =>
@@ -326,18 +345,27 @@ try {
         );
       }
     }
+    // The index's part: its search alone, and with the fragments of every hit (a row builds its own
+    // when it is drawn, so a search screen reads those of the rows in view only).
     const inIndex = await page.evaluate(
       ({ words, limit }) => {
         const store = globalThis.__c().vaultRef;
-        return words.map((word) => {
-          const start = performance.now();
+        const alone = [];
+        const withFragments = [];
+        for (const word of words) {
+          let start = performance.now();
+          store.index.search({ text: word, filters: {} }, limit);
+          alone.push(performance.now() - start);
+          start = performance.now();
           store.index.search({ text: word, filters: {} }, limit).forEach((hit) => hit.fragments);
-          return performance.now() - start;
-        });
+          withFragments.push(performance.now() - start);
+        }
+        return { alone, withFragments };
       },
       { words: words.many, limit: HIT_LIMIT },
     );
-    console.log(`  of which the index's search with ${HIT_LIMIT} hits' fragments  median ${ms(median(inIndex))}  max ${ms(Math.max(...inIndex))}`);
+    console.log(`  of which the index's search with ${HIT_LIMIT} hits  median ${ms(median(inIndex.alone))}  max ${ms(Math.max(...inIndex.alone))}`);
+    console.log(`  the same with every hit's fragments  median ${ms(median(inIndex.withFragments))}  max ${ms(Math.max(...inIndex.withFragments))}`);
     for (const where of ['search screen', "list's search field"]) {
       const samples = searchFigures[`${HIT_LIMIT} hits, ${where}`];
       if (!samples) continue;

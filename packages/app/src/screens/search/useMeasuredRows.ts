@@ -4,6 +4,9 @@
  * once drawn are measured and kept; rows not drawn yet count at the mean of the measured ones. The row
  * holding the keyboard focus stays drawn wherever the list is scrolled, so the focus never drops to the
  * page, and moving the focus to a row that is not drawn scrolls it into view first.
+ *
+ * A new list of rows is painted first with the rows in view alone; the rows around them follow once
+ * that frame is painted, so the hits of a search show after the work of the few the user sees.
  */
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type FocusEvent, type RefObject } from 'react';
 
@@ -12,6 +15,21 @@ const ROWS_BEFORE = 4;
 const ROWS_BEYOND = 8;
 /** The view's height before the first measurement, in px. */
 const FIRST_VIEW_PX = 900;
+
+/** Rows drawn around the view: none while a new list's first frame is painted. */
+export interface WindowMargins {
+  before: number;
+  beyond: number;
+}
+
+const AROUND: WindowMargins = { before: ROWS_BEFORE, beyond: ROWS_BEYOND };
+const VIEW_ONLY: WindowMargins = { before: 0, beyond: 0 };
+
+/**
+ * What the last list measured: the view's height and the mean height of its rows. A list mounted
+ * afresh (the hits of the next search) draws its first frame from them instead of from guesses.
+ */
+const lastSeen = { viewHeight: 0, rowHeight: 0 };
 
 export interface ListView {
   /** Scroll offset of the view from the list's top, in px. */
@@ -33,10 +51,16 @@ export interface MeasuredWindow {
 }
 
 /**
- * The rows to draw: those meeting the view, ROWS_BEFORE above and ROWS_BEYOND below, and `keep`
- * (the focused row) when it lies outside; `heightOf` answers a row's known or estimated height.
+ * The rows to draw: those meeting the view, `margins.before` above and `margins.beyond` below, and
+ * `keep` (the focused row) when it lies outside; `heightOf` answers a row's known or estimated height.
  */
-export function measuredWindow(count: number, heightOf: (index: number) => number, view: ListView, keep: number | null = null): MeasuredWindow {
+export function measuredWindow(
+  count: number,
+  heightOf: (index: number) => number,
+  view: ListView,
+  keep: number | null = null,
+  margins: WindowMargins = AROUND,
+): MeasuredWindow {
   if (count === 0) return { pieces: [], after: 0 };
   const tops = new Array<number>(count + 1);
   tops[0] = 0;
@@ -46,8 +70,8 @@ export function measuredWindow(count: number, heightOf: (index: number) => numbe
   while (first < count - 1 && tops[first + 1]! <= view.offset) first++;
   let last = first;
   while (last < count - 1 && tops[last + 1]! < viewEnd) last++;
-  const start = Math.max(0, first - ROWS_BEFORE);
-  const end = Math.min(count, last + 1 + ROWS_BEYOND);
+  const start = Math.max(0, first - margins.before);
+  const end = Math.min(count, last + 1 + margins.beyond);
   const drawn: number[] = [];
   if (keep !== null && keep >= 0 && keep < start) drawn.push(keep);
   for (let i = start; i < end; i++) drawn.push(i);
@@ -85,16 +109,25 @@ export function useMeasuredRows(keys: readonly string[], estimate: number): Meas
   const listRef = useRef<HTMLDivElement | null>(null);
   // Heights belong to one list of rows: new hits of another query have fragments of their own.
   const heights = useMemo(() => new Map<string, number>(), [keys]);
-  const [view, setView] = useState<ListView>({ offset: 0, height: 0 });
+  const [view, setView] = useState<ListView>(() => ({ offset: 0, height: lastSeen.viewHeight }));
   const [focused, setFocused] = useState<string | null>(null);
   const [measured, setMeasured] = useState(0);
+  // The list whose rows around the view are drawn; a new one shows the rows in view first.
+  const [around, setAround] = useState<readonly string[] | null>(null);
   const frame = useRef<number | null>(null);
   const pendingFocus = useRef<string | null>(null);
+  const viewRead = useRef(false);
+  const scrolling = useRef<HTMLElement | null>(null);
 
+  // Found once: reading the ancestors' computed styles makes the browser work out every style first.
   const scroller = useCallback((): HTMLElement | null => {
-    for (let at = listRef.current?.parentElement ?? null; at !== null; at = at.parentElement) {
+    const list = listRef.current;
+    const known = scrolling.current;
+    if (known !== null && list !== null && known.contains(list)) return known;
+    scrolling.current = null;
+    for (let at = list?.parentElement ?? null; at !== null; at = at.parentElement) {
       const { overflowY } = getComputedStyle(at);
-      if (overflowY === 'auto' || overflowY === 'scroll') return at;
+      if (overflowY === 'auto' || overflowY === 'scroll') return (scrolling.current = at);
     }
     return null;
   }, []);
@@ -105,6 +138,7 @@ export function useMeasuredRows(keys: readonly string[], estimate: number): Meas
     if (list === null || outer === null) return;
     const top = list.getBoundingClientRect().top - outer.getBoundingClientRect().top + outer.scrollTop;
     const next = { offset: Math.max(0, outer.scrollTop - top), height: outer.clientHeight };
+    if (next.height > 0) lastSeen.viewHeight = next.height;
     setView((prev) => (prev.offset === next.offset && prev.height === next.height ? prev : next));
   }, [scroller]);
 
@@ -127,16 +161,29 @@ export function useMeasuredRows(keys: readonly string[], estimate: number): Meas
     };
   }, [scroller, readView]);
 
+  // Once the first frame of a new list is painted, the rows around the view are drawn too.
+  useEffect(() => {
+    if (around === keys) return undefined;
+    let timer: ReturnType<typeof setTimeout> | null = null;
+    const painted = requestAnimationFrame(() => {
+      timer = setTimeout(() => setAround(keys), 0);
+    });
+    return () => {
+      cancelAnimationFrame(painted);
+      if (timer !== null) clearTimeout(timer);
+    };
+  }, [keys, around]);
+
   let known = 0;
   let total = 0;
   for (const height of heights.values()) {
     known++;
     total += height;
   }
-  const fallback = known > 0 ? total / known : estimate;
+  const fallback = known > 0 ? total / known : lastSeen.rowHeight > 0 ? lastSeen.rowHeight : estimate;
   const heightOf = (index: number) => heights.get(keys[index]!) ?? fallback;
   const focusedIndex = focused === null ? -1 : keys.indexOf(focused);
-  const window = measuredWindow(keys.length, heightOf, view, focusedIndex >= 0 ? focusedIndex : null);
+  const window = measuredWindow(keys.length, heightOf, view, focusedIndex >= 0 ? focusedIndex : null, around === keys ? AROUND : VIEW_ONLY);
   void measured;
 
   // Measures the rows just drawn; a height that was not known yet redraws the window once more.
@@ -153,8 +200,17 @@ export function useMeasuredRows(keys: readonly string[], estimate: number): Meas
         changed = true;
       }
     }
-    if (changed) setMeasured((n) => n + 1);
-    if (view.height === 0) readView();
+    if (changed) {
+      let sum = 0;
+      for (const height of heights.values()) sum += height;
+      if (heights.size > 0) lastSeen.rowHeight = sum / heights.size;
+      setMeasured((n) => n + 1);
+    }
+    // The view is read once the rows are laid out (a read that costs no layout of its own then).
+    if (!viewRead.current || view.height === 0) {
+      viewRead.current = true;
+      readView();
+    }
     const wanted = pendingFocus.current;
     if (wanted !== null) {
       const index = keys.indexOf(wanted);
