@@ -135,10 +135,15 @@ export class IndexEntry implements IndexedNote {
     return this.lowered;
   }
 
-  /** The normalised copy of the text when it is the text kept ("speed" mode), made now if need be; else null. */
+  /**
+   * The normalised form of the text when this entry has made it already, else null: nothing is made
+   * here. Made for every note as its terms are, the normalised copies would all be new while the
+   * plain texts they replace (those of a snapshot) wait for the collector, so the open's memory
+   * would peak at both; they are made for a note when a search first reads it instead.
+   */
   normalizedIfKept(plain: string): string | null {
-    if (this.stored === plain) return this.normalized;
-    return this.lowered !== null && plain.length === this.lowered.length && this.plain === plain ? this.lowered : null;
+    if (this.lowered === null) return null;
+    return plain.length === this.lowered.length && (this.stored === plain || this.plain === plain) ? this.lowered : null;
   }
 
   /** Keeps the plain text (its normalised form made when first needed), or lets both go (null). */

@@ -272,7 +272,7 @@ export class SearchIndex {
   private makeTerms(slotNo: number, slot: Slot, plain: string): void {
     const terms = this.terms_;
     slot.titleTerms = this.counter.titleTerms(terms, slot.entry.meta.title);
-    // "speed" mode keeps the normalised text for phrases and fragments, so it is made here once either way.
+    // A normalised copy made already is read; otherwise the terms are read from the text itself.
     const body = this.counter.bodyTerms(terms, plain, slot.entry.normalizedIfKept(plain));
     slot.bodyTerms = body.ids;
     if (terms.inBulk) {
