@@ -1,8 +1,8 @@
 // The vault bench in the real app: the generated 10,000-note vault of bench/corpus.ts written to a
 // real folder and opened by the test build under WebKitWebDriver, cold (no snapshot), warm (a fresh
 // snapshot) and stale (one note changed outside), each from launch until the list shows every note,
-// with the bridge requests each cost; then in one warm session the saves until settled, the first
-// search and the snapshot write. Baselines of the same run: the same opens over the same bytes in a
+// with the bridge requests each cost; then in one warm session the saves until settled (of many notes,
+// and of one note again and again), the first search and the snapshot write. Baselines of the same run: the same opens over the same bytes in a
 // memory storage inside the same web view, and SQLite FTS5 (through python3) indexing the same files.
 // Beside them, the machine's price of memory: the first write to a fresh page, and how many pages the
 // web view and the host touched first until a warm open's list showed (at the 11–15 µs a page measured
@@ -32,6 +32,7 @@ const binary = join(buildDir, 'src/pernoka-desktop-test');
 const SESSION_ONLY = process.env.BENCH_VAULT_SESSION === '1';
 const RUNS = SESSION_ONLY ? 1 : Math.max(1, Number(process.env.BENCH_VAULT_RUNS ?? 3));
 const SAVES = 60;
+const SAVES_AGAIN = 30;
 const READY_TIMEOUT_MS = 240_000;
 /** Limits in seconds: one launch until its list shows, one measuring call into the page, closing a launch, the whole run. */
 const LAUNCH_LIMIT_S = 300;
@@ -248,6 +249,8 @@ async function main() {
     const vaultPss = session.pss();
     const paths = notes.filter((_, at) => at % 97 === 0).map((note) => note.path);
     const saved = await session.call('saves', paths, SAVES);
+    // One note saved again and again, as typing does: its put is queued already, only the note is written.
+    const again = await session.call('saves', [notes[4321].path], SAVES_AGAIN);
     // The host's writes a save needs, alone, on other notes than the saves wrote (their first write each).
     const floorPaths = notes.filter((_, at) => at % 89 === 5).map((note) => note.path);
     const floor = await session.call('durableFloor', floorPaths, SAVES);
@@ -316,6 +319,7 @@ async function main() {
     row(`save settled p95 (${SAVES} saves)`, fmt(quantile(saved.ms, 0.95)), '(goal ≤ 16 ms)');
     row('  host writes a save needs, alone: p50 / p95', `${fmt(quantile(floor.ms, 0.5))} / ${fmt(floorP95)}`, 'the note and the change queue written atomically, side by side');
     ratio('save settled p95 / host writes alone p95', quantile(saved.ms, 0.95), floorP95, '≤ 1.5×');
+    row(`  one note saved again: p50 / p95 (${SAVES_AGAIN} saves)`, `${fmt(quantile(again.ms, 0.5))} / ${fmt(quantile(again.ms, 0.95))}`, `its put queued already; requests per save: median ${median(again.requests)}`);
     row('  of which p50: save resolved / list changed', `${fmt(quantile(saved.phases.saved, 0.5))} / ${fmt(quantile(saved.phases.listed, 0.5))}`);
     row('  of which p50: first request → last answer', fmt(quantile(saved.phases.host, 0.5)));
     row('  of which p50 / p95: last answer → settled', `${fmt(quantile(saved.phases.afterHost, 0.5))} / ${fmt(quantile(saved.phases.afterHost, 0.95))}`);
