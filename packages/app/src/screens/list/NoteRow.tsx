@@ -1,13 +1,20 @@
 /** One note in the notes list and the archive: title, marks, snippet and meta, swipes and a long press. */
-import { memo, type DragEvent, type PointerEvent } from 'react';
+import { memo, type DragEvent, type MouseEvent, type PointerEvent } from 'react';
 import { FolderIcon, LockIcon, PaperclipIcon, PinIcon, joinClasses, type HapticKind } from '@pernoka/ui';
 import { useAppSelector, useStrings } from '../../app/hooks';
 import { relativeTime } from '../../format';
+import type { UiStrings } from '../../i18n';
 import type { NoteRecord } from '../../model';
 import { useLongPress, useSwipe } from '../../shell/gestures';
 
 /** The drag type that carries a note's vault path to the library. */
 export const NOTE_DRAG_TYPE = 'application/x-pernoka-note';
+
+/** Hands a note's path to a drag of its row. */
+export function startNoteDrag(event: DragEvent<HTMLElement>, path: string): void {
+  event.dataTransfer.setData(NOTE_DRAG_TYPE, path);
+  event.dataTransfer.effectAllowed = 'move';
+}
 
 export interface NoteRowProps {
   note: NoteRecord;
@@ -24,60 +31,61 @@ export interface NoteRowProps {
   folderHint?: string | null;
 }
 
-export const NoteRow = memo(function NoteRow({
+/** The pointer handlers a row passes to the swipe and the long press. */
+export interface RowPointerHandlers {
+  onPointerDown?: (event: PointerEvent<HTMLElement>) => void;
+  onPointerMove?: (event: PointerEvent<HTMLElement>) => void;
+  onPointerUp?: (event: PointerEvent<HTMLElement>) => void;
+  onPointerCancel?: (event: PointerEvent<HTMLElement>) => void;
+  onPointerLeave?: (event: PointerEvent<HTMLElement>) => void;
+  onContextMenu?: (event: MouseEvent<HTMLElement>) => void;
+}
+
+export interface NoteRowViewProps {
+  note: NoteRecord;
+  strings: UiStrings;
+  /** The relative time of the note's last change. */
+  updated: string;
+  selected: boolean;
+  compact: boolean;
+  onOpen: () => void;
+  /** The swipe's displacement in px (0 at rest), how far its underlay shows, and whether it settles. */
+  offset?: number;
+  reveal?: number;
+  releasing?: boolean;
+  rightLabel?: string | undefined;
+  leftLabel?: string | undefined;
+  draggable: boolean;
+  onDragStart?: ((event: DragEvent<HTMLButtonElement>) => void) | undefined;
+  folderHint?: string | null | undefined;
+  /** Left out where the list around the rows hears the pointer for all of them. */
+  pointer?: RowPointerHandlers | undefined;
+}
+
+/**
+ * The row as it is drawn, from its props alone: no state and no subscription of its own, so a row
+ * that scrolls into a long list costs its elements and nothing more.
+ */
+export const NoteRowView = memo(function NoteRowView({
   note,
-  selected = false,
-  compact = false,
+  strings,
+  updated,
+  selected,
+  compact,
   onOpen,
-  onSwipeRight,
-  onSwipeLeft,
-  onLongPress,
-  haptic,
+  offset = 0,
+  reveal = 0,
+  releasing = false,
   rightLabel,
   leftLabel,
-  draggable = false,
+  draggable,
+  onDragStart,
   folderHint,
-}: NoteRowProps) {
-  const strings = useStrings();
-  // The relative time is read again at every change of the state, as the rest of the screen is drawn;
-  // the row itself is drawn again only when that text (or one of its props) changed.
-  const updated = useAppSelector(() => relativeTime(note.updatedAt, strings));
-  const swipe = useSwipe({
-    ...(onSwipeRight ? { onRight: onSwipeRight } : {}),
-    ...(onSwipeLeft ? { onLeft: onSwipeLeft } : {}),
-    ...(haptic ? { haptic } : {}),
-  });
-  const press = useLongPress(onLongPress, haptic);
-  const { offset, reveal, releasing, handlers } = swipe;
+  pointer,
+}: NoteRowViewProps) {
   const title = note.title || strings.app.untitled;
-
-  const pointer = {
-    onPointerDown(event: PointerEvent<HTMLElement>) {
-      handlers.onPointerDown?.(event);
-      press.onPointerDown();
-    },
-    onPointerMove(event: PointerEvent<HTMLElement>) {
-      handlers.onPointerMove?.(event);
-    },
-    onPointerUp(event: PointerEvent<HTMLElement>) {
-      handlers.onPointerUp?.(event);
-      press.onPointerUp();
-    },
-    onPointerCancel(event: PointerEvent<HTMLElement>) {
-      handlers.onPointerCancel?.(event);
-      press.onPointerUp();
-    },
-    onPointerLeave: press.onPointerLeave,
-    onContextMenu: press.onContextMenu,
-  };
-
-  const onDragStart = (event: DragEvent<HTMLButtonElement>) => {
-    event.dataTransfer.setData(NOTE_DRAG_TYPE, note.path);
-    event.dataTransfer.effectAllowed = 'move';
-  };
-
   return (
-    <div className="pa-row-shell">
+    <div className="pa-row-shell" data-path={note.path}>
       {offset !== 0 && (
         <div
           className={joinClasses('pa-row__underlay', offset > 0 ? 'pa-row__underlay--start' : 'pa-row__underlay--end')}
@@ -100,7 +108,7 @@ export const NoteRow = memo(function NoteRow({
         style={offset !== 0 ? { transform: `translateX(${offset}px)` } : undefined}
         onClick={onOpen}
         draggable={draggable}
-        {...(draggable ? { onDragStart } : {})}
+        {...(draggable && onDragStart ? { onDragStart } : {})}
         {...pointer}
       >
         <span className="pa-row__body">
@@ -131,10 +139,78 @@ export const NoteRow = memo(function NoteRow({
                 {' · '}
               </>
             ) : null}
-            {updated} · {strings.list.words(note.wordCount)}
+            {`${updated} · ${strings.list.words(note.wordCount)}`}
           </span>
         </span>
       </button>
     </div>
+  );
+});
+
+/** A row with gestures of its own, for short lists that hand every row its own handlers. */
+export const NoteRow = memo(function NoteRow({
+  note,
+  selected = false,
+  compact = false,
+  onOpen,
+  onSwipeRight,
+  onSwipeLeft,
+  onLongPress,
+  haptic,
+  rightLabel,
+  leftLabel,
+  draggable = false,
+  folderHint,
+}: NoteRowProps) {
+  const strings = useStrings();
+  // The relative time is read again at every change of the state, as the rest of the screen is drawn;
+  // the row itself is drawn again only when that text (or one of its props) changed.
+  const updated = useAppSelector(() => relativeTime(note.updatedAt, strings));
+  const swipe = useSwipe({
+    ...(onSwipeRight ? { onRight: onSwipeRight } : {}),
+    ...(onSwipeLeft ? { onLeft: onSwipeLeft } : {}),
+    ...(haptic ? { haptic } : {}),
+  });
+  const press = useLongPress(onLongPress, haptic);
+  const { handlers } = swipe;
+
+  const pointer: RowPointerHandlers = {
+    onPointerDown(event) {
+      handlers.onPointerDown?.(event);
+      press.onPointerDown();
+    },
+    onPointerMove(event) {
+      handlers.onPointerMove?.(event);
+    },
+    onPointerUp(event) {
+      handlers.onPointerUp?.(event);
+      press.onPointerUp();
+    },
+    onPointerCancel(event) {
+      handlers.onPointerCancel?.(event);
+      press.onPointerUp();
+    },
+    onPointerLeave: press.onPointerLeave,
+    onContextMenu: press.onContextMenu,
+  };
+
+  return (
+    <NoteRowView
+      note={note}
+      strings={strings}
+      updated={updated}
+      selected={selected}
+      compact={compact}
+      onOpen={onOpen}
+      offset={swipe.offset}
+      reveal={swipe.reveal}
+      releasing={swipe.releasing}
+      rightLabel={rightLabel}
+      leftLabel={leftLabel}
+      draggable={draggable}
+      onDragStart={(event) => startNoteDrag(event, note.path)}
+      folderHint={folderHint}
+      pointer={pointer}
+    />
   );
 });

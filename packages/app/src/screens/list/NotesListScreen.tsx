@@ -1,29 +1,23 @@
 /** The notes of the chosen scope, folder or tag: header, search field, windowed rows and row actions. */
-import { memo, useCallback, useEffect, useMemo, useRef, useState, type KeyboardEvent, type RefObject } from 'react';
+import { memo, useCallback, useEffect, useMemo, useRef, useState, type KeyboardEvent } from 'react';
 import { Button, Fab, IconButton, PlusIcon, SearchIcon, joinClasses } from '@pernoka/ui';
 import { useApp, useAppState, useStrings } from '../../app/hooks';
 import { useLayout } from '../../app/layout';
 import type { NoteRecord } from '../../model';
 import { isSystemFolder } from '../../notes';
-import { EmptyScreenState, ErrorRow, ListSkeleton, LockedRowsPlaceholder, ScreenSection } from '../../shell/placeholders';
+import { EmptyScreenState, ErrorRow, ListSkeleton, LockedRowsPlaceholder } from '../../shell/placeholders';
 import { MenuIcon } from '../../shell/icons';
 import { SyncIndicator } from '../../shell/SyncIndicator';
 import { usePullGesture } from '../../shell/gestures';
 import { AttachmentFolderList } from '../attachments/AttachmentFolderList';
-import { folderHintOf } from './list-model';
-import { NoteListRows, type RowSource } from './list-rows';
-import { NoteRow } from './NoteRow';
+import { NoteListRows } from './list-rows';
 import { NoteRowMenus, type ListDialog } from './NoteRowMenus';
-import { useVirtualRows } from './useVirtualRows';
+import type { RowGestureActions } from './useRowGestures';
+import { WindowedRows } from './WindowedRows';
+import './notes-list.css';
 
 export const ROW_HEIGHT = 74;
 
-interface RowActions {
-  open: () => void;
-  swipeRight: () => void;
-  swipeLeft: () => void;
-  longPress: () => void;
-}
 export const ROW_HEIGHT_COMPACT = 58;
 
 const quietly = (work: Promise<unknown>) => void work.catch(() => undefined);
@@ -75,80 +69,6 @@ const ListSearchField = memo(function ListSearchField({
   );
 });
 
-/** Up and Down move the focus to the row above or below; Enter on a row opens it, as a button does. */
-function moveRowFocus(event: KeyboardEvent<HTMLElement>): void {
-  if (event.key !== 'ArrowDown' && event.key !== 'ArrowUp') return;
-  const current = (event.target as HTMLElement).closest('.pa-row');
-  if (current === null) return;
-  const rows = [...event.currentTarget.querySelectorAll<HTMLElement>('.pa-row')];
-  const next = rows[rows.indexOf(current as HTMLElement) + (event.key === 'ArrowDown' ? 1 : -1)];
-  event.preventDefault();
-  if (next === undefined) return;
-  next.focus();
-  next.scrollIntoView({ block: 'nearest' });
-}
-
-interface WindowedRowsProps {
-  rows: RowSource;
-  rowHeight: number;
-  /** Another folder, tag or scope starts the list at its top. */
-  listKey: string;
-  scroller: RefObject<HTMLElement | null>;
-  compactRows: boolean;
-  selectedPath: string | null;
-  draggable: boolean;
-  folder: string | null;
-  includeSubfolders: boolean;
-  actionsOf: (note: NoteRecord) => RowActions;
-}
-
-/**
- * The rows of the window with their spacers. The window's scroll state lives here: a scroll step
- * draws these rows again, not the header, the search field and the menus of the screen around them.
- */
-const WindowedRows = memo(function WindowedRows({
-  rows,
-  rowHeight,
-  listKey,
-  scroller,
-  compactRows,
-  selectedPath,
-  draggable,
-  folder,
-  includeSubfolders,
-  actionsOf,
-}: WindowedRowsProps) {
-  const { list } = useStrings();
-  const view = useVirtualRows(rows.length, rowHeight, listKey, scroller);
-  return (
-    <>
-      {view.before > 0 && <div aria-hidden="true" style={{ blockSize: view.before }} />}
-      {rows.slice(view.start, view.end).map((row) =>
-        row.kind === 'section' ? (
-          <ScreenSection key={row.key}>{row.label}</ScreenSection>
-        ) : (
-          <div role="listitem" key={row.key}>
-            <NoteRow
-              note={row.note}
-              compact={compactRows}
-              selected={row.note.path === selectedPath}
-              onOpen={actionsOf(row.note).open}
-              onSwipeRight={actionsOf(row.note).swipeRight}
-              onSwipeLeft={actionsOf(row.note).swipeLeft}
-              rightLabel={row.note.pinned ? list.unpin : list.pin}
-              leftLabel={row.note.archived ? list.unarchive : list.archive}
-              onLongPress={actionsOf(row.note).longPress}
-              draggable={draggable}
-              folderHint={includeSubfolders ? folderHintOf(row.note.path, folder) : null}
-            />
-          </div>
-        ),
-      )}
-      {view.after > 0 && <div aria-hidden="true" style={{ blockSize: view.after }} />}
-    </>
-  );
-});
-
 export interface NotesListScreenProps {
   embedded?: boolean;
   compactRows?: boolean;
@@ -178,23 +98,26 @@ export function NotesListScreen({ embedded = false, compactRows = false }: Notes
     () => derived.rows(notes, { scope, folder, tag, includeSubfolders }, mode, strings),
     [derived, notes, scope, folder, tag, includeSubfolders, mode, strings, sortByFolder],
   );
-  // The actions of a row, made once per record: rows whose note did not change are not drawn again.
-  const rowActions = useMemo(() => new WeakMap<NoteRecord, RowActions>(), [controller]);
-  const actionsOf = useCallback(
-    (note: NoteRecord): RowActions => {
-      let actions = rowActions.get(note);
-    if (actions === undefined) {
-      actions = {
-        open: () => controller.openNote(note.path),
-        swipeRight: () => quietly(controller.setPinned(note.path, !note.pinned)),
-        swipeLeft: () => quietly(controller.archive(note.path, !note.archived)),
-        longPress: () => setDialog({ kind: 'menu', note }),
-      };
-      rowActions.set(note, actions);
+  // Opening a row's note, made once per record: rows whose note did not change are not drawn again.
+  const opens = useMemo(() => new WeakMap<NoteRecord, () => void>(), [controller]);
+  const openOf = useCallback(
+    (note: NoteRecord) => {
+      let open = opens.get(note);
+      if (open === undefined) {
+        open = () => controller.openNote(note.path);
+        opens.set(note, open);
       }
-      return actions;
+      return open;
     },
-    [rowActions, controller],
+    [opens, controller],
+  );
+  const rowActions = useMemo<RowGestureActions>(
+    () => ({
+      swipeRight: (note) => quietly(controller.setPinned(note.path, !note.pinned)),
+      swipeLeft: (note) => quietly(controller.archive(note.path, !note.archived)),
+      longPress: (note) => setDialog({ kind: 'menu', note }),
+    }),
+    [controller],
   );
   const rowHeight = compactRows ? ROW_HEIGHT_COMPACT : ROW_HEIGHT;
   const scroller = useRef<HTMLDivElement | null>(null);
@@ -239,23 +162,26 @@ export function NotesListScreen({ embedded = false, compactRows = false }: Notes
     );
   } else {
     content = (
-      <div role="list" aria-label={list.listLabel} onKeyDown={moveRowFocus}>
-        {screen === 'error' && state.syncError !== null && (
-          <ErrorRow message={state.syncError} onRetry={() => quietly(controller.syncNow({ byHand: true }))} />
-        )}
-        <WindowedRows
-          rows={rows}
-          rowHeight={rowHeight}
-          listKey={`${scope}\n${folder ?? ''}\n${tag ?? ''}`}
-          scroller={scroller}
-          compactRows={compactRows}
-          selectedPath={selectedPath}
-          draggable={!narrow}
-          folder={folder}
-          includeSubfolders={includeSubfolders}
-          actionsOf={actionsOf}
-        />
-      </div>
+      <WindowedRows
+        rows={rows}
+        rowHeight={rowHeight}
+        listKey={`${scope}\n${folder ?? ''}\n${tag ?? ''}`}
+        label={list.listLabel}
+        scroller={scroller}
+        compactRows={compactRows}
+        selectedPath={selectedPath}
+        draggable={!narrow}
+        folder={folder}
+        includeSubfolders={includeSubfolders}
+        openOf={openOf}
+        actions={rowActions}
+        clock={Date.now()}
+        lead={
+          screen === 'error' && state.syncError !== null ? (
+            <ErrorRow message={state.syncError} onRetry={() => quietly(controller.syncNow({ byHand: true }))} />
+          ) : null
+        }
+      />
     );
   }
 

@@ -1,5 +1,5 @@
 /** The window of rows a long list renders: every row up to 100, else the rows around the view. */
-import { useEffect, useLayoutEffect, useState, type RefObject } from 'react';
+import { useEffect, useLayoutEffect, useRef, useState, type RefObject } from 'react';
 
 /** Lists of this many rows or fewer render whole. */
 export const WINDOWING_THRESHOLD = 100;
@@ -74,4 +74,40 @@ export function useVirtualRows(count: number, rowHeight: number, listKey: string
   }, [scroller]);
 
   return rowWindow(count, rowHeight, current);
+}
+
+/** The block size most of `heights` share (told apart to a tenth of a px), or null when none is above 0. */
+export function commonHeight(heights: readonly number[]): number | null {
+  const counts = new Map<number, { height: number; count: number }>();
+  let best: { height: number; count: number } | null = null;
+  for (const height of heights) {
+    if (!(height > 0)) continue;
+    const key = Math.round(height * 10);
+    const group = counts.get(key) ?? { height, count: 0 };
+    group.count++;
+    counts.set(key, group);
+    if (best === null || group.count > best.count) best = group;
+  }
+  return best === null ? null : best.height;
+}
+
+/**
+ * The block size the note rows of `list` are drawn at, measured once the first rows are drawn (and
+ * again when they turn compact or back): the title, two lines of snippet and the meta line make a
+ * row taller than its least height, and a window placed by the least height shows other rows than
+ * the offset stands for. Null until measured (and where nothing is laid out).
+ */
+export function useDrawnRowHeight(list: RefObject<HTMLElement | null>, compact: boolean): number | null {
+  const [drawn, setDrawn] = useState<{ compact: boolean; height: number } | null>(null);
+  const measuredFor = useRef<boolean | null>(null);
+  useLayoutEffect(() => {
+    const element = list.current;
+    if (element === null || measuredFor.current === compact) return;
+    const items = [...element.querySelectorAll<HTMLElement>(':scope > [role=listitem]')].slice(0, 40);
+    if (items.length === 0) return;
+    measuredFor.current = compact;
+    const height = commonHeight(items.map((item) => item.getBoundingClientRect().height));
+    if (height !== null) setDrawn({ compact, height });
+  });
+  return drawn !== null && drawn.compact === compact ? drawn.height : null;
 }

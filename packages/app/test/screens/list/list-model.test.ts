@@ -3,7 +3,7 @@ import { describe, expect, it } from 'vitest';
 import { stringsFor } from '../../../src/i18n';
 import type { NoteRecord } from '../../../src/model';
 import { filterNotes, flattenNoteRows, folderHintOf, groupNoteSections, sortNotes, type ListFilter } from '../../../src/screens/list/list-model';
-import { rowWindow } from '../../../src/screens/list/useVirtualRows';
+import { commonHeight, rowWindow } from '../../../src/screens/list/useVirtualRows';
 import { record } from '../../search/fixtures';
 
 const note = (path: string, extra: Partial<NoteRecord> = {}): NoteRecord => record(path, '', { id: path, title: path, ...extra });
@@ -112,5 +112,16 @@ describe('rowWindow', () => {
 
   it('counts the measured height in rows, rounding up', () => {
     expect(rowWindow(500, 58, { offset: 0, height: 600 }).end).toBe(Math.ceil(600 / 58) + 40);
+  });
+});
+
+describe('commonHeight', () => {
+  it.each<[string, number[], number | null]>([
+    ['nothing laid out', [0, 0], null],
+    ['no rows', [], null],
+    ['the height most rows share, a short row and a section aside', [104.25, 74, 104.27, 35.2, 104.25], 104.25],
+    ['of equally many, the first to be seen that often', [88, 104, 104, 88], 104],
+  ])('%s', (_name, heights, expected) => {
+    expect(commonHeight(heights)).toBe(expected);
   });
 });

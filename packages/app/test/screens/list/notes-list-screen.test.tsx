@@ -46,6 +46,42 @@ describe('NotesListScreen', () => {
     expect(meta()).toMatch(/^5 минут назад · /);
   });
 
+  it.each([
+    ['a touch swipe to the right pins', 'touch', 120, { pinned: true, archived: false }],
+    ['a pen swipe to the left archives', 'pen', -120, { pinned: false, archived: true }],
+    ['a short swipe does nothing', 'touch', 40, { pinned: false, archived: false }],
+    ['a mouse never swipes', 'mouse', 120, { pinned: false, archived: false }],
+  ])('%s the row under it, heard by the list', async (_name, pointerType, dx, expected) => {
+    const { view, controller } = await listOf(120);
+    const row = [...view.container.querySelectorAll<HTMLElement>('.pa-row')].find((el) => el.textContent?.includes('Заметка 5'))!;
+    fireEvent.pointerDown(row, { pointerType, clientX: 200, clientY: 10, pointerId: 1 });
+    // Resting at the end, so that the release is no flick.
+    for (const x of [210, 200 + dx / 2, 200 + dx, 200 + dx]) fireEvent.pointerMove(row, { pointerType, clientX: x, clientY: 12, pointerId: 1 });
+    const underlays = view.container.querySelectorAll('.pa-row__underlay');
+    expect(underlays.length).toBe(pointerType === 'mouse' ? 0 : 1);
+    if (underlays.length === 1) expect(underlays[0]!.closest('.pa-row-shell')?.textContent).toContain('Заметка 5');
+    await act(async () => void fireEvent.pointerUp(row, { pointerType, pointerId: 1 }));
+    const note = controller.getState().notes.find((n) => n.title === 'Заметка 5')!;
+    expect({ pinned: note.pinned, archived: note.archived }).toEqual(expected);
+  });
+
+  it("opens the row menu of the row held down, and a press let go early or moved off the row opens none", async () => {
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
+    const { view } = await listOf(3);
+    const rows = [...view.container.querySelectorAll<HTMLElement>('.pa-row')];
+    fireEvent.pointerDown(rows[1]!, { pointerType: 'mouse', pointerId: 1 });
+    act(() => void vi.advanceTimersByTime(300));
+    fireEvent.pointerUp(rows[1]!, { pointerType: 'mouse', pointerId: 1 });
+    fireEvent.pointerDown(rows[1]!, { pointerType: 'mouse', pointerId: 1 });
+    fireEvent.pointerOut(rows[1]!, { pointerType: 'mouse', pointerId: 1, relatedTarget: rows[2] });
+    act(() => void vi.advanceTimersByTime(600));
+    expect(screen.queryByRole('menu')).toBeNull();
+    fireEvent.pointerDown(rows[2]!, { pointerType: 'mouse', pointerId: 1 });
+    act(() => void vi.advanceTimersByTime(600));
+    expect(within(screen.getByRole('menu')).getAllByRole('menuitem').length).toBeGreaterThan(0);
+    expect(screen.getByRole('dialog').textContent).toContain('Заметка 2');
+  });
+
   it("shows an encrypted note's row muted and offers removing the encryption, neither duplicate nor export", async () => {
     const harness = await bootedWithVault({ 'Тайна.md.enc': 'PERNOKA-ENC', 'План.md': '# План\n\nтекст' });
     resizeWindow(1400);
