@@ -124,6 +124,30 @@ interface LoopUse {
 const loopUse = (before?: LoopUse): LoopUse =>
   (performance as unknown as { eventLoopUtilization(before?: LoopUse): LoopUse }).eventLoopUtilization(before);
 
+const { readFileSync } = await load('node:fs');
+/**
+ * The CPU time the main thread ran, in milliseconds (Linux: the thread's schedstat), or null. On a
+ * loaded machine the event loop's active time also counts the time the thread waited for a core.
+ */
+function mainThreadCpuMs(): number | null {
+  try {
+    return Number(String(readFileSync(`/proc/self/task/${process.pid}/schedstat`, 'utf8')).split(' ')[0]) / 1e6;
+  } catch {
+    return null;
+  }
+}
+
+/** The main thread's active time (event loop) and CPU time of `work`. */
+async function mainThreadTime(work: () => Promise<unknown>): Promise<{ active: number; cpu: number | null }> {
+  const before = loopUse();
+  const cpuBefore = mainThreadCpuMs();
+  await work();
+  const cpuAfter = mainThreadCpuMs();
+  return { active: loopUse(before).active, cpu: cpuBefore === null || cpuAfter === null ? null : cpuAfter - cpuBefore };
+}
+
+const median = (values: number[]) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+
 /** Polls until `done` answers true; fails with `what` after `limitMs`. */
 async function until(done: () => boolean, what: string, limitMs: number): Promise<void> {
   const end = performance.now() + limitMs;
@@ -175,22 +199,33 @@ it('through the scheduler: a saved edit on the target, and the main-thread time 
     console.log(`sync: saved edit → on the target ${fixed(editMs)} ms; the 5000 ms debounce + one run (${fixed(runMs)} ms, measured now) = ${fixed(baseline)} ms; ratio ${(editMs / baseline).toFixed(2)}`);
 
     // A no-op run started by the scheduler (coming back online), its main-thread time: the event
-    // loop's active time from the start of the run to its end, network waits not counted.
-    controller.setOnline(false);
-    let before = loopUse();
-    const startedAt = state().sync.lastSyncAt;
-    start = performance.now();
-    controller.setOnline(true);
-    await until(() => state().sync.lastSyncAt !== startedAt && state().sync.state === 'synced', 'the scheduled run did not end', 20_000);
-    let spent = loopUse(before);
-    const wallMs = ms(start);
-    const runActive = spent.active;
+    // loop's active time from the start of the run to its end, network waits not counted, and the
+    // thread's CPU time. The median of five runs, beside the median of three bare listings.
+    const runs: { active: number; cpu: number | null; wall: number }[] = [];
+    for (let round = 0; round < 5; round++) {
+      controller.setOnline(false);
+      const startedAt = state().sync.lastSyncAt;
+      start = performance.now();
+      const spent = await mainThreadTime(async () => {
+        controller.setOnline(true);
+        await until(() => state().sync.lastSyncAt !== startedAt && state().sync.state === 'synced', 'the scheduled run did not end', 20_000);
+      });
+      runs.push({ ...spent, wall: ms(start) });
+      await new Promise((resolve) => setTimeout(resolve, 200));
+    }
     const auth = `Basic ${toBase64(utf8Encode(`${server.username}:${server.password}`))}`;
-    before = loopUse();
-    await (await fetch(server.baseUrl, { method: 'PROPFIND', headers: { Authorization: auth, Depth: 'infinity' } })).text();
-    spent = loopUse(before);
-    console.log(`sync: scheduled no-op run over ${notes.length} notes: ${fixed(runActive)} ms of main-thread time in ${fixed(wallMs)} ms (${state().sync.state}, pushed ${state().sync.pushed ?? 0}); a bare PROPFIND of the collection read as text: ${fixed(spent.active)} ms; ratio ${(runActive / spent.active).toFixed(2)}`);
-    console.log(`goals: saved edit on the target ≤ 6000 ms: ${editMs <= 6000 ? 'met' : 'missed'} (${fixed(editMs)} ms); scheduled no-op run ≤ 50 ms of main-thread time: ${runActive <= 50 ? 'met' : 'missed'} (${fixed(runActive)} ms)`);
+    const bare: { active: number; cpu: number | null }[] = [];
+    for (let round = 0; round < 3; round++) {
+      bare.push(await mainThreadTime(async () => (await fetch(server.baseUrl, { method: 'PROPFIND', headers: { Authorization: auth, Depth: 'infinity' } })).text()));
+    }
+    const runActive = median(runs.map((run) => run.active));
+    const bareActive = median(bare.map((run) => run.active));
+    const cpuKnown = runs.every((run) => run.cpu !== null);
+    const runCpu = cpuKnown ? median(runs.map((run) => run.cpu!)) : NaN;
+    const bareCpu = cpuKnown ? median(bare.map((run) => run.cpu!)) : NaN;
+    console.log(`sync: scheduled no-op run over ${notes.length} notes (median of ${runs.length}): ${fixed(runActive)} ms of main-thread time (event loop active; each run ${runs.map((run) => fixed(run.active)).join(', ')}) in ${fixed(median(runs.map((run) => run.wall)))} ms (${state().sync.state}, pushed ${state().sync.pushed ?? 0}); a bare PROPFIND of the collection read as text: ${fixed(bareActive)} ms; ratio ${(runActive / bareActive).toFixed(2)}`);
+    if (cpuKnown) console.log(`sync: the same as the main thread's CPU time: the run ${fixed(runCpu)} ms (each ${runs.map((run) => fixed(run.cpu!)).join(', ')}), the bare PROPFIND ${fixed(bareCpu)} ms; ratio ${(runCpu / bareCpu).toFixed(2)}`);
+    console.log(`goals: saved edit on the target ≤ 6000 ms: ${editMs <= 6000 ? 'met' : 'missed'} (${fixed(editMs)} ms); scheduled no-op run ≤ 50 ms of main-thread time: ${runActive <= 50 ? 'met' : 'missed'} (${fixed(runActive)} ms active${cpuKnown ? `, ${fixed(runCpu)} ms CPU` : ''})`);
   } finally {
     controller.dispose();
     await listing.close();
