@@ -27,6 +27,11 @@ export function prepareFilters(filters: SearchFilters): PreparedFilters {
   };
 }
 
+/** Whether the prepared filters can turn a note away. */
+export function hasFilters(filters: PreparedFilters): boolean {
+  return filters.before !== undefined || filters.after !== undefined || filters.tags.length > 0 || filters.folders !== null || filters.has.length > 0;
+}
+
 export function round2(score: number): number {
   return Math.floor(score * 100 + 0.5 + 1e-9) / 100;
 }
@@ -155,4 +160,34 @@ export class TopK {
     const out = Array.from(this.heap.subarray(0, this.count));
     return out.sort((a, b) => (a === b ? 0 : set.before(a, b) ? -1 : 1));
   }
+}
+
+/**
+ * The k-th largest of the first n values (1 ≤ k ≤ n), found in place: the values are reordered.
+ * A quickselect, linear on average.
+ */
+export function kthLargest(values: Float64Array, n: number, k: number): number {
+  let lo = 0;
+  let hi = n - 1;
+  const target = k - 1;
+  while (lo < hi) {
+    const pivot = values[(lo + hi) >> 1];
+    let i = lo;
+    let j = hi;
+    while (i <= j) {
+      while (values[i] > pivot) i++;
+      while (values[j] < pivot) j--;
+      if (i <= j) {
+        const t = values[i];
+        values[i] = values[j];
+        values[j] = t;
+        i++;
+        j--;
+      }
+    }
+    if (target <= j) hi = j;
+    else if (target >= i) lo = i;
+    else return values[target];
+  }
+  return values[target];
 }

@@ -9,7 +9,7 @@ import type { IndexEntry } from './entry';
 import { buildFragments } from './fragments';
 import { normalizeSearchText } from './normalize';
 import type { SearchQuery } from './query';
-import { RankedSet, TopK, makeHit, prepareFilters, round2, type PreparedFilters } from './ranking';
+import { RankedSet, TopK, hasFilters, kthLargest, makeHit, prepareFilters, round2, type PreparedFilters } from './ranking';
 import type { Slot } from './slot';
 import type { TermSource } from './term-source';
 import type { IndexedNote, SearchHit } from './types';
@@ -108,6 +108,7 @@ export class SearchRunner {
   private scratch = termScratch(0);
   private readonly ranked = new RankedSet();
   private readonly top = new TopK();
+  private floorScratch = new Float64Array(0);
 
   /** Per-slot scratch of a search, kept between searches and left zeroed by each. */
   private scratchFor(slotCount: number): TermScratch {
@@ -175,6 +176,16 @@ export class SearchRunner {
     return { found, first };
   }
 
+  /** The limit-th best of the candidates' scores, or null when every candidate makes the hits. */
+  private floorOf(candidates: SlotList, scores: Float64Array, limit: number): number | null {
+    const n = candidates.count;
+    if (limit <= 0 || n <= limit) return null;
+    if (this.floorScratch.length < n) this.floorScratch = new Float64Array(Math.max(n, this.floorScratch.length * 2));
+    const values = this.floorScratch;
+    for (let i = 0; i < n; i++) values[i] = scores[candidates.slots[i]];
+    return kthLargest(values, n, limit);
+  }
+
   run(scope: SearchScope, source: TermSource, query: SearchQuery, limit: number): SearchHit[] {
     const filters = query.filters ?? {};
     const terms = wordTokens(query.text ?? '').map((token) => token.term);
@@ -217,7 +228,11 @@ export class SearchRunner {
     ranked.reset(candidates.count);
     const deferred: Deferred[] = [];
     const noScoring = terms.length === 0 && phrases.length === 0;
+    // Words alone (what typing mostly gives): the scores are known already, and the notes below the
+    // limit-th best score cannot make the hits, so their records are never read.
+    const floor = termScore !== null && phrases.length === 0 && exclusions.length === 0 && !hasFilters(prepared) ? this.floorOf(candidates, termScore, limit) : null;
     for (let i = 0; i < candidates.count; i++) {
+      if (floor !== null && termScore![candidates.slots[i]] < floor) continue;
       const slotNo = candidates.slots[i];
       const slot = slots[slotNo];
       if (slot === null || (allowed !== null && allowed[slotNo] === 0)) continue;

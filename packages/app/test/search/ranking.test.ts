@@ -5,6 +5,7 @@
 import { describe, expect, it } from 'vitest';
 import { plainText, splitFrontmatter, wordTokens, type NoteRecord } from '../../src/model';
 import { SearchIndex, buildFragments, noteMatchesFilters, normalizeSearchText, parseQuery } from '../../src/search';
+import { kthLargest } from '../../src/search/ranking';
 import { record } from './fixtures';
 import { seededRandom } from '../seeded-random';
 
@@ -125,5 +126,19 @@ describe('equal hits', () => {
     expect(new Set(all).size).toBe(12);
     for (const limit of [1, 3, 11]) expect(index.search(parseQuery('маяк'), limit).map((hit) => hit.note.path)).toEqual(all.slice(0, limit));
     expect(index.search(parseQuery('маяк'), 0)).toEqual([]);
+  });
+});
+
+describe('kthLargest', () => {
+  it('answers the k-th largest value as sorting would, with many equal values', () => {
+    const rnd = seededRandom(3);
+    for (let round = 0; round < 200; round++) {
+      const n = 1 + Math.floor(rnd() * 300);
+      // Few distinct scores, as words alone give.
+      const values = Float64Array.from({ length: n }, () => Math.floor(rnd() * 8) * 0.2 + (rnd() < 0.3 ? 10 : 0));
+      const sorted = [...values].sort((a, b) => b - a);
+      const k = 1 + Math.floor(rnd() * n);
+      expect(kthLargest(Float64Array.from(values), n, k)).toBe(sorted[k - 1]);
+    }
   });
 });

@@ -3,7 +3,7 @@ import { memo, useCallback, useMemo, useState, type KeyboardEvent } from 'react'
 import { Button, ChipRow, ClockIcon, FilterChip, SearchField } from '@pernoka/ui';
 import { useApp, useAppState, useStrings } from '../../app/hooks';
 import { shortDate } from '../../format';
-import { parseQuery, type SearchHit } from '../../search';
+import { parseQuery, type SearchHit, type SearchQuery } from '../../search';
 import { EmptyScreenState, ScreenSection } from '../../shell/placeholders';
 import { highlightFragment } from './highlight';
 import { CONTENT_CHIPS, chipActive, filterDescriptions, toggleChip, type Chip } from './query-chips';
@@ -72,6 +72,65 @@ function HitList({ results, label, onOpen }: { results: readonly SearchHit[]; la
   );
 }
 
+/**
+ * The box and the filter chips. Drawn again only when the query or the chips change, not when the
+ * hits of a search come in.
+ */
+const SearchHead = memo(function SearchHead({
+  query,
+  parsed,
+  chips,
+  autoFocus,
+  onFocused,
+}: {
+  query: string;
+  parsed: SearchQuery;
+  chips: readonly Chip[];
+  autoFocus: boolean;
+  onFocused: () => void;
+}) {
+  const controller = useApp();
+  const strings = useStrings();
+  const { search } = strings;
+  return (
+    <>
+      <div className="pa-search__head">
+        <SearchField
+          label={search.title}
+          placeholder={search.placeholder}
+          value={query}
+          clearLabel={strings.app.close}
+          onClear={() => controller.setQuery('')}
+          autoFocus={autoFocus}
+          onFocus={onFocused}
+          onChange={(event) => controller.setQuery(event.target.value)}
+          onKeyDown={(event) => {
+            if (event.key === 'Enter') controller.rememberQuery(query);
+            else if (event.key === 'Escape') {
+              event.preventDefault();
+              controller.back();
+            }
+          }}
+        />
+        <Button variant="text" onClick={() => controller.back()}>
+          {strings.app.cancel}
+        </Button>
+      </div>
+      <ChipRow className="pa-search__filters" label={search.filters.tag}>
+        {chips.map((chip) => (
+          <FilterChip
+            key={`${chip.kind}:${chip.value}`}
+            active={chipActive(parsed, chip)}
+            onClick={() => controller.setQuery(toggleChip(parsed, chip))}
+          >
+            {chip.kind === 'tag' ? `#${chip.value}` : search.hasChips[chip.value]}
+          </FilterChip>
+        ))}
+      </ChipRow>
+    </>
+  );
+});
+
 export function SearchScreen() {
   const controller = useApp();
   const state = useAppState();
@@ -79,6 +138,7 @@ export function SearchScreen() {
   useEscapeBack();
   const { search } = strings;
   const [autoFocus, setAutoFocus] = useState(true);
+  const onFocused = useCallback(() => setAutoFocus(false), []);
   const { query, results, tags, recentQueries, lastOpened, notes } = state;
   const parsed = useMemo(() => parseQuery(query), [query]);
   const chips = useMemo<Chip[]>(
@@ -143,39 +203,7 @@ export function SearchScreen() {
 
   return (
     <div className="pa-bottom__host">
-      <div className="pa-search__head">
-        <SearchField
-          label={search.title}
-          placeholder={search.placeholder}
-          value={query}
-          clearLabel={strings.app.close}
-          onClear={() => controller.setQuery('')}
-          autoFocus={autoFocus}
-          onFocus={() => setAutoFocus(false)}
-          onChange={(event) => controller.setQuery(event.target.value)}
-          onKeyDown={(event) => {
-            if (event.key === 'Enter') controller.rememberQuery(query);
-            else if (event.key === 'Escape') {
-              event.preventDefault();
-              controller.back();
-            }
-          }}
-        />
-        <Button variant="text" onClick={() => controller.back()}>
-          {strings.app.cancel}
-        </Button>
-      </div>
-      <ChipRow className="pa-search__filters" label={search.filters.tag}>
-        {chips.map((chip) => (
-          <FilterChip
-            key={`${chip.kind}:${chip.value}`}
-            active={chipActive(parsed, chip)}
-            onClick={() => controller.setQuery(toggleChip(parsed, chip))}
-          >
-            {chip.kind === 'tag' ? `#${chip.value}` : search.hasChips[chip.value]}
-          </FilterChip>
-        ))}
-      </ChipRow>
+      <SearchHead query={query} parsed={parsed} chips={chips} autoFocus={autoFocus} onFocused={onFocused} />
       <div className="pa-scroll">{content}</div>
     </div>
   );
