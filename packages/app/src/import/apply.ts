@@ -330,6 +330,8 @@ async function writeAsset(store: NoteStore, path: string, data: Uint8Array, clai
 interface StepFile {
   path: string;
   note: boolean;
+  /** Whether the file goes to the disk (not kept, refused or too large). */
+  sent: boolean;
   write: () => Promise<FileOutcome>;
 }
 
@@ -398,6 +400,7 @@ export async function applyImport(store: NoteStore, bundle: ImportBundle, option
   const noteFile = (note: PlannedNote): StepFile => ({
     path: note.relative,
     note: true,
+    sent: note.refusal === null,
     async write() {
       if (note.refusal !== null) return { failed: note.refusal };
       try {
@@ -411,6 +414,7 @@ export async function applyImport(store: NoteStore, bundle: ImportBundle, option
   const assetFile = (asset: ImportAsset, plan: PlannedAsset): StepFile => ({
     path: asset.relativePath,
     note: false,
+    sent: asset.data.length <= ATTACHMENT_SIZE_LIMIT && 'path' in plan && plan.path !== null,
     async write() {
       if (asset.data.length > ATTACHMENT_SIZE_LIMIT) return { tooLarge: true };
       if ('refusal' in plan) return { failed: plan.refusal };
@@ -422,7 +426,10 @@ export async function applyImport(store: NoteStore, bundle: ImportBundle, option
     },
   });
   try {
-    if (bundle.pieces !== undefined) await writePieces(bundle.pieces(), planned, assets, rewrite, noteFile, assetFile, step, runStep, aborted);
+    if (bundle.pieces !== undefined) {
+      const files = { note: noteFile, asset: assetFile };
+      await writePieces(bundle.pieces(), planned, assets, rewrite, files, step, { run: runStep, writes }, aborted);
+    }
     else {
       const plans: PlannedAsset[] = [];
       for (const asset of bundle.assets) plans.push(await assets.plan(asset));
@@ -460,10 +467,9 @@ async function writePieces(
   planned: readonly PlannedNote[],
   assets: AssetPlanner,
   rewrite: (note: PlannedNote) => void,
-  noteFile: (note: PlannedNote) => StepFile,
-  assetFile: (asset: ImportAsset, plan: PlannedAsset) => StepFile,
+  fileOf: { note: (note: PlannedNote) => StepFile; asset: (asset: ImportAsset, plan: PlannedAsset) => StepFile },
   step: number,
-  runStep: (files: readonly StepFile[]) => Promise<void>,
+  steps: { run: (files: readonly StepFile[]) => Promise<void>; writes: ImportWrites },
   aborted: () => boolean,
 ): Promise<void> {
   let files: StepFile[] = [];
@@ -472,19 +478,19 @@ async function writePieces(
   const send = async (step: StepFile[]) => {
     if (writing !== null) await writing;
     if (aborted()) return;
-    writing = runStep(step);
+    writing = steps.run(step);
     // The step's batch goes out before the script thread turns to converting the next one.
-    await new Promise((resolve) => setTimeout(resolve, 0));
+    await steps.writes.sendWhenQueued(step.filter((file) => file.sent).length);
   };
   for (const piece of pieces) {
     if (aborted()) break;
-    for (const asset of piece.assets) files.push(assetFile(asset, await assets.plan(asset, true)));
+    for (const asset of piece.assets) files.push(fileOf.asset(asset, await assets.plan(asset, true)));
     if (piece.note !== null) {
       const note = planned[next++];
       if (note === undefined || note.relative !== normalizeVaultPath(piece.note.relativePath)) throw new Error(PIECES_CHANGED_TEXT);
       note.body = piece.note.body;
       rewrite(note);
-      files.push(noteFile(note));
+      files.push(fileOf.note(note));
     }
     if (files.length >= step) {
       await send(files);

@@ -43,6 +43,20 @@ export class ImportWrites {
     });
   }
 
+  /** Files queued and not yet sent. */
+  get queued(): number {
+    return this.waiting.length;
+  }
+
+  /**
+   * Sends what is queued once `count` files are (or, when some never come, after a short while of
+   * the script's own work), without waiting for a timer: a hidden page's timers may be held back.
+   */
+  async sendWhenQueued(count: number): Promise<void> {
+    for (let hops = 0; hops < 200 && this.waiting.length < count; hops++) await Promise.resolve();
+    this.send();
+  }
+
   private send(): void {
     if (this.timer !== null) clearTimeout(this.timer);
     this.timer = null;

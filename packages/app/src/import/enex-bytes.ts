@@ -31,7 +31,7 @@ for (const [i, code] of ascii('ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvw
 const isSpace = (byte: number) => byte === 0x20 || (byte >= 0x09 && byte <= 0x0d);
 
 /** Where the needle starts at or after `from` with all of it before `end`; -1 when nowhere. */
-function indexIn(bytes: Uint8Array, needle: readonly number[], from: number, end: number): number {
+export function indexIn(bytes: Uint8Array, needle: readonly number[], from: number, end: number): number {
   for (let at = bytes.indexOf(needle[0], from); at >= 0 && at + needle.length <= end; at = bytes.indexOf(needle[0], at + 1)) {
     let i = 1;
     while (i < needle.length && bytes[at + i] === needle[i]) i++;

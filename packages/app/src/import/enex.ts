@@ -11,7 +11,7 @@ import { attachmentKindFolder, pathKey } from '../notes';
 import { fromBase64, shortContentHash } from '../vault';
 import { collectPieces, decodeImportText, type ImportBundle, type ImportPiece } from './bundle';
 import { DistinctContents } from './distinct';
-import { cutNote } from './enex-bytes';
+import { cutNote, indexIn } from './enex-bytes';
 import { enmlToMarkdown } from './enml';
 import { bareElementTexts, decodeXmlEntities, enexElementText, findElement } from './xml-text';
 
@@ -41,15 +41,6 @@ export function parseEnexDate(text: string, now: () => number = Date.now): numbe
 const NOTE_OPEN = [...'<note>'].map((ch) => ch.charCodeAt(0));
 const NOTE_CLOSE = [...'</note>'].map((ch) => ch.charCodeAt(0));
 
-function indexOfBytes(bytes: Uint8Array, needle: readonly number[], from: number): number {
-  for (let at = bytes.indexOf(needle[0], from); at >= 0; at = bytes.indexOf(needle[0], at + 1)) {
-    let i = 1;
-    while (i < needle.length && bytes[at + i] === needle[i]) i++;
-    if (i === needle.length) return at;
-  }
-  return -1;
-}
-
 /**
  * A note element's text, and the same text made again from the input when it is asked for later.
  * Read from bytes, the text may lack its resources' base64: `cuts` then makes each one's bytes, by
@@ -71,9 +62,9 @@ function* noteElements(input: Uint8Array | string): Generator<NoteElement> {
     return;
   }
   for (let from = 0; ; ) {
-    const start = indexOfBytes(input, NOTE_OPEN, from);
+    const start = indexIn(input, NOTE_OPEN, from, input.length);
     if (start < 0) return;
-    const close = indexOfBytes(input, NOTE_CLOSE, start + NOTE_OPEN.length);
+    const close = indexIn(input, NOTE_CLOSE, start + NOTE_OPEN.length, input.length);
     if (close < 0) return;
     const end = close + NOTE_CLOSE.length;
     from = end;
