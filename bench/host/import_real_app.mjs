@@ -66,6 +66,22 @@ function webPssKiB(marker) {
   return webProcesses(marker).reduce((sum, p) => sum + (pssKiB(p.pid) ?? 0), 0);
 }
 
+/**
+ * The web processes' memory once the app has settled after opening the vault (two readings half a
+ * second apart within 1 MiB, at most 30 s): a reading taken while the app still starts up would
+ * count its start-up in the import's growth.
+ */
+async function settledPssKiB(marker) {
+  let last = webPssKiB(marker);
+  for (const end = Date.now() + 30_000; Date.now() < end; ) {
+    await new Promise((done) => setTimeout(done, 500));
+    const now = webPssKiB(marker);
+    if (Math.abs(now - last) <= 1024) return now;
+    last = now;
+  }
+  return last;
+}
+
 /** Builds the input in the page, converts it and writes it through the import runs; answers the figures. */
 function importInPage(kind, target) {
   return async (source, into) => {
@@ -76,12 +92,14 @@ function importInPage(kind, target) {
     let seed = 7;
     const random = () => ((seed = (Math.imul(seed, 1103515245) + 12345) >>> 0) / 4294967296);
     if (source === 'evernote') {
-      // Built straight into bytes, as a chosen file arrives: no text of the whole file is ever made.
-      // Two passes of the same pieces, the first only counting their bytes, so that the file is one
-      // buffer of its final size and its making leaves no grown copies behind in the peak.
+      // Built straight into bytes, as a chosen file arrives: no text of the whole file is ever made,
+      // and the images go into it as base64 without a string of their own. Two passes of the same
+      // pieces, the first only counting their bytes, so that the file is one buffer of its final
+      // size and its making leaves no grown copies or strings behind in the peak.
       const image = new Uint8Array(6 * 1024);
       const scratch = new Uint8Array(64 * 1024);
-      const build = (put) => {
+      const alphabet = encoder.encode('ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/');
+      const build = (put, putBase64) => {
         seed = 7;
         put('<?xml version="1.0" encoding="UTF-8"?>\n<en-export application="Evernote">\n');
         for (let note = 0; note < 1000; note++) {
@@ -92,10 +110,8 @@ function importInPage(kind, target) {
           );
           for (let k = 0; k < 2; k++) {
             for (let i = 0; i < image.length; i++) image[i] = (random() * 256) | 0;
-            // One flat string per image: a text grown a character at a time would leave millions of
-            // pieces for the collector, and the peak would be the input's making, not the import's.
             put('<resource><data encoding="base64">');
-            put(btoa(String.fromCharCode.apply(null, image)));
+            putBase64(image);
             put(`</data><mime>image/png</mime><resource-attributes><file-name>scan-${note}-${k}.png</file-name></resource-attributes></resource>`);
           }
           put('</note>\n');
@@ -103,14 +119,32 @@ function importInPage(kind, target) {
         put('</en-export>\n');
       };
       let size = 0;
-      build((text) => {
-        size += encoder.encodeInto(text, scratch).written;
-      });
+      build(
+        (text) => {
+          size += encoder.encodeInto(text, scratch).written;
+        },
+        (bytes) => {
+          size += Math.ceil(bytes.length / 3) * 4;
+        },
+      );
       const out = new Uint8Array(size);
       let length = 0;
-      build((text) => {
-        length += encoder.encodeInto(text, out.subarray(length)).written;
-      });
+      build(
+        (text) => {
+          length += encoder.encodeInto(text, out.subarray(length)).written;
+        },
+        (bytes) => {
+          for (let i = 0; i < bytes.length; i += 3) {
+            const b0 = bytes[i];
+            const b1 = i + 1 < bytes.length ? bytes[i + 1] : 0;
+            const b2 = i + 2 < bytes.length ? bytes[i + 2] : 0;
+            out[length++] = alphabet[b0 >> 2];
+            out[length++] = alphabet[((b0 & 3) << 4) | (b1 >> 4)];
+            out[length++] = i + 1 < bytes.length ? alphabet[((b1 & 15) << 2) | (b2 >> 6)] : 61;
+            out[length++] = i + 2 < bytes.length ? alphabet[b2 & 63] : 61;
+          }
+        },
+      );
       files.set('export.enex', out);
     } else {
       for (let i = 0; i < 10000; i++) {
@@ -122,13 +156,22 @@ function importInPage(kind, target) {
     // Every request to the host while the import runs, by command.
     const requests = {};
     const fetch = window.fetch;
+    // The time some request is in flight: the rest of the run is the page's own work or its waiting.
+    let inFlight = 0;
+    let flightStart = 0;
+    let flightMs = 0;
     window.fetch = (url, init) => {
       const text = String(url);
-      if (text.startsWith('ipc:')) {
-        const command = decodeURIComponent(text.slice(text.lastIndexOf('/') + 1));
-        requests[command] = (requests[command] ?? 0) + 1;
-      }
-      return fetch.call(window, url, init);
+      if (!text.startsWith('ipc:')) return fetch.call(window, url, init);
+      const command = decodeURIComponent(text.slice(text.lastIndexOf('/') + 1));
+      requests[command] = (requests[command] ?? 0) + 1;
+      if (inFlight++ === 0) flightStart = performance.now();
+      const landed = () => {
+        if (--inFlight === 0) flightMs += performance.now() - flightStart;
+      };
+      const answer = fetch.call(window, url, init);
+      answer.then(landed, landed);
+      return answer;
     };
     let inputBytes = 0;
     for (const bytes of files.values()) inputBytes += bytes.length;
@@ -152,6 +195,7 @@ function importInPage(kind, target) {
       window.fetch = fetch;
       window.__importBench = {
         requests,
+        flightMs,
         inputBytes,
         convertMs: t1 - t0,
         writeMs: performance.now() - t1,
@@ -225,7 +269,7 @@ await reporting(async () => {
       ['folder', 'folder vault, 10,000 notes'],
     ].filter(([source]) => only === null || only.includes(source))) {
       const target = `bench-${source}`;
-      const before = webPssKiB(home.dir);
+      const before = await settledPssKiB(home.dir);
       let peak = before;
       const sampler = setInterval(() => {
         peak = Math.max(peak, webPssKiB(home.dir));
@@ -260,7 +304,8 @@ await reporting(async () => {
       console.log(
         `${label}: ${figures.imported} notes and ${figures.attachments} attachments (${written.length} files, ` +
           `${(figures.inputBytes / 1e6).toFixed(1)} MB in), skipped ${figures.skipped}; ` +
-          `convert ${Math.round(figures.convertMs)} ms + write ${Math.round(figures.writeMs)} ms = ${Math.round(totalMs)} ms; ` +
+          `convert ${Math.round(figures.convertMs)} ms + write ${Math.round(figures.writeMs)} ms = ${Math.round(totalMs)} ms ` +
+          `(a host request in flight ${Math.round(figures.flightMs)} ms of it); ` +
           `the host's atomic write of the same files ${Math.round(hostMs)} ms → ${ratio.toFixed(2)}× ` +
           `(the disk's floor, written and flushed from here: ${Math.round(floorMs)} ms → ${(totalMs / floorMs).toFixed(2)}×); ` +
           `web process peak growth ${((peak - before) / 1024).toFixed(1)} MiB = ${growth.toFixed(2)}× the input`,
