@@ -1,5 +1,5 @@
 /** The search screen: the box, the filter chips, recent queries and notes, and the hits of the last search. */
-import { memo, useCallback, useMemo, useState, type KeyboardEvent } from 'react';
+import { memo, useCallback, useLayoutEffect, useMemo, useRef, useState, type KeyboardEvent } from 'react';
 import { Button, ChipRow, ClockIcon, FilterChip, SearchField } from '@pernoka/ui';
 import { useApp, useAppState, useStrings } from '../../app/hooks';
 import { shortDate } from '../../format';
@@ -153,12 +153,17 @@ export function SearchScreen() {
     [lastOpened, notes],
   );
 
+  // The query read when a hit is opened: the rows drawn are not drawn again on every keystroke.
+  const queryNow = useRef(query);
+  useLayoutEffect(() => {
+    queryNow.current = query;
+  }, [query]);
   const openHit = useCallback(
     (path: string) => {
-      controller.rememberQuery(query);
+      controller.rememberQuery(queryNow.current);
       controller.openNote(path);
     },
-    [controller, query],
+    [controller],
   );
 
   let content;
