@@ -60,6 +60,8 @@ export interface NoteRowViewProps {
   folderHint?: string | null | undefined;
   /** Left out where the list around the rows hears the pointer for all of them. */
   pointer?: RowPointerHandlers | undefined;
+  /** The row is an item of a list element of its own (one element less than a wrapper). */
+  listItem?: boolean;
 }
 
 /**
@@ -82,10 +84,15 @@ export const NoteRowView = memo(function NoteRowView({
   onDragStart,
   folderHint,
   pointer,
+  listItem = false,
 }: NoteRowViewProps) {
   const title = note.title || strings.app.untitled;
   return (
-    <div className="pa-row-shell" data-path={note.path}>
+    <div
+      className={listItem ? 'pa-row-shell pa-notes__item' : 'pa-row-shell'}
+      data-path={note.path}
+      {...(listItem ? { role: 'listitem' } : {})}
+    >
       {offset !== 0 && (
         <div
           className={joinClasses('pa-row__underlay', offset > 0 ? 'pa-row__underlay--start' : 'pa-row__underlay--end')}

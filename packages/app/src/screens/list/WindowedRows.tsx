@@ -199,21 +199,21 @@ export const WindowedRows = memo(function WindowedRows({
         row.kind === 'section' ? (
           <ScreenSection key={row.key}>{row.label}</ScreenSection>
         ) : (
-          <div role="listitem" className="pa-notes__item" key={row.key}>
-            <NoteRowView
-              note={row.note}
-              strings={strings}
-              updated={relativeTime(row.note.updatedAt, strings, now)}
-              compact={compactRows}
-              selected={row.note.path === selectedPath}
-              onOpen={openOf(row.note)}
-              {...(swiped.path === row.note.path ? { offset: swiped.offset, reveal: swiped.reveal, releasing: swiped.releasing } : {})}
-              rightLabel={row.note.pinned ? strings.list.unpin : strings.list.pin}
-              leftLabel={row.note.archived ? strings.list.unarchive : strings.list.archive}
-              draggable={draggable}
-              folderHint={includeSubfolders ? folderHintOf(row.note.path, folder) : null}
-            />
-          </div>
+          <NoteRowView
+            key={row.key}
+            listItem
+            note={row.note}
+            strings={strings}
+            updated={relativeTime(row.note.updatedAt, strings, now)}
+            compact={compactRows}
+            selected={row.note.path === selectedPath}
+            onOpen={openOf(row.note)}
+            {...(swiped.path === row.note.path ? { offset: swiped.offset, reveal: swiped.reveal, releasing: swiped.releasing } : {})}
+            rightLabel={row.note.pinned ? strings.list.unpin : strings.list.pin}
+            leftLabel={row.note.archived ? strings.list.unarchive : strings.list.archive}
+            draggable={draggable}
+            folderHint={includeSubfolders ? folderHintOf(row.note.path, folder) : null}
+          />
         ),
       )}
       {view.after > 0 && <div aria-hidden="true" style={{ blockSize: view.after }} />}
