@@ -269,6 +269,8 @@ await reporting(async () => {
       ['folder', 'folder vault, 10,000 notes'],
     ].filter(([source]) => only === null || only.includes(source))) {
       const target = `bench-${source}`;
+      // An import runs from the import screen, not over the note list (which would redraw for every note written).
+      await app.run(() => window.__pernokaDebug.controller.navigate({ name: 'import' }));
       const before = await settledPssKiB(home.dir);
       let peak = before;
       const sampler = setInterval(() => {
