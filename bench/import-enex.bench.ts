@@ -5,12 +5,12 @@
  */
 import { it } from 'vitest';
 import { seededRandom } from './corpus';
-import { figure, peakRssMb, ratio, rssMb, timed } from './import-figures';
+import { MemorySampler, figure, peakRssMb, ratio, rssMb, timed } from './import-figures';
 
 /* eslint-disable @typescript-eslint/no-explicit-any */
 const appModule = (name: string): Promise<any> =>
   import(/* @vite-ignore */ new URL(`../packages/app/src/${name}/index.ts`, import.meta.url).href);
-const { enmlToMarkdown, importEnex } = await appModule('import');
+const { convertImportSource, enmlToMarkdown, importEnex } = await appModule('import');
 
 const TARGET_BYTES = 200e6;
 const IMAGE_BYTES = 96 * 1024;
@@ -65,6 +65,26 @@ it('conversion of a 200 MB Evernote file', async () => {
   const [decoded, baseMs] = await timed(() => baseline(bytes));
   figure('baseline: decode text + Node base64', baseMs, 'ms', `(${(decoded / 1e6).toFixed(1)} MB of images)`);
   ratio('convert / baseline', convertMs, baseMs);
+});
+
+it('conversion of a 200 MB Evernote file note by note, as an import writes it', async () => {
+  const { bytes } = enexFile();
+  const before = rssMb();
+  const sampler = new MemorySampler();
+  const [bundle, surveyMs] = await timed(() => convertImportSource('evernote', new Map([['export.enex', bytes]])));
+  sampler.sample();
+  const [images, piecesMs] = await timed(() => {
+    let count = 0;
+    for (const piece of bundle.pieces()) {
+      count += piece.assets.length;
+      sampler.sample();
+    }
+    return count;
+  });
+  figure('preview pass (names and counts)', surveyMs, 'ms', `(${bundle.notes.length} notes, ${bundle.assets.length} images)`);
+  figure('pieces pass (every note and image again)', piecesMs, 'ms', `(${images} images)`);
+  figure('resident memory growth, sampled per note', sampler.peak - before, 'MB');
+  figure('growth over the file size', (sampler.peak - before) / (bytes.length / 1e6), 'x');
 });
 
 it('markup that never closes costs what ordinary markup of its size costs', async () => {
