@@ -79,7 +79,7 @@ export const WindowedRows = memo(function WindowedRows({
 }: WindowedRowsProps) {
   const strings = useStrings();
   const listRef = useRef<HTMLDivElement | null>(null);
-  const drawnHeight = useDrawnRowHeight(listRef, compactRows);
+  const drawnHeight = useDrawnRowHeight(listRef, compactRows, listKey);
   const height = drawnHeight ?? rowHeight;
   const view = useVirtualRows(rows.length, height, listKey, scroller);
   const shown = useRef(new Map<string, { note: NoteRecord; index: number }>());

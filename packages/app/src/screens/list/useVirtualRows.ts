@@ -92,22 +92,24 @@ export function commonHeight(heights: readonly number[]): number | null {
 }
 
 /**
- * The block size the note rows of `list` are drawn at, measured once the first rows are drawn (and
- * again when they turn compact or back): the title, two lines of snippet and the meta line make a
- * row taller than its least height, and a window placed by the least height shows other rows than
- * the offset stands for. Null until measured (and where nothing is laid out).
+ * The block size the note rows of `list` are drawn at, measured once the first rows of a list are
+ * drawn (again for another list, `listKey`, and when the rows turn compact or back): the title, two
+ * lines of snippet and the meta line make a row taller than its least height, and a window placed by
+ * the least height shows other rows than the offset stands for. Null until measured (and where
+ * nothing is laid out).
  */
-export function useDrawnRowHeight(list: RefObject<HTMLElement | null>, compact: boolean): number | null {
+export function useDrawnRowHeight(list: RefObject<HTMLElement | null>, compact: boolean, listKey: string): number | null {
   const [drawn, setDrawn] = useState<{ compact: boolean; height: number } | null>(null);
-  const measuredFor = useRef<boolean | null>(null);
+  const measuredFor = useRef<string | null>(null);
   useLayoutEffect(() => {
     const element = list.current;
-    if (element === null || measuredFor.current === compact) return;
+    const key = `${compact}\n${listKey}`;
+    if (element === null || measuredFor.current === key) return;
     const items = [...element.querySelectorAll<HTMLElement>(':scope > [role=listitem]')].slice(0, 40);
     if (items.length === 0) return;
-    measuredFor.current = compact;
+    measuredFor.current = key;
     const height = commonHeight(items.map((item) => item.getBoundingClientRect().height));
-    if (height !== null) setDrawn({ compact, height });
+    if (height !== null) setDrawn((last) => (last !== null && last.compact === compact && last.height === height ? last : { compact, height }));
   });
   return drawn !== null && drawn.compact === compact ? drawn.height : null;
 }
