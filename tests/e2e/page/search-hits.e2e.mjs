@@ -63,10 +63,29 @@ export const tests = [
         await ctl(page, () => globalThis.__pernokaDebug.controller.navigate({ name: 'search' }));
         const box = page.locator('.pa-search__head input');
         await box.waitFor();
+        // What the first frame of the hits holds: the rows in view alone, those below it drawn later.
+        await ctl(page, () => {
+          const scroller = document.querySelector('.pa-search__head ~ .pa-scroll');
+          const observer = new MutationObserver(() => {
+            const rows = [...scroller.querySelectorAll('[data-row]')];
+            if (rows.length === 0) return;
+            observer.disconnect();
+            const bottom = scroller.getBoundingClientRect().bottom;
+            globalThis.__firstFrame = { rows: rows.length, below: rows.filter((row) => row.getBoundingClientRect().top >= bottom).length };
+          });
+          observer.observe(scroller, { childList: true, subtree: true });
+        });
         await box.click();
         await page.keyboard.type('маяк');
         await page.waitForFunction(() => globalThis.__pernokaDebug.controller.getState().results.length === 200, null, { timeout: 5000 });
         await page.waitForSelector('.pa-search__head ~ .pa-scroll [data-row] .pa-hit__mark');
+        await page.waitForFunction(
+          (first) => document.querySelectorAll('.pa-search__head ~ .pa-scroll [data-row]').length > first,
+          (await ctl(page, () => globalThis.__firstFrame)).rows,
+          { timeout: 5000 },
+        );
+        const first = await ctl(page, () => globalThis.__firstFrame);
+        check(first.below === 0, `the first frame of the hits draws the rows in view only (${first.rows} drawn, ${first.below} below the view)`);
 
         let rows = await drawnRows(page);
         check(rows.length > 0 && rows.length < 40, `the first view draws a window of the 200 hits, not all (${rows.length} drawn)`);
