@@ -25,8 +25,10 @@ export interface ImportBundle {
    * Set for a bundle converted again as it is written, note by note: `notes` and `assets` then hold
    * their paths only (empty texts and bytes), for the counts and the names, and `pieces` gives the
    * same notes and attachments again in the same order, each note after the attachments it brings.
+   * Asked with `countOnly`, the pieces need be right in their paths and warnings alone: their texts
+   * may be short of the note's and their bytes may change with the next piece.
    */
-  pieces?: () => Iterable<ImportPiece>;
+  pieces?: (countOnly?: boolean) => Iterable<ImportPiece>;
 }
 
 /** One note of a converter that goes note by note, with the attachments no earlier note brought. */
@@ -55,9 +57,9 @@ const NO_BYTES = new Uint8Array(0);
  * names and the warnings (each piece let go as soon as it is counted), the texts and bytes made
  * again by `applyImport`. `pieces` must give the same pieces each time it is called.
  */
-export function piecewiseBundle(pieces: () => Iterable<ImportPiece>): ImportBundle {
+export function piecewiseBundle(pieces: (countOnly?: boolean) => Iterable<ImportPiece>): ImportBundle {
   const bundle = emptyImportBundle();
-  for (const piece of pieces()) {
+  for (const piece of pieces(true)) {
     for (const asset of piece.assets) bundle.assets.push({ relativePath: asset.relativePath, data: NO_BYTES });
     if (piece.note !== null) bundle.notes.push({ relativePath: piece.note.relativePath, body: '' });
     bundle.warnings.push(...piece.warnings);

@@ -86,12 +86,23 @@ function isBase64Text(bytes: Uint8Array, start: number, end: number): boolean {
   return true;
 }
 
-/** Base64 read straight from bytes, every byte outside the alphabet passed over (as `fromBase64` does for a text). */
-export function base64BytesDecoded(bytes: Uint8Array, start: number, end: number): Uint8Array {
+/** A buffer that decoded bytes may go to when they are only looked at and let go at once. */
+export interface Scratch {
+  buffer: Uint8Array;
+}
+
+/**
+ * Base64 read straight from bytes, every byte outside the alphabet passed over (as `fromBase64` does
+ * for a text). With `scratch` the bytes go to its buffer (grown when too small) and are good only
+ * until the next decoding into it.
+ */
+export function base64BytesDecoded(bytes: Uint8Array, start: number, end: number, scratch?: Scratch): Uint8Array {
   let valid = 0;
   for (let i = start; i < end; i++) if (BASE64[bytes[i]] >= 0) valid++;
   const rest = valid % 4;
-  const out = new Uint8Array(Math.floor(valid / 4) * 3 + (rest === 3 ? 2 : rest === 2 ? 1 : 0));
+  const size = Math.floor(valid / 4) * 3 + (rest === 3 ? 2 : rest === 2 ? 1 : 0);
+  if (scratch !== undefined && scratch.buffer.length < size) scratch.buffer = new Uint8Array(Math.max(size, 2 * scratch.buffer.length));
+  const out = scratch === undefined ? new Uint8Array(size) : scratch.buffer.subarray(0, size);
   let o = 0;
   let group = 0;
   let held = 0;
@@ -118,11 +129,14 @@ export function base64BytesDecoded(bytes: Uint8Array, start: number, end: number
 export interface CutNote {
   text: string;
   /** By the position of the (now empty) data content in `text`: makes that resource's bytes. */
-  cuts: Map<number, () => Uint8Array>;
+  cuts: Map<number, CutBytes>;
 }
 
-function loaderOf(bytes: Uint8Array, start: number, end: number): () => Uint8Array {
-  return () => base64BytesDecoded(bytes, start, end);
+/** Makes a cut resource's bytes, anew or into a scratch buffer. */
+export type CutBytes = (scratch?: Scratch) => Uint8Array;
+
+function loaderOf(bytes: Uint8Array, start: number, end: number): CutBytes {
+  return (scratch) => base64BytesDecoded(bytes, start, end, scratch);
 }
 
 /**
@@ -151,7 +165,7 @@ export function cutNote(bytes: Uint8Array, start: number, end: number): CutNote 
   }
   if (spans.length === 0) return null;
   const parts: string[] = [];
-  const cuts = new Map<number, () => Uint8Array>();
+  const cuts = new Map<number, CutBytes>();
   let length = 0;
   let from = start;
   for (const span of spans) {

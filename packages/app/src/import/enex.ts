@@ -11,7 +11,7 @@ import { attachmentKindFolder, pathKey } from '../notes';
 import { fromBase64, shortContentHash } from '../vault';
 import { collectPieces, decodeImportText, type ImportBundle, type ImportPiece } from './bundle';
 import { DistinctContents } from './distinct';
-import { cutNote, indexIn } from './enex-bytes';
+import { cutNote, indexIn, type CutBytes, type Scratch } from './enex-bytes';
 import { enmlToMarkdown } from './enml';
 import { bareElementTexts, decodeXmlEntities, enexElementText, findElement } from './xml-text';
 
@@ -49,7 +49,7 @@ const NOTE_CLOSE = [...'</note>'].map((ch) => ch.charCodeAt(0));
 interface NoteElement {
   text: string;
   again: () => string;
-  cuts: Map<number, () => Uint8Array> | null;
+  cuts: Map<number, CutBytes> | null;
 }
 
 /** Each note element, "<note>" to the nearest "</note>", in order. */
@@ -152,8 +152,12 @@ function resourceLoader(again: () => string, index: number): () => Uint8Array {
   };
 }
 
-/** One note element as a note, with the attachments it brings that no earlier note of the import did. */
-function convertNote(element: NoteElement, now: () => number, shared: EnexImport): ImportPiece {
+/**
+ * One note element as a note, with the attachments it brings that no earlier note of the import did.
+ * With `counting` (a pass that keeps only the names and warnings) the resources are decoded into its
+ * scratch buffer, and the content is converted only when it may hold an image or an encrypted part.
+ */
+function convertNote(element: NoteElement, now: () => number, shared: EnexImport, counting: Scratch | null): ImportPiece {
   const note = element.text;
   const piece: ImportPiece = { note: null, assets: [], warnings: [] };
   const titleText = enexElementText(note, 'title');
@@ -162,7 +166,8 @@ function convertNote(element: NoteElement, now: () => number, shared: EnexImport
   const date = isoDate(created === null ? now() : parseEnexDate(created, now));
   const tags = bareElementTexts(note, 'tag').map((tag) => decodeXmlEntities(tag.trim()));
   let encrypted = 0;
-  let markdown = enmlToMarkdown(contentOf(note), {
+  const content = contentOf(note);
+  let markdown = counting !== null && !/data:|en-crypt/i.test(content) ? '' : enmlToMarkdown(content, {
     // Images inside the content are rare and small: their bytes are kept for comparing.
     dataImage: (mime, data) => (data.length === 0 ? null : storeAttachment(piece, shared, date, data, enexMimeExtensions[mime] ?? '.bin', null)),
     encrypted: () => {
@@ -177,7 +182,7 @@ function convertNote(element: NoteElement, now: () => number, shared: EnexImport
     const data = findElement(resource, 'data');
     if (data === null) continue;
     const cut = element.cuts?.get(span.contentStart + data.contentStart);
-    const bytes = cut !== undefined ? cut() : fromBase64(resource.slice(data.contentStart, data.contentEnd));
+    const bytes = cut !== undefined ? cut(counting ?? undefined) : fromBase64(resource.slice(data.contentStart, data.contentEnd));
     const mime = decodeXmlEntities(enexElementText(resource, 'mime') ?? 'application/octet-stream');
     const fileNameText = enexElementText(resource, 'file-name');
     const fileName = fileNameText === null ? null : decodeXmlEntities(fileNameText);
@@ -194,19 +199,30 @@ function convertNote(element: NoteElement, now: () => number, shared: EnexImport
 }
 
 /** The notes of one export file, one at a time: each is converted when it is asked for. */
-export function* enexPieces(input: Uint8Array | string, now: () => number = Date.now, shared: EnexImport = newEnexImport()): Generator<ImportPiece> {
-  for (const element of noteElements(input)) yield convertNote(element, now, shared);
+export function* enexPieces(
+  input: Uint8Array | string,
+  now: () => number = Date.now,
+  shared: EnexImport = newEnexImport(),
+  counting: Scratch | null = null,
+): Generator<ImportPiece> {
+  for (const element of noteElements(input)) yield convertNote(element, now, shared, counting);
 }
 
 /**
  * The notes of several export files, one at a time, attachments shared between them stored once. A
- * file without notes says so, under its own name when there are several files.
+ * file without notes says so, under its own name when there are several files. With `countOnly`
+ * the pieces carry their names and warnings only (see `ImportBundle.pieces`).
  */
-export function* enexFilesPieces(files: readonly [string, Uint8Array | string][], now: () => number = Date.now): Generator<ImportPiece> {
+export function* enexFilesPieces(
+  files: readonly [string, Uint8Array | string][],
+  now: () => number = Date.now,
+  countOnly = false,
+): Generator<ImportPiece> {
   const shared = newEnexImport();
+  const counting = countOnly ? { buffer: new Uint8Array(0) } : null;
   for (const [path, input] of files) {
     let notes = 0;
-    for (const piece of enexPieces(input, now, shared)) {
+    for (const piece of enexPieces(input, now, shared, counting)) {
       notes++;
       yield piece;
     }

@@ -25,7 +25,7 @@ export function convertImportSource(source: string, chosen: ChosenFiles): Import
     // One moment dates every note without a date, in both passes.
     const enex = enexFilesOf(files);
     const at = Date.now();
-    bundle = piecewiseBundle(() => enexFilesPieces(enex, () => at));
+    bundle = piecewiseBundle((countOnly) => enexFilesPieces(enex, () => at, countOnly));
   }
   else bundle = importFiles(files);
   if (warnings.length > 0) bundle.warnings.unshift(...warnings);
