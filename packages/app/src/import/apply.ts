@@ -475,12 +475,12 @@ async function writePieces(
   let files: StepFile[] = [];
   let next = 0;
   let writing: Promise<void> | null = null;
-  const send = async (step: StepFile[]) => {
+  const send = async (ready: StepFile[]) => {
     if (writing !== null) await writing;
     if (aborted()) return;
-    writing = steps.run(step);
+    writing = steps.run(ready);
     // The step's batch goes out before the script thread turns to converting the next one.
-    await steps.writes.sendWhenQueued(step.filter((file) => file.sent).length);
+    await steps.writes.sendWhenQueued(ready.filter((file) => file.sent).length);
   };
   for (const piece of pieces) {
     if (aborted()) break;
