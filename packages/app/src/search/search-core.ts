@@ -95,6 +95,7 @@ interface Deferred {
   seq: number;
   /** The score with every phrase not in the title found in the text: the most it can reach, and its score then. */
   score: number;
+  updatedAt: number;
   /** The phrases not in the title: each must be in the text, else the note goes. */
   inText: string[];
   /** Whether an exclusion must still be looked for in the text. */
@@ -258,7 +259,7 @@ export class SearchRunner {
       }
       if (excluded) continue;
       if (inText === null && exclusions.length === 0) ranked.push(slotNo, score, entry.meta.updatedAt, i);
-      else deferred.push({ slot: slotNo, seq: i, score, inText: inText ?? [], excludeInText: exclusions.length > 0 });
+      else deferred.push({ slot: slotNo, seq: i, score, updatedAt: entry.meta.updatedAt, inText: inText ?? [], excludeInText: exclusions.length > 0 });
     }
     if (termScore !== null && first !== null) {
       const matchedTerms = this.scratch.matched;
@@ -273,14 +274,13 @@ export class SearchRunner {
     top.reset(ranked, limit);
     for (let at = 0, settled = ranked.size; at < settled; at++) top.offer(at);
     if (deferred.length > 0) {
-      // Most promising first; once the worst hit kept outscores what the rest can reach, none of them can make it.
-      const order = deferred.map((_, i) => i).sort((a, b) => deferred[b].score - deferred[a].score || a - b);
-      for (const i of order) {
-        const candidate = deferred[i];
-        if (top.full && (top.worst < 0 || candidate.score < ranked.scores[top.worst])) break;
-        const entry = slots[candidate.slot]!.entry;
-        if (!holdsInText(entry, candidate, exclusions)) continue;
-        top.offer(ranked.push(candidate.slot, candidate.score, entry.meta.updatedAt, candidate.seq));
+      // In the order they would rank were their texts to hold what they need: once one of them
+      // would not rank before the worst hit kept, none of the rest would.
+      deferred.sort((a, b) => b.score - a.score || b.updatedAt - a.updatedAt || a.seq - b.seq);
+      for (const candidate of deferred) {
+        if (top.full && (top.worst < 0 || !ranksBefore(candidate, ranked, top.worst))) break;
+        if (!holdsInText(slots[candidate.slot]!.entry, candidate, exclusions)) continue;
+        top.offer(ranked.push(candidate.slot, candidate.score, candidate.updatedAt, candidate.seq));
       }
     }
 
@@ -304,6 +304,13 @@ export class SearchRunner {
     }
     return hits;
   }
+}
+
+/** Whether a deferred candidate, once its text holds what it needs, ranks before a candidate of the set. */
+function ranksBefore(candidate: Deferred, ranked: RankedSet, at: number): boolean {
+  if (candidate.score !== ranked.scores[at]) return candidate.score > ranked.scores[at];
+  if (candidate.updatedAt !== ranked.times[at]) return candidate.updatedAt > ranked.times[at];
+  return candidate.seq < ranked.seqs[at];
 }
 
 /** Whether a deferred candidate's text holds every phrase it still needs and none of the exclusions. */
