@@ -283,7 +283,7 @@ export class SyncOps implements SyncLink {
     if (options.announce === true && result.error === undefined) {
       ctx.toast({ message: ctx.strings().settings.sync.firstSyncSummary(result.pushed, result.pulled, result.conflicts) });
     }
-    await ctx.refresh().catch(() => undefined);
+    if (changedLists(result)) await ctx.refresh().catch(() => undefined);
     const took = ctx.now() - started;
     if (result.conflicts > 0) void ctx.offer('sync_conflict', { conflict: 'both-kept', lastAction: 'sync' });
     else if (result.error !== undefined) {
@@ -300,6 +300,15 @@ export class SyncOps implements SyncLink {
   dispose(): void {
     this.stopTimer();
   }
+}
+
+/**
+ * Whether a run may have changed what the library lists: it failed, or it sent, took, merged, kept a
+ * copy of or removed anything. A quiet run changed only the sync record, which is patched from its
+ * result, so the 10,000 records are not listed and compared again.
+ */
+function changedLists(result: SyncResult): boolean {
+  return result.error !== undefined || result.pushed + result.pulled + result.merged + result.conflicts + (result.removed ?? 0) > 0;
 }
 
 function recordOf(result: SyncResult): SyncStatusRecord {

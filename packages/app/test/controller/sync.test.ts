@@ -276,3 +276,22 @@ describe('restoring the choice at a vault opening', () => {
     expect(backends).toHaveLength(2);
   });
 });
+
+describe('the library after a run', () => {
+  it('a quiet run lists nothing again; a run that took or sent something refreshes the lists', async () => {
+    const r = await rig({ files: { 'a.md': 'a' } });
+    const backend = new CountingBackend();
+    await r.controller.attachBackend(backend);
+    const store = r.controller.vault!;
+    const listings = vi.spyOn(store, 'folders');
+
+    await r.controller.syncNow({ byHand: true });
+    expect(listings).not.toHaveBeenCalled();
+    expect(r.controller.getState().sync).toMatchObject({ state: 'synced', pending: 0, noteCount: 1 });
+
+    await backend.put('b.md', new TextEncoder().encode('b from elsewhere'));
+    await r.controller.syncNow({ byHand: true });
+    expect(listings).toHaveBeenCalled();
+    expect(r.controller.getState().notes.map((note) => note.path).sort()).toEqual(['a.md', 'b.md']);
+  });
+});
