@@ -338,6 +338,8 @@ try {
         ["list's search field", true],
       ]) {
         const samples = await step(`searching (${name}, ${where})`, STEP_LIMIT_S, () => timeSearches(list, fromList));
+        // The rows around the view follow the first frame's: counted once they are drawn.
+        await page.waitForTimeout(200);
         const rows = await page.evaluate(() => document.querySelectorAll('.pa-search__head ~ .pa-scroll .pa-row').length);
         searchFigures[`${name}, ${where}`] = samples;
         console.log(

@@ -287,6 +287,14 @@ it('search index figures', async () => {
 
   const now = Date.UTC(2025, 4, 15);
   heapUsed();
+  // A common word with a phrase of two neighbouring words of some note, and a common word without
+  // another: their texts are read only for the notes that can still make the 200 hits.
+  const phrased = Array.from({ length: 200 }, () => {
+    const words = plains[Math.floor(random() * plains.length)].text.split(/[^\p{L}]+/u).filter((word: string) => word.length > 2);
+    const at = Math.floor(random() * Math.max(1, words.length - 1));
+    return `${prefix(pickRank(10, 400))} "${words[at] ?? 'и'} ${words[at + 1] ?? 'в'}"`;
+  });
+  const excluding = Array.from({ length: 200 }, () => `${prefix(pickRank(10, 400))} -${pickRank(10, 400)}`);
   const runQueries = (texts: string[], readFragments = 0) => {
     for (const text of texts.slice(0, 10)) index.search(parseQuery(text, now));
     const samples: number[] = [];
@@ -306,6 +314,8 @@ it('search index figures', async () => {
   const q2 = runQueries(twoPrefix);
   const q2f = runQueries(twoPrefix, 20);
   const qf = runQueries(filtered);
+  const qp = runQueries(phrased);
+  const qx = runQueries(excluding);
   figure('query 1-word p50', q1.p50, 'ms', `(${q1.hits.toFixed(0)} hits avg)`);
   figure('query 1-word p95', q1.p95, 'ms');
   figure('query 2-word prefix p50', q2.p50, 'ms', `(${q2.hits.toFixed(0)} hits avg)`);
@@ -313,6 +323,10 @@ it('search index figures', async () => {
   figure('query 2-word prefix + 20 fragments p95', q2f.p95, 'ms');
   figure('query filtered (word tag: before:) p50', qf.p50, 'ms', `(${qf.hits.toFixed(0)} hits avg)`);
   figure('query filtered (word tag: before:) p95', qf.p95, 'ms');
+  figure('query word + "phrase" p50', qp.p50, 'ms', `(${qp.hits.toFixed(0)} hits avg)`);
+  figure('query word + "phrase" p95', qp.p95, 'ms');
+  figure('query word -exclusion p50', qx.p50, 'ms', `(${qx.hits.toFixed(0)} hits avg)`);
+  figure('query word -exclusion p95', qx.p95, 'ms');
 
   // Baseline 1: MiniSearch.
   index = null;
