@@ -131,14 +131,13 @@ async function launchOnce(vault, count, pageScript) {
       return { web: byName.WebKitWebProces ?? none, host: byName['pernoka-desktop'] ?? none };
     };
     // The app's processes (the driver itself left out), in KiB.
-    const pss = () => {
-      const { byName } = treePss(driver.proc.pid, home.dir);
-      return Object.entries(byName).reduce((sum, [name, kib]) => (name.startsWith('WebKitWebDriver') ? sum : sum + kib), 0);
-    };
+    const pssByName = () => Object.entries(treePss(driver.proc.pid, home.dir).byName).filter(([name]) => !name.startsWith('WebKitWebDriver'));
+    const pss = (byName = pssByName()) => byName.reduce((sum, [, kib]) => sum + kib, 0);
     return {
       faults: faultsNow(),
       faultsNow,
       pss,
+      pssByName,
       readyMs: ready.value.at - spawnedAt,
       pageMs: ready.value.sincePageStart,
       drawnMs: ready.value.drawnAfterKnownMs,
@@ -246,7 +245,8 @@ async function main() {
     const word = notes[123].text.split('\n').slice(6).join(' ').match(/\p{L}{5,}/u)?.[0] ?? 'заметка';
     const search = await session.call('firstSearch', word);
     await session.call('settle');
-    const vaultPss = session.pss();
+    const vaultByName = session.pssByName();
+    const vaultPss = session.pss(vaultByName);
     const paths = notes.filter((_, at) => at % 97 === 0).map((note) => note.path);
     const saved = await session.call('saves', paths, SAVES);
     // One note saved again and again, as typing does: its put is queued already, only the note is written.
@@ -326,6 +326,7 @@ async function main() {
     row('first search after a warm open, typed → results', fmt(search.ms), `(goal ≤ 300 ms) "${word}": ${search.hits} hits`);
     const mib = (kib) => `${(kib / 1024).toFixed(0)} MiB`;
     row(`PSS settled, ${notes.length} notes (app processes)`, mib(vaultPss));
+    row('  of which by process', vaultByName.map(([name, kib]) => `${name} ${mib(kib)}`).join(', '));
     row('PSS settled, empty vault (app processes)', mib(emptyPss));
     ratio('PSS vault / empty vault', vaultPss, emptyPss, '≤ 1.6×');
     row('snapshot write', fmt(persisted.ms), `${(persisted.bytes / 1e6).toFixed(1)} MB`);
