@@ -143,6 +143,24 @@ export async function withPage(env, options, body) {
   }
 }
 
+/**
+ * Opens the app in `page` at a window of `width` × `height` with reduced motion, and waits until the
+ * seeded vault's `notes` notes are listed.
+ */
+export async function openSeededVault(page, env, { notes, width, height, timeout = 30000 }) {
+  await page.emulateMedia({ reducedMotion: 'reduce' });
+  await page.setViewportSize({ width, height });
+  await page.goto(`${env.baseUrl}/`);
+  await page.waitForFunction(
+    (count) => {
+      const c = globalThis.__pernokaDebug?.controller;
+      return c && !c.getState().booting && c.getState().notes.length === count;
+    },
+    notes,
+    { timeout },
+  );
+}
+
 export function check(condition, message) {
   if (!condition) throw new Error(message);
 }

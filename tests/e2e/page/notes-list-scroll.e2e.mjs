@@ -5,7 +5,7 @@
 // test-results/notes-list-scroll, to be looked at.
 import { mkdir } from 'node:fs/promises';
 import { join } from 'node:path';
-import { check, repo, withPage } from './harness.mjs';
+import { check, openSeededVault, repo, withPage } from './harness.mjs';
 
 const ROOT = '/home/user/Заметки';
 const outDir = join(repo, 'test-results/notes-list-scroll');
@@ -73,17 +73,7 @@ export const tests = [
     async run(env) {
       await mkdir(outDir, { recursive: true });
       await withPage(env, { seed: seedVault, seedArg: { root: ROOT, notes: NOTES } }, async ({ page, errors }) => {
-        await page.emulateMedia({ reducedMotion: 'reduce' });
-        await page.setViewportSize({ width: 1400, height: 800 });
-        await page.goto(`${env.baseUrl}/`);
-        await page.waitForFunction(
-          (count) => {
-            const c = globalThis.__pernokaDebug?.controller;
-            return c && !c.getState().booting && c.getState().notes.length === count;
-          },
-          NOTES,
-          { timeout: 30000 },
-        );
+        await openSeededVault(page, env, { notes: NOTES, width: 1400, height: 800 });
         await ctl(page, () => {
           const c = globalThis.__pernokaDebug.controller;
           c.setSortMode(null, 'title');

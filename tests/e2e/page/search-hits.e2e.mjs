@@ -5,7 +5,7 @@
 // Screenshots in test-results/search-hits, to be looked at.
 import { mkdir, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
-import { check, repo, withPage } from './harness.mjs';
+import { check, openSeededVault, repo, withPage } from './harness.mjs';
 
 const ROOT = '/home/user/Заметки';
 const outDir = join(repo, 'test-results/search-hits');
@@ -49,17 +49,7 @@ export const tests = [
     async run(env) {
       await mkdir(outDir, { recursive: true });
       await withPage(env, { seed: seedVault, seedArg: { root: ROOT, notes: NOTES } }, async ({ page, errors }) => {
-        await page.emulateMedia({ reducedMotion: 'reduce' });
-        await page.setViewportSize({ width: 1000, height: 800 });
-        await page.goto(`${env.baseUrl}/`);
-        await page.waitForFunction(
-          (count) => {
-            const c = globalThis.__pernokaDebug?.controller;
-            return c && !c.getState().booting && c.getState().notes.length === count;
-          },
-          NOTES,
-          { timeout: 20000 },
-        );
+        await openSeededVault(page, env, { notes: NOTES, width: 1000, height: 800, timeout: 20000 });
         await ctl(page, () => globalThis.__pernokaDebug.controller.navigate({ name: 'search' }));
         const box = page.locator('.pa-search__head input');
         await box.waitFor();
