@@ -100,7 +100,7 @@ export interface SyncEngineOptions {
 export interface RunContext {
   result: SyncResult;
   local: Set<string>;
-  listed: Map<string, RemoteEntry>;
+  listed: ReadonlyMap<string, RemoteEntry>;
   /** Queue writes of dropped changes, awaited before the run ends. */
   drops: Promise<void>[];
   /** Hashes of the target's bytes kept in conflict copies this run, by path: one copy each. */
@@ -152,6 +152,11 @@ export class SyncEngine {
   private readonly sent = new Map<string, Set<number>>();
   /** The walk order of the last run, reused while the set of paths stays the same. */
   private lastOrder: string[] = [];
+  /** The paths the walk order was made of or last checked against. */
+  private orderOf: ReadonlySet<string> | ReadonlyMap<string, RemoteEntry> | null = null;
+  /** The last listing the backend answered, and the map of its entries by normalised path. */
+  private lastListing: Listing | null = null;
+  private lastListed: ReadonlyMap<string, RemoteEntry> | null = null;
   /**
    * The local files' sizes and times as this run's listing of the vault gave them; a path the
    * engine writes during the run leaves it, so that its next decision asks for its stat again.
@@ -290,32 +295,28 @@ export class SyncEngine {
       result.messages = [text];
       return this.complete(result);
     }
-    const listed = new Map<string, RemoteEntry>();
-    for (const entry of listing) {
-      const path = normalizeVaultPath(entry.path);
-      if (path !== '') listed.set(path, path === entry.path ? entry : { ...entry, path });
-    }
+    const listed = this.listedMapOf(listing);
     this.listedStats = new Map();
     const local = await gatherLocalSet(this.storage, this.listedStats, (path) => this.syncable(path));
     const run: RunContext = { result, local, listed, drops: [], copied: new Map() };
-    const all = new Set<string>(local);
-    for (const path of listed.keys()) all.add(path);
-    for (const change of this.queue.list()) all.add(change.path);
+    // Every local and queued path listed too (the common case): the paths of the run are the listed ones.
+    const onlyListed = allIn(local, listed) && this.queue.list().every((change) => listed.has(change.path));
 
-    this.holdDeletions = Object.keys(this.state.entries).length > 2 && local.size === 0;
+    this.holdDeletions = local.size === 0 && moreKeysThan(this.state.entries, 2);
     if (this.holdDeletions) {
       result.state = 'error';
       result.error = e.vaultLooksEmpty;
       this.message(run, e.vaultLooksEmpty);
     } else if (this.backend.removals !== undefined) {
       await this.applyRemovals(run);
-    } else {
+    } else if (!onlyListed) {
+      // A local file the target does not list is the only kind that can have been removed elsewhere.
       const { missing, trusted } = readRemovedElsewhere(this, run, listing.partial === true);
       if (trusted) await applyRemovedElsewhere(this, run, missing);
       else if (missing.length > 0) this.message(run, e.targetLooksIncomplete);
     }
 
-    const order = this.walkOrder(all);
+    const order = this.walkOrder(onlyListed ? listed : this.pathsOfRun(local, listed));
     for (const path of order) {
       // Most paths of a run changed on neither side: told in memory, without a wait or a request.
       if (this.quietlyUnchanged(path, run)) continue;
@@ -361,11 +362,44 @@ export class SyncEngine {
     }
   }
 
-  /** CRDT logs after all other paths; within each group by the platform's collation. */
-  private walkOrder(all: Set<string>): string[] {
-    if (this.lastOrder.length === all.size && this.lastOrder.every((path) => all.has(path))) return this.lastOrder;
+  /**
+   * The target's entries by normalised path. The map of the last run is kept with the listing it
+   * was made of: a backend that answers the very same listing again (its worker found the target
+   * unchanged) gets it back without a pass over the entries. Runs only read the map.
+   */
+  private listedMapOf(listing: Listing): ReadonlyMap<string, RemoteEntry> {
+    if (listing === this.lastListing && this.lastListed !== null) return this.lastListed;
+    const listed = new Map<string, RemoteEntry>();
+    for (const entry of listing) {
+      const path = normalizeVaultPath(entry.path);
+      if (path !== '') listed.set(path, path === entry.path ? entry : { ...entry, path });
+    }
+    this.lastListing = listing;
+    this.lastListed = listed;
+    return listed;
+  }
+
+  /** Every path of the run: the local and the listed ones, and those with a queued change. */
+  private pathsOfRun(local: ReadonlySet<string>, listed: ReadonlyMap<string, RemoteEntry>): Set<string> {
+    const all = new Set<string>(local);
+    for (const path of listed.keys()) all.add(path);
+    for (const change of this.queue.list()) all.add(change.path);
+    return all;
+  }
+
+  /**
+   * CRDT logs after all other paths; within each group by the platform's collation. The order of
+   * the last run is reused for the same paths: told by the map's identity where the paths are the
+   * keys of the kept listed map, otherwise path by path.
+   */
+  private walkOrder(all: ReadonlySet<string> | ReadonlyMap<string, RemoteEntry>): readonly string[] {
+    if (this.lastOrder.length === all.size && (all === this.orderOf || this.lastOrder.every((path) => all.has(path)))) {
+      this.orderOf = all;
+      return this.lastOrder;
+    }
     const collator = new Intl.Collator();
-    this.lastOrder = [...all].sort((a, b) => Number(isInCrdtFolder(a)) - Number(isInCrdtFolder(b)) || collator.compare(a, b));
+    this.lastOrder = [...all.keys()].sort((a, b) => Number(isInCrdtFolder(a)) - Number(isInCrdtFolder(b)) || collator.compare(a, b));
+    this.orderOf = all;
     return this.lastOrder;
   }
 
@@ -742,6 +776,20 @@ export class SyncEngine {
       await this.vault.rebuild();
     }
   }
+}
+
+/** Whether the record has more than `count` keys, told without listing them all. */
+function moreKeysThan(record: object, count: number): boolean {
+  let seen = 0;
+  for (const _key in record) if (++seen > count) return true;
+  return false;
+}
+
+/** Whether every path of the set is a key of the map. */
+function allIn(paths: ReadonlySet<string>, map: ReadonlyMap<string, unknown>): boolean {
+  if (paths.size > map.size) return false;
+  for (const path of paths) if (!map.has(path)) return false;
+  return true;
 }
 
 function validRemoteState(value: unknown): value is RemoteState {

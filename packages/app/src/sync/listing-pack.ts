@@ -70,3 +70,37 @@ export function unpackListing(packed: PackedListing): Multistatus {
   if (packed.folderError !== undefined) read.folderError = new URIError(packed.folderError);
   return read;
 }
+
+/** A copy that stays whole when the listing's buffers are handed over. */
+export function copyPacked(packed: PackedListing): PackedListing {
+  return {
+    ...packed,
+    pathLengths: packed.pathLengths.slice(),
+    etagLengths: packed.etagLengths.slice(),
+    mtimes: packed.mtimes.slice(),
+    sizes: packed.sizes.slice(),
+    folderLengths: packed.folderLengths.slice(),
+  };
+}
+
+function sameArray(a: ArrayLike<number>, b: ArrayLike<number>): boolean {
+  if (a.length !== b.length) return false;
+  for (let i = 0; i < a.length; i++) if (!Object.is(a[i], b[i])) return false;
+  return true;
+}
+
+/** Whether two packed listings hold the same entries and folders in the same order. */
+export function samePacked(a: PackedListing, b: PackedListing): boolean {
+  return (
+    a.paths === b.paths &&
+    a.etags === b.etags &&
+    a.folders === b.folders &&
+    a.dated === b.dated &&
+    a.folderError === b.folderError &&
+    sameArray(a.pathLengths, b.pathLengths) &&
+    sameArray(a.etagLengths, b.etagLengths) &&
+    sameArray(a.folderLengths, b.folderLengths) &&
+    sameArray(a.mtimes, b.mtimes) &&
+    sameArray(a.sizes, b.sizes)
+  );
+}

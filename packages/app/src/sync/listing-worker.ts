@@ -13,12 +13,25 @@ export interface ListingJob {
   headers: Record<string, string>;
   body: string;
   baseUrl: string;
+  /** The stamp of the listing of this URL the page holds from an earlier answer. */
+  held?: number;
 }
 
-/** What the worker answers: no answer at all, or the status with the read listing when it is 2xx. */
+/**
+ * What the worker answers: no answer at all, or the status with the read listing when it is 2xx:
+ * the packed listing under a new stamp, or `same` when it equals the held listing entry for entry.
+ */
 export type ListingAnswer =
   | { id: number; unreachable: true }
-  | { id: number; status: number; etag: string | null; listing?: PackedListing; failure?: { name: string; message: string } };
+  | {
+      id: number;
+      status: number;
+      etag: string | null;
+      listing?: PackedListing;
+      stamp?: number;
+      same?: true;
+      failure?: { name: string; message: string };
+    };
 
 /** What the page gets back: the answer's status and etag header, and the listing of a 2xx answer. */
 export type WorkerListing = { unreachable: true } | { status: number; etag: string | null; read?: Multistatus; failure?: Error };
@@ -48,6 +61,11 @@ export function listingWorkerOf(start: () => WorkerLike | null): ListingWorker |
   const pending = new Map<number, { resolve: (answer: ListingAnswer) => void; reject: (error: Error) => void }>();
   let nextId = 0;
   let failed = false;
+  /**
+   * The last listing read per URL with the worker's stamp: a listing the worker finds unchanged
+   * is not sent again, and the page answers the very same entries (which nobody changes).
+   */
+  const held = new Map<string, { stamp: number; read: Multistatus }>();
   worker.onmessage = (event) => {
     const job = pending.get(event.data.id);
     pending.delete(event.data.id);
@@ -65,16 +83,27 @@ export function listingWorkerOf(start: () => WorkerLike | null): ListingWorker |
     async list(job) {
       if (failed || worker === null) throw new Error('the listing worker failed');
       const id = nextId++;
+      const kept = held.get(job.url);
       const answer = await new Promise<ListingAnswer>((resolve, reject) => {
         pending.set(id, { resolve, reject });
-        worker!.postMessage({ ...job, id });
+        const message: ListingJob = { ...job, id };
+        if (kept !== undefined) message.held = kept.stamp;
+        worker!.postMessage(message);
       });
       if ('unreachable' in answer) return { unreachable: true };
       if (answer.failure !== undefined) {
         const { name, message } = answer.failure;
         return { status: answer.status, etag: answer.etag, failure: name === 'URIError' ? new URIError(message) : new Error(message) };
       }
-      return { status: answer.status, etag: answer.etag, read: answer.listing === undefined ? undefined : unpackListing(answer.listing) };
+      if (answer.same === true) {
+        // Answered only for the stamp sent along: the listing held when the job went out.
+        if (kept === undefined) throw new Error('the listing worker answered a listing the page does not hold');
+        return { status: answer.status, etag: answer.etag, read: kept.read };
+      }
+      if (answer.listing === undefined) return { status: answer.status, etag: answer.etag };
+      const read = unpackListing(answer.listing);
+      if (answer.stamp !== undefined) held.set(job.url, { stamp: answer.stamp, read });
+      return { status: answer.status, etag: answer.etag, read };
     },
   };
 }

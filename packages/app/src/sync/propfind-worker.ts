@@ -3,7 +3,7 @@
  * thread, which then receives the entries packed (see `listing-pack.ts`). Started by
  * `listing-worker.ts`; the page applies the same answer checks as to its own requests.
  */
-import { packListing, packedBuffers } from './listing-pack';
+import { copyPacked, packListing, packedBuffers, samePacked, type PackedListing } from './listing-pack';
 import { parseMultistatus } from './propfind';
 import type { ListingAnswer, ListingJob } from './listing-worker';
 
@@ -11,6 +11,22 @@ const scope = self as unknown as {
   onmessage: ((event: MessageEvent<ListingJob>) => void) | null;
   postMessage(message: unknown, transfer?: Transferable[]): void;
 };
+
+/** The last listing sent per URL, as a copy (the sent buffers go to the page), with its stamp. */
+const sent = new Map<string, { stamp: number; packed: PackedListing }>();
+let nextStamp = 1;
+
+/**
+ * The answer of a read listing: \`same\` when the page holds the last one sent for the URL and the
+ * new one equals it entry for entry, otherwise the packed listing under a new stamp.
+ */
+function listingAnswer(job: ListingJob, status: number, etag: string | null, packed: PackedListing): ListingAnswer {
+  const last = sent.get(job.url);
+  if (last !== undefined && job.held === last.stamp && samePacked(last.packed, packed)) return { id: job.id, status, etag, same: true };
+  const stamp = nextStamp++;
+  sent.set(job.url, { stamp, packed: copyPacked(packed) });
+  return { id: job.id, status, etag, listing: packed, stamp };
+}
 
 async function answer(job: ListingJob): Promise<ListingAnswer> {
   const init: RequestInit = { method: 'PROPFIND', headers: job.headers, body: job.body, cache: 'no-store', credentials: 'omit' };
@@ -32,7 +48,7 @@ async function answer(job: ListingJob): Promise<ListingAnswer> {
   }
   const xml = await response.text();
   try {
-    return { id: job.id, status: response.status, etag, listing: packListing(parseMultistatus(xml, job.baseUrl)) };
+    return listingAnswer(job, response.status, etag, packListing(parseMultistatus(xml, job.baseUrl)));
   } catch (error) {
     const failure = error instanceof Error ? { name: error.name, message: error.message } : { name: 'Error', message: String(error) };
     return { id: job.id, status: response.status, etag, failure };

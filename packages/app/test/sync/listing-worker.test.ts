@@ -1,6 +1,6 @@
 // @vitest-environment node
 import { WebDavBackend } from '../../src/sync';
-import { listingWorkerOf, type ListingWorker } from '../../src/sync/listing-worker';
+import { listingWorkerOf, type ListingAnswer, type ListingJob, type ListingWorker } from '../../src/sync/listing-worker';
 import { davResponse, multistatus, startStandIn, type StandIn } from './stand-in-server.mjs';
 import { startListingThread, type ListingThread } from './node-listing-worker.mjs';
 
@@ -94,6 +94,50 @@ describe('the whole listing read in the listing worker', () => {
     expect(await backend.list()).toHaveLength(3);
     expect(await backend.list()).toHaveLength(3);
     expect(asked).toBe(1);
+  });
+
+  /** Serves the listing `entries` gives at the time of each request. */
+  const serveChanging = (entries: () => string[]) =>
+    server.handle((request, response) => {
+      response.statusCode = request.method === 'PROPFIND' ? 207 : 404;
+      response.end(request.method === 'PROPFIND' ? multistatus(davResponse('/dav/', { collection: true }), ...entries()) : '');
+    });
+  const note = (name: string, etag: string, length = 5) => davResponse(`/dav/${name}`, { etag, modified, length });
+
+  it.each([
+    { what: 'nothing changed', after: [note('a.md', '"1"'), note('b.md', '"2"')], same: true },
+    { what: 'the server changed one etag', after: [note('a.md', '"1"'), note('b.md', '"3"')], same: false },
+    { what: 'one size changed', after: [note('a.md', '"1"'), note('b.md', '"2"', 6)], same: false },
+    { what: 'a file came', after: [note('a.md', '"1"'), note('b.md', '"2"'), note('c.md', '"4"')], same: false },
+    { what: 'a file went', after: [note('a.md', '"1"')], same: false },
+  ])('a second listing where $what: the same entries again only when they are', async ({ after, same }) => {
+    let entries = [note('a.md', '"1"'), note('b.md', '"2"')];
+    serveChanging(() => entries);
+    const there = listingWorkerOf(() => thread.worker)!;
+    const backend = backendWith(there);
+    const first = await backend.list();
+    entries = after;
+    const second = await backend.list();
+    expect(second).toEqual(await backendWith(null).list());
+    if (same) expect(second).toBe(first);
+    else expect(second).not.toEqual(first);
+    // And back: a listing the page no longer holds is sent whole.
+    entries = [note('a.md', '"1"'), note('b.md', '"2"')];
+    expect(await backend.list()).toEqual(first);
+  });
+
+  it('asks on the page when the worker answers "unchanged" for a listing the page does not hold', async () => {
+    serveListing();
+    const confused = listingWorkerOf(() => {
+      const fake = {
+        onmessage: null as ((event: { data: ListingAnswer }) => void) | null,
+        onerror: null,
+        postMessage: (job: ListingJob) => queueMicrotask(() => fake.onmessage?.({ data: { id: job.id, status: 207, etag: null, same: true } })),
+        terminate: () => undefined,
+      };
+      return fake;
+    })!;
+    expect(await backendWith(confused).list()).toEqual(await backendWith(null).list());
   });
 
   it('asks on the page when the worker failed', async () => {

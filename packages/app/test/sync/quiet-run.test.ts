@@ -1,6 +1,7 @@
 // @vitest-environment node
 import { ChangeQueue, SyncEngine } from '../../src/sync';
 import { MemoryVaultStorage, utf8Encode, type VaultStat } from '../../src/vault';
+import type { Listing } from '../../src/sync';
 import { MemoryBackend } from './memory-backend';
 import { TestVault, decode } from './helpers';
 
@@ -21,12 +22,32 @@ class CountingStorage extends MemoryVaultStorage {
 
 const FILES = { 'a.md': 'Альфа', 'b.md': 'Бета', 'Папка/c.md': 'Гамма', 'Images/p.png': 'png' };
 
+/**
+ * A target that answers the very same listing again while its entries are unchanged, as the WebDAV
+ * backend does when its listing worker finds the server's listing unchanged.
+ */
+class ListingKeepingBackend extends MemoryBackend {
+  private kept: { key: string; listing: Listing } | null = null;
+
+  override async list(): Promise<Listing> {
+    const listing = await super.list();
+    const key = JSON.stringify(listing);
+    if (this.kept?.key !== key) this.kept = { key, listing };
+    return this.kept.listing;
+  }
+}
+
+const backends = [
+  { target: 'a target listing afresh each run', make: (now: () => number) => new MemoryBackend({ now }) },
+  { target: 'a target answering an unchanged listing again', make: (now: () => number) => new ListingKeepingBackend({ now }) },
+];
+
 /** A vault synchronised with a target until its runs are no-ops, with its counters cleared. */
-async function settled() {
+async function settled(make: (now: () => number) => MemoryBackend = backends[0].make) {
   let clock = 1_700_000_000_000;
   const now = () => (clock += 1000);
   const storage = new CountingStorage({ now, files: FILES });
-  const backend = new MemoryBackend({ now });
+  const backend = make(now);
   const queue = new ChangeQueue(storage, now);
   const engine = new SyncEngine(new TestVault(storage), backend, { deviceName: 'laptop', queue, now });
   await engine.sync();
@@ -54,7 +75,7 @@ describe('a run where nothing changed', () => {
   });
 });
 
-describe('a run where one side of one path changed', () => {
+describe.each(backends)('a run where one side of one path changed, over $target', ({ make }) => {
   type Setup = Awaited<ReturnType<typeof settled>>;
   const cases: { what: string; change: (s: Setup) => Promise<void>; path: string; outcome: object; after: (s: Setup) => Promise<void> }[] = [
     {
@@ -93,6 +114,26 @@ describe('a run where one side of one path changed', () => {
       after: async ({ backend }) => expect(decode((await backend.get('новая.md'))?.data)).toBe('Новая'),
     },
     {
+      what: 'a note saved through the store (written and queued)',
+      change: async ({ storage, engine }) => {
+        await storage.write('b.md', utf8Encode('Бета, сохранено'));
+        await engine.queue.enqueue('b.md', 'put');
+      },
+      path: 'b.md',
+      outcome: { pushed: 1, pulled: 0, pending: 0 },
+      after: async ({ backend }) => expect(decode((await backend.get('b.md'))?.data)).toBe('Бета, сохранено'),
+    },
+    {
+      what: 'a note removed on the target',
+      change: async ({ backend }) => backend.remove('a.md'),
+      path: 'a.md',
+      outcome: { pushed: 0, pulled: 0, removed: 1 },
+      after: async ({ storage, backend }) => {
+        expect(storage.files.has('a.md')).toBe(false);
+        expect(await backend.get('a.md')).toBeNull();
+      },
+    },
+    {
       what: 'a note is only on the target',
       change: async ({ backend }) => void (await backend.put('оттуда.md', utf8Encode('Оттуда'))),
       path: 'оттуда.md',
@@ -102,7 +143,7 @@ describe('a run where one side of one path changed', () => {
   ];
 
   it.each(cases)('$what: that path alone goes the long way', async ({ change, path, outcome, after }) => {
-    const setup = await settled();
+    const setup = await settled(make);
     await change(setup);
     setup.storage.touched.length = 0;
     const result = await setup.engine.sync();
@@ -118,7 +159,7 @@ describe('a run where one side of one path changed', () => {
   });
 
   it('a queued change goes the long way (and up again) though the stat and the etag are as remembered', async () => {
-    const { storage, engine } = await settled();
+    const { storage, engine } = await settled(make);
     await engine.queue.enqueue('a.md', 'put');
     const result = await engine.sync();
     expect(result).toMatchObject({ state: 'synced', pushed: 1, pulled: 0, pending: 0 });
