@@ -1,5 +1,5 @@
 /** How components reach the controller, its state and the texts. */
-import { useContext, useMemo, useSyncExternalStore } from 'react';
+import { useContext, useMemo, useRef, useSyncExternalStore } from 'react';
 import type { AppController } from '../controller';
 import { stringsFor, type UiStrings } from '../i18n';
 import type { AppState } from '../state';
@@ -25,6 +25,26 @@ export function useAppState(): AppState {
 export function useAppSelector<T>(select: (state: AppState) => T): T {
   const controller = useApp();
   const read = () => select(controller.getState());
+  return useSyncExternalStore(controller.subscribe, read, read);
+}
+
+/**
+ * The named fields of the state, as one object kept while each field is the same (`Object.is`): the
+ * component renders again only when one of them changes, not after every change of the state. The
+ * names are the same on every render.
+ */
+export function useAppFields<K extends keyof AppState>(...keys: K[]): Pick<AppState, K> {
+  const controller = useApp();
+  const kept = useRef<Pick<AppState, K> | null>(null);
+  const read = () => {
+    const state = controller.getState();
+    const last = kept.current;
+    if (last !== null && keys.every((key) => Object.is(last[key], state[key]))) return last;
+    const picked = {} as Pick<AppState, K>;
+    for (const key of keys) picked[key] = state[key];
+    kept.current = picked;
+    return picked;
+  };
   return useSyncExternalStore(controller.subscribe, read, read);
 }
 

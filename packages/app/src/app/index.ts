@@ -3,7 +3,7 @@ export type { AppProviderProps } from './AppProvider';
 export { AppRoot } from './AppRoot';
 export type { AppRootProps } from './AppRoot';
 export { AppContext } from './AppContext';
-export { useApp, useAppSelector, useAppState, useStrings } from './hooks';
+export { useApp, useAppFields, useAppSelector, useAppState, useStrings } from './hooks';
 export { layoutForWidth, showsListAndNote, useLayout, useOrientation } from './layout';
 export type { Orientation } from './layout';
 export type { Layout } from './layout';

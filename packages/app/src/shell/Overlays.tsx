@@ -3,7 +3,7 @@
  * layout, so an open dialog survives a resize; each decides itself whether it shows.
  */
 import { Drawer } from '@pernoka/ui';
-import { useApp, useAppState, useStrings } from '../app/hooks';
+import { useApp, useAppFields, useStrings } from '../app/hooks';
 import type { Layout } from '../app/layout';
 import type { OpenedFile } from './host-effects';
 import { DebugIcon } from './icons';
@@ -24,7 +24,7 @@ export interface OverlaysProps {
 
 export function Overlays({ parts, layout, openedFile, onPickFolder, onDismissFile }: OverlaysProps) {
   const controller = useApp();
-  const state = useAppState();
+  const state = useAppFields('decrypting', 'shareOpen', 'folders', 'libraryOpen', 'debug');
   const strings = useStrings();
   const { commandPalette: Palette, quickNoteDialog: QuickNote, removeEncryptionDialog: RemoveEncryption } = parts;
   const { debugPanel: DebugPanel, shareSheet: ShareSheet } = parts;

@@ -1,7 +1,7 @@
 /** The sync dot of the library head and the notes list header, with its details sheet. */
 import { useState } from 'react';
 import { Button, Sheet, SyncDot, type SyncStatus } from '@pernoka/ui';
-import { useApp, useAppState, useStrings } from '../app/hooks';
+import { useApp, useAppSelector, useStrings } from '../app/hooks';
 import { formatBytes, shortTime } from '../format';
 import type { AppState } from '../state';
 
@@ -15,12 +15,15 @@ export function syncStatusOf(state: Pick<AppState, 'online' | 'sync'>): SyncStat
 
 export function SyncIndicator() {
   const controller = useApp();
-  const state = useAppState();
+  // Only what the dot and its sheet show: a save that changes no more than the queued count draws nothing.
+  const status = useAppSelector(syncStatusOf);
+  const lastSyncAt = useAppSelector((state) => state.sync.lastSyncAt);
+  const noteCount = useAppSelector((state) => state.sync.noteCount);
+  const bytes = useAppSelector((state) => state.sync.bytes);
+  const syncError = useAppSelector((state) => state.syncError);
   const strings = useStrings();
   const [open, setOpen] = useState(false);
-  const status = syncStatusOf(state);
   const label = strings.syncState[status];
-  const { sync, syncError } = state;
 
   return (
     <>
@@ -36,11 +39,11 @@ export function SyncIndicator() {
         <div className="pa-stack pa-stack--tight">
           <div className="pa-info__row">
             <span>{strings.sync.lastSync}</span>
-            <span className="pa-info__value">{sync.lastSyncAt === null ? strings.sync.never : shortTime(sync.lastSyncAt)}</span>
+            <span className="pa-info__value">{lastSyncAt === null ? strings.sync.never : shortTime(lastSyncAt)}</span>
           </div>
           <div className="pa-info__row">
-            <span>{strings.sync.notes(sync.noteCount)}</span>
-            <span className="pa-info__value">{formatBytes(sync.bytes, strings)}</span>
+            <span>{strings.sync.notes(noteCount)}</span>
+            <span className="pa-info__value">{formatBytes(bytes, strings)}</span>
           </div>
           {syncError !== null && <p className="pa-muted">{syncError}</p>}
           <Button

@@ -5,15 +5,17 @@
  */
 import type { ReactNode } from 'react';
 import { Button, IconButton, PencilIcon } from '@pernoka/ui';
-import { useApp, useAppState, useStrings } from '../app/hooks';
+import { useApp, useAppSelector, useStrings } from '../app/hooks';
 import { useLayout } from '../app/layout';
 import type { UiStrings } from '../i18n';
-import type { Route } from '../state';
+import type { AppState, Route } from '../state';
 import { MenuIcon } from './icons';
 import type { ShellParts } from './parts';
 import { EditorSkeleton, EmptyScreenState, LinesSkeleton, ListSkeleton } from './placeholders';
 import { ScreenHeader, useEscapeBack } from './ScreenHeader';
 import { SyncIndicator } from './SyncIndicator';
+
+const bootingOf = (state: AppState) => state.booting;
 
 /** Routes that fill the frame below the title bar. */
 export const FULL_SCREEN_ROUTES = ['onboarding', 'signin', 'import', 'settings', 'versions', 'help', 'feedback', 'search'] as const;
@@ -104,7 +106,7 @@ export function FullScreenContent({ route, parts }: { route: Route; parts: Shell
 }
 
 export function ListPaneContent({ route, split, parts }: { route: Route; split: boolean; parts: ShellParts }) {
-  const { booting } = useAppState();
+  const booting = useAppSelector(bootingOf);
   const strings = useStrings();
   const Screen = route.name === 'archive' ? parts.archive : route.name === 'trash' ? parts.trash : undefined;
   if (route.name === 'archive' || route.name === 'trash') {
@@ -149,10 +151,15 @@ export function EmptyNotePane() {
 }
 
 export function NotePaneContent({ path, parts }: { path: string | null; parts: ShellParts }) {
-  const { booting, notes } = useAppState();
+  const booting = useAppSelector(bootingOf);
+  const Editor = parts.noteEditor;
+  // The title is looked up only where no editor shows the note.
+  const title = useAppSelector((state) =>
+    path === null || Editor ? undefined : state.notes.find((candidate) => candidate.path === path)?.title,
+  );
   const strings = useStrings();
   if (path === null) return <EmptyNotePane />;
-  if (parts.noteEditor) return <parts.noteEditor path={path} />;
+  if (Editor) return <Editor path={path} />;
   if (booting) {
     return (
       <EditorFrame>
@@ -160,18 +167,17 @@ export function NotePaneContent({ path, parts }: { path: string | null; parts: S
       </EditorFrame>
     );
   }
-  const note = notes.find((candidate) => candidate.path === path);
   return (
     <EditorFrame>
       <div className="pa-editor__column">
-        <h1 className="pa-h1">{note?.title || strings.app.untitled}</h1>
+        <h1 className="pa-h1">{title || strings.app.untitled}</h1>
       </div>
     </EditorFrame>
   );
 }
 
 export function LibraryContent({ parts }: { parts: ShellParts }) {
-  const { booting } = useAppState();
+  const booting = useAppSelector(bootingOf);
   const strings = useStrings();
   if (parts.librarySidebar) return <parts.librarySidebar />;
   return (

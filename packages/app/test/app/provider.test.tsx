@@ -1,7 +1,17 @@
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { ToastProvider } from '@pernoka/ui';
-import { AppProvider, keyboardInset, layoutForWidth, showsListAndNote, useApp, useAppSelector, useAppState, useStrings } from '../../src/app';
+import {
+  AppProvider,
+  keyboardInset,
+  layoutForWidth,
+  showsListAndNote,
+  useApp,
+  useAppFields,
+  useAppSelector,
+  useAppState,
+  useStrings,
+} from '../../src/app';
 import { fakeAppHost, makeController } from '../controller/fake-app-host';
 
 afterEach(() => {
@@ -110,6 +120,40 @@ describe('application provider', () => {
     act(() => controller.patch({ locale: 'en' }));
     expect(renders.strings).toBe(before.strings + 1);
     expect(screen.getByText('PERNOKA')).toBeTruthy();
+  });
+
+  it('draws a component of named fields again only when one of them changes, with the same object between', async () => {
+    const { controller } = makeController();
+    const seen: object[] = [];
+    const Fields = () => {
+      const fields = useAppFields('query', 'syncError');
+      seen.push(fields);
+      return (
+        <span>
+          [{fields.query}|{fields.syncError ?? ''}]
+        </span>
+      );
+    };
+    render(
+      <ToastProvider>
+        <AppProvider host={controller.host} controller={controller}>
+          <Fields />
+        </AppProvider>
+      </ToastProvider>,
+    );
+    await act(async () => {
+      await controller.boot();
+    });
+    const before = seen.length;
+    act(() => controller.patch({ locale: 'en', paletteOpen: true }));
+    act(() => controller.patch({ query: '' }));
+    expect(seen.length).toBe(before);
+    act(() => controller.patch({ query: 'хлеб' }));
+    expect(screen.getByText('[хлеб|]')).toBeTruthy();
+    act(() => controller.patch({ syncError: 'сбой' }));
+    expect(screen.getByText('[хлеб|сбой]')).toBeTruthy();
+    expect(seen.length).toBe(before + 2);
+    expect(new Set(seen.slice(before)).size).toBe(2);
   });
 
   it('shows toasts with their action button, and without one only the message', async () => {

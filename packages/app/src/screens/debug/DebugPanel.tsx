@@ -1,7 +1,7 @@
 /** The debug panel: force any state of the screen × state matrix onto the screens, and open the screen. */
 import { useState } from 'react';
 import { Button, Modal, SegmentedControl, joinClasses } from '@pernoka/ui';
-import { useApp, useAppState, useStrings } from '../../app/hooks';
+import { useApp, useAppFields, useStrings } from '../../app/hooks';
 import type { AppController } from '../../controller';
 import { screenStateMatrix, type BackendId, type ForcedScreenState, type ScreenName } from '../../state';
 
@@ -48,7 +48,7 @@ export function openPickedScreen(controller: AppController, screen: ScreenName):
 
 export function DebugPanel() {
   const controller = useApp();
-  const { debugOpen, debug } = useAppState();
+  const { debugOpen, debug } = useAppFields('debugOpen', 'debug');
   const strings = useStrings();
   const texts = strings.debug;
   const [picked, setPicked] = useState<ScreenName | null>(null);

@@ -1,11 +1,11 @@
 /** The editor mode switch: simple or pro, and in pro mode whether all markup shows. */
 import { HashIcon, useTheme } from '@pernoka/ui';
-import { useApp, useAppState, useStrings } from '../../app/hooks';
+import { useApp, useAppFields, useStrings } from '../../app/hooks';
 import { CodeBracketsIcon, EyeIcon } from './icons';
 
 export function ModeSwitch() {
   const controller = useApp();
-  const { rawMode } = useAppState();
+  const { rawMode } = useAppFields('rawMode');
   const strings = useStrings();
   const { editor, setEditor } = useTheme();
   const pro = editor.mode === 'pro';

@@ -4,7 +4,7 @@
  */
 import { Button, Sheet } from '@pernoka/ui';
 import { useState } from 'react';
-import { useApp, useAppState, useStrings } from '../../app/hooks';
+import { useApp, useAppFields, useStrings } from '../../app/hooks';
 import { encryptionOffer } from '../../crypto/offer';
 import { isEncryptedNotePath } from '../../vault';
 import type { NoteSheetProps } from '../editor/slots';
@@ -13,7 +13,7 @@ import { EncryptNoteSheet } from './EncryptNoteSheet';
 
 export function NoteSheet({ record, backlinks, open, onClose, withInfo = true, offersEncryption = encryptionOffer }: NoteSheetProps & { offersEncryption?: boolean }) {
   const controller = useApp();
-  const state = useAppState();
+  const state = useAppFields('rawMode');
   const strings = useStrings();
   const [encrypting, setEncrypting] = useState(false);
   const encrypted = isEncryptedNotePath(record.path);

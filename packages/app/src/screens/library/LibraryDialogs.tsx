@@ -1,5 +1,7 @@
 /** The library's menus and dialogs: a folder's or a tag's menu, the name prompts, the folder picker and deletion. */
-import { useApp, useAppState, useStrings } from '../../app/hooks';
+import { useApp, useAppSelector, useStrings } from '../../app/hooks';
+import type { NoteRecord } from '../../model';
+import type { AppState } from '../../state';
 import { ActionMenu } from '../../shell/ActionMenu';
 import { DeleteFolderDialog } from '../../shell/DeleteFolderDialog';
 import { FolderPicker } from '../../shell/FolderPicker';
@@ -17,11 +19,15 @@ export type LibraryDialog =
   | null;
 
 const quietly = (work: Promise<unknown>) => void work.catch(() => undefined);
+const NO_NOTES: readonly NoteRecord[] = [];
+const foldersOf = (state: AppState) => state.folders;
 const lastSegment = (path: string) => path.slice(path.lastIndexOf('/') + 1);
 
 export function LibraryDialogs({ dialog, onDialog }: { dialog: LibraryDialog; onDialog: (next: LibraryDialog) => void }) {
   const controller = useApp();
-  const state = useAppState();
+  const folders = useAppSelector(foldersOf);
+  // The notes are read only while the delete dialog counts those inside its folder.
+  const notes = useAppSelector((state) => (dialog?.kind === 'delete' ? state.notes : NO_NOTES));
   const strings = useStrings();
   const { library } = strings;
   const close = () => onDialog(null);
@@ -84,7 +90,7 @@ export function LibraryDialogs({ dialog, onDialog }: { dialog: LibraryDialog; on
           open
           source={dialog.path}
           current={parentOf(dialog.path)}
-          folders={state.folders}
+          folders={folders}
           onPick={(target) => quietly(controller.moveFolder(dialog.path, target))}
           onClose={close}
         />
@@ -95,7 +101,7 @@ export function LibraryDialogs({ dialog, onDialog }: { dialog: LibraryDialog; on
         count={
           dialog?.kind === 'delete'
             ? notesInside(
-                state.notes.map((note) => note.path),
+                notes.map((note) => note.path),
                 dialog.path,
               )
             : 0

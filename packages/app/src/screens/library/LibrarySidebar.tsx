@@ -4,7 +4,7 @@
  */
 import { useCallback, useMemo, useRef, useState, type DragEvent, type MouseEvent } from 'react';
 import { FolderIcon, HashIcon, PinIcon, ServiceMark, TrashIcon, TreeView, joinClasses, type TreeNode } from '@pernoka/ui';
-import { useApp, useAppState, useStrings } from '../../app/hooks';
+import { useApp, useAppFields, useAppSelector, useStrings } from '../../app/hooks';
 import { useLayout } from '../../app/layout';
 import { isImportableNote } from '../../import/bundle';
 import type { FolderNode } from '../../notes';
@@ -40,7 +40,9 @@ function tagNode(item: TagTreeItem): TreeNode {
 
 export function LibrarySidebar() {
   const controller = useApp();
-  const state = useAppState();
+  // The sidebar shows the trees, the scope counts and what is chosen: a save that leaves the folders
+  // and tags as they were changes none of them but the counts, which are read as numbers.
+  const state = useAppFields('folders', 'tags', 'route', 'scope', 'folder', 'tag', 'expandedFolders', 'trash');
   const strings = useStrings();
   const layout = useLayout();
   const { library } = strings;
@@ -50,15 +52,17 @@ export function LibrarySidebar() {
   const pressedFolder = useRef<string | null>(null);
   const pressedTag = useRef<string | null>(null);
   const canDrag = layout !== 'mobile' && layout !== 'compact';
-  const systemShown = controller.attachmentFoldersShownValue();
-  const { folders, tags, notes } = state;
+  const systemShown = useAppSelector(() => controller.attachmentFoldersShownValue());
+  const { folders, tags } = state;
 
   const folderNodes = useMemo(() => shownFolders(folders, systemShown).map(folderNode), [folders, systemShown]);
   const tagNodes = useMemo(() => tagTree(tags).map(tagNode), [tags]);
   // After a save only the records that came and went are counted again.
   const scopeCounts = useRef<ScopeCounts | null>(null);
   scopeCounts.current ??= new ScopeCounts();
-  const { unarchivedCount, pinnedCount } = scopeCounts.current.of(notes);
+  const counts = scopeCounts.current;
+  const unarchivedCount = useAppSelector((current) => counts.of(current.notes).unarchivedCount);
+  const pinnedCount = useAppSelector((current) => counts.of(current.notes).pinnedCount);
 
   const folderPress = useLongPress(() => {
     const path = pressedFolder.current;
@@ -175,7 +179,7 @@ export function LibrarySidebar() {
   const allActive = !inFooter && state.scope === 'all' && state.folder === null && state.tag === null;
   const pinnedActive = !inFooter && state.scope === 'pinned';
   const current = (active: boolean) => (active ? { 'aria-current': 'page' as const } : {});
-  const libraryState = controller.screenState('library', folders.length === 0);
+  const libraryState = useAppSelector((current) => controller.screenState('library', current.folders.length === 0));
   const newFolderButton = (
     <div className="pa-nav">
       <button type="button" className="pa-nav__item pa-nav__item--action" onClick={() => setDialog({ kind: 'create', parent: '' })}>

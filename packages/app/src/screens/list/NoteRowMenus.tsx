@@ -1,10 +1,10 @@
 /** The notes list's dialogs: a note's action menu, its folder picker and export menu, and the sort menu. */
 import type { NoteRecord } from '../../model';
-import { useApp, useAppState, useStrings } from '../../app/hooks';
+import { useApp, useAppSelector, useStrings } from '../../app/hooks';
 import { encryptionOffer } from '../../crypto/offer';
 import { ActionMenu } from '../../shell/ActionMenu';
 import { FolderPicker } from '../../shell/FolderPicker';
-import type { SortMode } from '../../state';
+import type { AppState, SortMode } from '../../state';
 import { EncryptNoteSheet } from '../encryption/EncryptNoteSheet';
 import { folderOf } from './list-model';
 
@@ -19,6 +19,7 @@ export type ListDialog =
   | { kind: 'sort' }
   | null;
 
+const foldersOf = (state: AppState) => state.folders;
 const quietly = (work: Promise<unknown>) => void work.catch(() => undefined);
 
 export function NoteRowMenus({
@@ -33,7 +34,7 @@ export function NoteRowMenus({
   offersEncryption?: boolean;
 }) {
   const controller = useApp();
-  const state = useAppState();
+  const folders = useAppSelector(foldersOf);
   const strings = useStrings();
   const { list } = strings;
   const close = () => onDialog(null);
@@ -73,7 +74,7 @@ export function NoteRowMenus({
         <FolderPicker
           open
           current={folderOf(dialog.note.path)}
-          folders={state.folders}
+          folders={folders}
           onPick={(target) => quietly(controller.move(dialog.note.path, target))}
           onClose={close}
         />

@@ -5,15 +5,25 @@
 import { Fragment, useEffect, useId, useMemo, useRef, useState, type KeyboardEvent } from 'react';
 import { Modal } from '@pernoka/ui';
 import { activeEditor } from '../../app/active-editor';
-import { useApp, useAppState, useStrings } from '../../app/hooks';
+import { useApp, useAppFields, useAppSelector, useStrings } from '../../app/hooks';
+import type { AppState } from '../../state';
 import { commandList, type EditorViewSource, type PaletteItem } from './app-commands';
 import { paletteResults, recentCommands, runPaletteItem } from './results';
+
+// Never changed: the lists of a closed palette.
+const NO_NOTES: AppState['notes'] = [];
+const NO_FOLDERS: AppState['folders'] = [];
+const NO_TAGS: AppState['tags'] = [];
 
 const editorView: EditorViewSource = () => (activeEditor()?.view ?? null) as ReturnType<EditorViewSource>;
 
 export function CommandPalette() {
   const controller = useApp();
-  const { paletteOpen, route, notes, folder, folders, tags } = useAppState();
+  const { paletteOpen, route, folder } = useAppFields('paletteOpen', 'route', 'folder');
+  // The lists are read only while the palette is open: closed, a save draws nothing here.
+  const notes = useAppSelector((state) => (paletteOpen ? state.notes : NO_NOTES));
+  const folders = useAppSelector((state) => (paletteOpen ? state.folders : NO_FOLDERS));
+  const tags = useAppSelector((state) => (paletteOpen ? state.tags : NO_TAGS));
   const strings = useStrings();
   const texts = strings.palette;
   const [query, setQuery] = useState('');

@@ -4,12 +4,12 @@
  */
 import { useCallback, useEffect, useMemo, useRef, useState, type ChangeEvent, type KeyboardEvent } from 'react';
 import { Button, FolderIcon, IconButton, ImageIcon, Sheet } from '@pernoka/ui';
-import { useApp, useAppState, useStrings } from '../../app/hooks';
+import { useApp, useAppFields, useStrings } from '../../app/hooks';
 import { FolderMenu, folderRows } from './FolderMenu';
 
 export function QuickNoteDialog() {
   const controller = useApp();
-  const { quickNoteOpen, folders } = useAppState();
+  const { quickNoteOpen, folders } = useAppFields('quickNoteOpen', 'folders');
   const strings = useStrings();
   const texts = strings.quickNote;
   const [text, setText] = useState('');

@@ -1,6 +1,8 @@
 // The library's marks: exactly one item is current for each scope and screen of the list pane.
 import { act } from '@testing-library/react';
+import { Profiler } from 'react';
 import { describe, expect, it } from 'vitest';
+import { settle } from '../../controller/fake-app-host';
 import type { AppController } from '../../../src/controller';
 import { LibrarySidebar } from '../../../src/screens/library/LibrarySidebar';
 import { bootedWithVault } from '../../controller/fake-app-host';
@@ -37,5 +39,33 @@ describe('LibrarySidebar', () => {
     expect(marked(view.container)).toEqual(expected);
     const current = [...view.container.querySelectorAll('[aria-current=page]')].map((el) => el.textContent?.replace(/\d+$/, ''));
     expect(current).toEqual(expected);
+  });
+
+  it('draws nothing again on a save that leaves the folders, the tags and the counts, and shows a count that moves', async () => {
+    const harness = await bootedWithVault({ 'План.md': '# План\n\nдела #работа', 'Дом/Покупки.md': '# Покупки\n\nхлеб #дом' });
+    const { controller } = harness;
+    resizeWindow(1400);
+    let commits = 0;
+    const view = await mountWithApp(
+      <Profiler id="library" onRender={() => void commits++}>
+        <LibrarySidebar />
+      </Profiler>,
+      controller,
+    );
+    await act(() => settle(controller));
+    const before = commits;
+    await act(async () => {
+      await controller.save('План.md', '# План\n\nдела и сроки #работа');
+      await settle(controller);
+    });
+    expect(commits).toBe(before);
+    const pinnedCount = () =>
+      [...view.container.querySelectorAll('.pa-nav__item')].find((el) => el.textContent?.startsWith('Закреплённые'))?.textContent;
+    expect(pinnedCount()).toBe('Закреплённые');
+    await act(async () => {
+      await controller.setPinned('Дом/Покупки.md', true);
+      await settle(controller);
+    });
+    expect(pinnedCount()).toBe('Закреплённые1');
   });
 });
