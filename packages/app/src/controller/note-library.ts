@@ -3,11 +3,21 @@ import type { NoteVersion } from '../notes';
 import { parentPathOf } from '../vault';
 import type { AppController } from './controller';
 
+/**
+ * The lists in the state once the refresh the store's report of a change started is done: a pin, an
+ * archive or a move is reported as its note's paths (a move's with the notes whose links it rewrote),
+ * and that refresh takes only those notes again, or every list where it cannot vouch for the step.
+ */
+async function listsSettled(c: AppController): Promise<void> {
+  const wiring = c.wiring;
+  await (wiring.refreshAgain ?? wiring.refreshing);
+}
+
 export async function setPinned(c: AppController, path: string, on: boolean): Promise<void> {
   const store = c.vault;
   if (store === null) return;
   await c.writes.run(path, () => store.setPinned(path, on));
-  await c.refresh();
+  await listsSettled(c);
 }
 
 export async function archive(c: AppController, path: string, on = true): Promise<void> {
@@ -19,7 +29,7 @@ export async function archive(c: AppController, path: string, on = true): Promis
   } else {
     await c.writes.run(path, () => store.setArchived(path, false));
   }
-  await c.refresh();
+  await listsSettled(c);
 }
 
 export async function trashNote(c: AppController, path: string): Promise<void> {
@@ -73,7 +83,7 @@ export async function move(c: AppController, path: string, folder: string): Prom
   if (store === null) return;
   const result = await c.writes.run(path, () => store.move(path, folder));
   if (result.renamed) c.noteMoved(result.from, result.to);
-  await c.refresh();
+  await listsSettled(c);
   if (result.updatedLinks > 0) c.toast({ message: c.strings.errors.linksUpdated(result.updatedLinks) });
 }
 

@@ -101,6 +101,34 @@ describe('refresh after the store changed one note', () => {
   });
 });
 
+describe("the library's operations on one note", () => {
+  it.each<[string, string, (controller: AppController, path: string) => Promise<unknown>]>([
+    ['pinned', 'Дом/ремонт.md', (controller, path) => controller.setPinned(path, true)],
+    ['pinned, then unpinned', 'Дом/ремонт.md', async (controller, path) => {
+      await controller.setPinned(path, true);
+      await controller.setPinned(path, false);
+    }],
+    ['archived', 'Работа/план.md', (controller, path) => controller.archive(path)],
+    ['archived, then taken back', 'Работа/Архив/старое.md', async (controller, path) => {
+      await controller.archive(path);
+      await controller.archive(path, false);
+    }],
+    ['moved to another folder', 'Работа/отчёт.md', (controller, path) => controller.move(path, 'Дом')],
+    ['moved, with the links to it rewritten', 'Дом/покупки.md', (controller, path) => controller.move(path, 'Работа')],
+  ])('%s: the lists are whole once it resolves, without listing every note', async (_, path, change) => {
+    const { controller, store, clock } = await opened();
+    // A note linking to the one the last case moves: its text changes with the move.
+    await store.write('идеи.md', '# идеи\n\nкниги [[покупки]]');
+    await settle(controller);
+    const whole = watchWholeRefresh(store);
+    clock.advance(60_000);
+    await change(controller, path);
+    expect(whole()).toBe(0);
+    vi.restoreAllMocks();
+    await expectStateIsWhole(controller, store);
+  });
+});
+
 describe('changes that take every list again', () => {
   it.each<[string, (controller: AppController, store: NoteStore) => Promise<unknown>]>([
     ['a tag renamed in several notes', (controller) => controller.renameTag('работа', 'дело')],
