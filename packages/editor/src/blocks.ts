@@ -144,12 +144,15 @@ export const blockSeparatorFilter = EditorState.transactionFilter.of((tr) => {
   const after = tr.state;
   const newDoc = after.doc;
   const breaks = new Set<number>();
+  // What the next line was is known only as far as the old tree reaches: the parse may not have got
+  // there yet (a long note, a busy machine), and an unknown block is no reason to add a line.
+  const parsedTo = syntaxTree(before).length;
   for (const [from] of changed) {
     if (from > oldDoc.length) continue;
     const line = oldDoc.lineAt(from);
     if (line.number >= oldDoc.lines) continue;
     const next = oldDoc.line(line.number + 1);
-    if (isBlank(next.text) || changed.some(([a, b]) => a <= next.to && b >= next.from)) continue;
+    if (isBlank(next.text) || next.to > parsedTo || changed.some(([a, b]) => a <= next.to && b >= next.from)) continue;
     const was = topLevelBlockAt(before, next.from);
     const moved = newDoc.lineAt(tr.changes.mapPos(next.from, 1));
     if (moved.number === 1) continue;

@@ -1,4 +1,5 @@
 import { describe, expect, it, vi } from 'vitest';
+import { syntaxTree } from '@codemirror/language';
 import { defaultEditorRuntime, setMoveDone, toggleTaskAt } from '../src';
 import { editorOn } from './commands/fixture';
 
@@ -22,6 +23,18 @@ describe('task boxes', () => {
     ['unticking moves an item up among the open ones', '- [ ] a\n- [x] b\n- [x] c', 3, true, '- [ ] a\n- [ ] c\n- [x] b'],
   ])('%s', (_name, before, line, moveDone, after) => {
     expect(toggled(before, line, moveDone)).toEqual({ text: after, handled: true });
+  });
+
+  it('a tick adds no line while the first parse has not reached the block (a busy machine, a long note)', () => {
+    // Every look at the clock finds the parse's time up, so the first parse stops after its first step.
+    let time = 1_000_000;
+    const clock = vi.spyOn(Date, 'now').mockImplementation(() => (time += 1000));
+    const editor = editorOn('- [ ] a\n- [ ] b\n- [x] c', { moveDoneToBottom: true });
+    clock.mockRestore();
+    expect(syntaxTree(editor.view.state).length).toBeLessThan(editor.view.state.doc.length);
+    toggleTaskAt(editor.view, editor.view.state.doc.line(2).from);
+    expect(editor.view.state.doc.toString()).toBe('- [ ] a\n- [x] b\n- [x] c');
+    editor.view.destroy();
   });
 
   it('a line without a task box declines', () => {

@@ -1,4 +1,5 @@
 import { describe, expect, it, vi } from 'vitest';
+import { forceParsing } from '@codemirror/language';
 import { defaultEditorRuntime, type EditorRuntime } from '../../src/runtime';
 import { selectImage } from '../../src/preview';
 import { clockText, imageAlt, nextRate, rateText } from '../../src/preview/widgets';
@@ -11,8 +12,10 @@ const runtime = (extra: Partial<EditorRuntime> = {}): EditorRuntime => ({
   ...extra,
 });
 
+/** The editor on the text with its parse finished, as a busy test machine may not have it at once. */
 function shown(text: string, extra: Partial<EditorRuntime> = {}) {
   const editor = editorOn(`${text}\n\nend⸱`, { runtime: runtime(extra) });
+  forceParsing(editor.view, editor.view.state.doc.length, 5000);
   return { editor, dom: editor.view.contentDOM };
 }
 
