@@ -90,12 +90,16 @@ describe('preview widgets in the editor', () => {
     const nodes = () => [dom.querySelector('img.cm-p-image'), dom.querySelector('.cm-p-math'), dom.querySelector('.cm-p-tableview')];
     const before = nodes();
     expect(before.every(Boolean)).toBe(true);
+    // The clock stands still while typing, so no parse after an edit runs out of time on a busy machine
+    // (a widget would then be left out until the parse caught up).
+    const clock = vi.spyOn(Date, 'now').mockReturnValue(Date.now());
     for (const line of [1, 3]) {
       const at = editor.view.state.doc.line(line).to;
       editor.view.dispatch({ changes: { from: at, insert: 'zz' }, selection: { anchor: at + 2 } });
     }
     const next = editor.view.state.doc.lineAt(editor.view.state.doc.length - 6);
     editor.view.dispatch({ changes: { from: next.from, insert: 'q' }, selection: { anchor: next.from + 1 } });
+    clock.mockRestore();
     expect(nodes()).toEqual(before);
     nodes().forEach((node, i) => expect(node, String(i)).toBe(before[i]));
     editor.view.destroy();
