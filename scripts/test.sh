@@ -57,6 +57,18 @@ if [ "$(cat test-results/vitest.status 2>/dev/null)" != 0 ]; then
   sed 's/\x1b\[[0-9;]*m//g' test-results/vitest.log | awk '/Unhandled (Error|Rejection)/ { n = 14 } n > 0 { print; n-- }' | head -150
 fi
 
+# Name every failed page test here too: a log cut to its end still says which test failed and why.
+node -e '
+const r = require("./test-results/vitest.json");
+for (const file of r.testResults || [])
+  for (const t of file.assertionResults || [])
+    if (t.status === "failed") {
+      console.log(`vitest failed: ${file.name.replace(process.cwd() + "/", "")} > ${t.fullName}`);
+      for (const m of (t.failureMessages || []).slice(0, 1))
+        console.log("  " + m.replace(/\x1b\[[0-9;]*m/g, "").split("\n").slice(0, 8).join("\n  "));
+    }
+' 2>/dev/null || true
+
 echo "== summary"
 grep -E 'tests passed|tests failed out of' test-results/ctest.log | tail -1
 # Errors outside tests count as failures: a run that failed never reads "0 failed".
