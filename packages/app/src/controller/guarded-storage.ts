@@ -44,6 +44,10 @@ export class GuardedStorage implements VaultStorage {
     return readText(this.inner, path, hint);
   }
 
+  get changeCount(): number | undefined {
+    return this.inner.changeCount;
+  }
+
   forgetListing(): void {
     this.inner.forgetListing?.();
   }

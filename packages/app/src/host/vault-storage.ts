@@ -97,6 +97,11 @@ export class DesktopVaultStorage implements VaultStorage {
     return checkVaultPath(path).join('/');
   }
 
+  /** Every change and every forgetting raises the generation: it is the storage's change count. */
+  get changeCount(): number {
+    return this.generation;
+  }
+
   forgetListing(): void {
     this.generation++;
     this.forgets++;

@@ -41,6 +41,8 @@ export class MemoryVaultStorage implements VaultStorage {
   readonly stats: MemoryVaultStats = { reads: 0, writes: 0, renames: 0, removes: 0 };
   /** Bumped by every change of the set of paths; the cached listing belongs to one generation. */
   private generation = 0;
+  /** Bumped by every change at all, contents included (`changeCount`). */
+  private changes = 0;
   private listing: Listing | null = null;
   /** Every write to this path fails. */
   failWriteAt: string | null = null;
@@ -54,6 +56,10 @@ export class MemoryVaultStorage implements VaultStorage {
     for (const [path, content] of Object.entries(options.files ?? {})) {
       this.writeSync(path, typeof content === 'string' ? utf8Encode(content) : content);
     }
+  }
+
+  get changeCount(): number {
+    return this.changes;
   }
 
   get fileCount(): number {
@@ -70,6 +76,7 @@ export class MemoryVaultStorage implements VaultStorage {
     if (normal === '') throw new Error('MemoryVaultStorage: пустой путь');
     this.addAncestors(parentPathOf(normal));
     if (!this.files.has(normal)) this.generation++;
+    this.changes++;
     this.files.set(normal, { data: data.slice(), mtime: this.now() });
   }
 
@@ -102,6 +109,7 @@ export class MemoryVaultStorage implements VaultStorage {
   async remove(path: string): Promise<void> {
     this.stats.removes++;
     this.generation++;
+    this.changes++;
     const normal = normalizeVaultPath(path);
     if (this.files.delete(normal)) return;
     if (normal === '') return;
@@ -114,6 +122,7 @@ export class MemoryVaultStorage implements VaultStorage {
   async rename(from: string, to: string): Promise<void> {
     this.stats.renames++;
     this.generation++;
+    this.changes++;
     const source = normalizeVaultPath(from);
     const target = normalizeVaultPath(to);
     const file = this.files.get(source);
@@ -244,6 +253,7 @@ export class MemoryVaultStorage implements VaultStorage {
       if (this.dirs.has(path)) continue;
       this.dirs.add(path);
       this.generation++;
+      this.changes++;
     }
   }
 }

@@ -92,6 +92,13 @@ export interface VaultStorage {
    */
   writeInParts?(path: string, parts: AsyncIterable<Uint8Array>): Promise<void>;
   /**
+   * Raised by every change made through this storage (a write, rename, removal or new folder) and by
+   * `forgetListing`; absent where the storage keeps no count. While it reads the same, what was
+   * listed or stat'ed through the storage since still holds, save for changes other programs made
+   * that the storage has not been told of.
+   */
+  readonly changeCount?: number;
+  /**
    * Drops whatever the storage remembers of the disk (a listing kept between calls), so that the
    * next call sees changes other programs made meanwhile.
    */

@@ -55,9 +55,16 @@ describe('MemoryVaultStorage', () => {
       ['remove folder', () => storage.remove('a'), '', ['b/']],
     ];
     expect(await names('a')).toEqual(['one.md', 'sub/']);
-    for (const [, change, folder, expected] of steps) {
+    for (const [name, change, folder, expected] of steps) {
+      const before = storage.changeCount;
       await change();
+      // Every change raises the count, an overwrite of a known file too; reads leave it alone.
+      expect(storage.changeCount, name).toBeGreaterThan(before);
+      const after = storage.changeCount;
       expect(await names(folder)).toEqual(expected);
+      await storage.read('b/one.md');
+      await storage.stat('a');
+      expect(storage.changeCount, name).toBe(after);
     }
   });
 
