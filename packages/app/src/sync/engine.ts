@@ -33,7 +33,8 @@ import { ChangeQueue, type PendingChange } from './change-queue';
 import { CrdtLogStore } from './crdt-log';
 import { mergeStep } from './engine-merge';
 import { gatherLocalSet, isInCrdtFolder, isSyncablePath, pruneEmptyAncestors, reportedPath } from './local-set';
-import { applyRemovedElsewhere, readRemovedElsewhere } from './removed-elsewhere';
+import { RunKeeper, type RemovedElsewhereVerdict } from './kept-run';
+import { applyRemovedElsewhere, applyReportedRemovals, readRemovedElsewhere } from './removed-elsewhere';
 import { DEFAULT_DEVICE_NAME } from './note-doc';
 import { StateWriter } from './state-writer';
 import { emptySyncState, loadSyncState, remoteKey, type RemoteState, type SyncStateFile } from './sync-state';
@@ -165,6 +166,8 @@ export class SyncEngine {
   /** The sum of the remembered sizes while no entry changed. */
   private bytesSum: number | null = null;
   private readonly syncablePaths = new Map<string, boolean>();
+  /** What the last run found, for the next one to take over while nothing it rests on changed. */
+  private readonly keeper = new RunKeeper();
 
   constructor(vault: SyncVault, backend: SyncBackend, options: SyncEngineOptions = {}) {
     this.vault = vault;
@@ -213,7 +216,7 @@ export class SyncEngine {
         const stat = await this.storage.stat(path);
         if (stat !== null) {
           entry.size = stat.size;
-          this.entriesChanged();
+          this.entriesChanged(path);
         }
       } catch {
         // Left without a size.
@@ -248,10 +251,14 @@ export class SyncEngine {
     return this.bytesSum;
   }
 
-  /** An entry was added, changed or forgotten: the file is written again, the sum counted again. */
-  private entriesChanged(): void {
+  /**
+   * The path's entry was added, changed or forgotten: the file is written again, the sum counted
+   * again, and the next run tells the path anew.
+   */
+  private entriesChanged(path: string): void {
     this.bytesSum = null;
     this.stateWriter.changed();
+    this.keeper.touch(path);
   }
 
   /** Whether the run handles the path (`isSyncablePath`), told once per path in the engine's life. */
@@ -296,30 +303,54 @@ export class SyncEngine {
       return this.complete(result);
     }
     const listed = this.listedMapOf(listing);
-    this.listedStats = new Map();
-    const local = await gatherLocalSet(this.storage, this.listedStats, (path) => this.syncable(path));
+    const count = this.storage.changeCount;
+    const taken = this.keeper.take(count, listed);
+    let local: Set<string>;
+    // A vault folder that could not be listed: this run's set is not kept for the next.
+    let keepable = count !== undefined;
+    if (taken !== null) {
+      local = taken.kept.local;
+      this.listedStats = taken.kept.stats;
+    } else {
+      this.listedStats = new Map();
+      const found = await gatherLocalSet(this.storage, this.listedStats, (path) => this.syncable(path));
+      local = found.paths;
+      keepable &&= found.complete;
+    }
+    const gathered = local.size;
     const run: RunContext = { result, local, listed, drops: [], copied: new Map() };
+    const queued = this.queue.size > 0 ? this.queue.list().map((change) => change.path) : [];
+    const localAllListed = taken !== null && taken.kept.listed === listed ? taken.kept.localAllListed : allIn(local, listed);
     // Every local and queued path listed too (the common case): the paths of the run are the listed ones.
-    const onlyListed = allIn(local, listed) && this.queue.list().every((change) => listed.has(change.path));
+    const onlyListed = localAllListed && queued.every((path) => listed.has(path));
 
+    let removedElsewhere: RemovedElsewhereVerdict | null = null;
     this.holdDeletions = local.size === 0 && moreKeysThan(this.state.entries, 2);
     if (this.holdDeletions) {
       result.state = 'error';
       result.error = e.vaultLooksEmpty;
       this.message(run, e.vaultLooksEmpty);
     } else if (this.backend.removals !== undefined) {
-      await this.applyRemovals(run);
+      await applyReportedRemovals(this, run);
     } else if (!onlyListed) {
       // A local file the target does not list is the only kind that can have been removed elsewhere.
-      const { missing, trusted } = readRemovedElsewhere(this, run, listing.partial === true);
+      const kept = taken?.removalsHold === true ? taken.kept.removedElsewhere : null;
+      removedElsewhere = kept ?? readRemovedElsewhere(this, run, listing.partial === true);
+      const { missing, trusted } = removedElsewhere;
       if (trusted) await applyRemovedElsewhere(this, run, missing);
       else if (missing.length > 0) this.message(run, e.targetLooksIncomplete);
     }
 
-    const order = this.walkOrder(onlyListed ? listed : this.pathsOfRun(local, listed));
+    // Paths the last run found unchanged on both sides, with nothing changed since, are not walked.
+    const order =
+      taken?.walk != null
+        ? sortForWalk(this.keeper.stillToWalk(taken.walk, this.queue.list(), run))
+        : this.walkOrder(onlyListed ? listed : this.pathsOfRun(local, listed, this.queue.list().map((change) => change.path)));
+    const slow = new Set<string>();
     for (const path of order) {
       // Most paths of a run changed on neither side: told in memory, without a wait or a request.
       if (this.quietlyUnchanged(path, run)) continue;
+      slow.add(path);
       if (!this.syncable(path)) {
         this.noteIgnored(path);
         this.drop(run, path);
@@ -334,12 +365,18 @@ export class SyncEngine {
         this.message(run, result.error);
       }
     }
+    const stats = this.listedStats;
     this.listedStats = new Map();
     await this.settleEtags();
     this.state.lastSyncAt = this.now();
     result.lastSyncAt = this.state.lastSyncAt;
     await this.saveState();
     await Promise.all(run.drops);
+    // Nothing changed the vault since it was listed (this run wrote nothing there either): the next
+    // run may take over what this one found.
+    if (keepable && count !== undefined && this.storage.changeCount === count && local.size === gathered) {
+      this.keeper.keep({ count, local, stats, listed, localAllListed, slow, removedElsewhere });
+    }
     if (result.state === 'synced' && this.queue.size > 0) result.state = 'syncing';
     return this.complete(result);
   }
@@ -358,7 +395,7 @@ export class SyncEngine {
       entry.etag = etag;
       if (uncertain === true) entry.uncertain = true;
       else delete entry.uncertain;
-      this.entriesChanged();
+      this.entriesChanged(path);
     }
   }
 
@@ -380,10 +417,10 @@ export class SyncEngine {
   }
 
   /** Every path of the run: the local and the listed ones, and those with a queued change. */
-  private pathsOfRun(local: ReadonlySet<string>, listed: ReadonlyMap<string, RemoteEntry>): Set<string> {
+  private pathsOfRun(local: ReadonlySet<string>, listed: ReadonlyMap<string, RemoteEntry>, queued: readonly string[]): Set<string> {
     const all = new Set<string>(local);
     for (const path of listed.keys()) all.add(path);
-    for (const change of this.queue.list()) all.add(change.path);
+    for (const path of queued) all.add(path);
     return all;
   }
 
@@ -397,8 +434,7 @@ export class SyncEngine {
       this.orderOf = all;
       return this.lastOrder;
     }
-    const collator = new Intl.Collator();
-    this.lastOrder = [...all.keys()].sort((a, b) => Number(isInCrdtFolder(a)) - Number(isInCrdtFolder(b)) || collator.compare(a, b));
+    this.lastOrder = sortForWalk([...all.keys()]);
     this.orderOf = all;
     return this.lastOrder;
   }
@@ -429,7 +465,7 @@ export class SyncEngine {
   forget(path: string): void {
     if (this.state.entries[path] === undefined) return;
     delete this.state.entries[path];
-    this.entriesChanged();
+    this.entriesChanged(path);
   }
 
   /**
@@ -452,7 +488,7 @@ export class SyncEngine {
       if (bytes.length === stat.size) this.localHashes.set(path, { size: stat.size, mtime: stat.mtime, hash });
       if (bytes.length !== entry.size && entry.size !== undefined) return false;
     }
-    return this.settleUnchanged(entry, stat, hash);
+    return this.settleUnchanged(path, entry, stat, hash);
   }
 
   /** The local file's hash where its stat vouches for one known already; null when it must be read. */
@@ -465,11 +501,11 @@ export class SyncEngine {
   }
 
   /** Whether a file of this stat and hash holds the entry's bytes; its time is remembered when so. */
-  private settleUnchanged(entry: RemoteState['entries'][string], stat: VaultStat, hash: number): boolean {
+  private settleUnchanged(path: string, entry: RemoteState['entries'][string], stat: VaultStat, hash: number): boolean {
     const unchanged = hash === entry.baseHash && (entry.size === undefined || entry.size === stat.size);
     if (unchanged && stat.mtime > 0 && entry.localMtime !== stat.mtime) {
       entry.localMtime = stat.mtime;
-      this.entriesChanged();
+      this.entriesChanged(path);
     }
     return unchanged;
   }
@@ -487,7 +523,7 @@ export class SyncEngine {
     const stat = this.listedStats.get(path);
     if (stat === undefined || !this.syncable(path)) return false;
     const hash = this.knownHash(path, entry, stat);
-    return hash !== null && this.settleUnchanged(entry, stat, hash);
+    return hash !== null && this.settleUnchanged(path, entry, stat, hash);
   }
 
   /** Decides one syncable path by the first rule that applies. */
@@ -580,7 +616,7 @@ export class SyncEngine {
     entry.etag = got.etag;
     if (got.uncertain === true) entry.uncertain = true;
     else delete entry.uncertain;
-    this.entriesChanged();
+    this.entriesChanged(path);
     return true;
   }
 
@@ -710,7 +746,7 @@ export class SyncEngine {
     }
     if (isNotePath(path) && !isEncryptedNotePath(path)) entry.base = utf8Decode(bytes);
     this.state.entries[path] = entry;
-    this.entriesChanged();
+    this.entriesChanged(path);
   }
 
   drop(run: RunContext, path: string): void {
@@ -725,57 +761,16 @@ export class SyncEngine {
     if (!run.result.messages.includes(text)) run.result.messages.push(text);
   }
 
-  private noteIgnored(path: string): void {
+  noteIgnored(path: string): void {
     const shown = reportedPath(path);
     if (!this.ignored.includes(shown)) this.ignored.push(shown);
   }
+}
 
-  /** Removals the target reports since the last completed run; files changed here since stay. */
-  private async applyRemovals(run: RunContext): Promise<void> {
-    if (this.state.lastSyncAt === null || this.backend.removals === undefined) return;
-    let reported: string[];
-    try {
-      reported = await this.backend.removals(this.state.lastSyncAt);
-    } catch {
-      return;
-    }
-    let removed = 0;
-    for (const raw of reported) {
-      const path = normalizeVaultPath(raw);
-      if (path === '') continue;
-      if (!isSyncablePath(path)) {
-        this.noteIgnored(path);
-        continue;
-      }
-      if (run.listed.has(path)) continue;
-      if (!run.local.has(path)) {
-        this.forget(path);
-        await this.queue.done(path);
-        continue;
-      }
-      const entry = this.state.entries[path];
-      const bytes = await this.storage.read(path).catch(() => null);
-      if (entry === undefined || bytes === null || fnv1a32(bytes) !== entry.baseHash) {
-        await this.queue.enqueue(path, 'put');
-        this.message(run, this.texts.errors.deletedElsewhereKept);
-        continue;
-      }
-      try {
-        await this.storage.remove(path);
-      } catch {
-        // Counted as removed: the next run finds it only if it is still there.
-      }
-      run.local.delete(path);
-      this.forget(path);
-      await this.queue.done(path);
-      await pruneEmptyAncestors(this.storage, parentPathOf(path));
-      removed++;
-    }
-    if (removed > 0) {
-      run.result.removed = removed;
-      await this.vault.rebuild();
-    }
-  }
+/** CRDT logs after all other paths; within each group by the platform's collation. Sorts in place. */
+function sortForWalk(paths: string[]): string[] {
+  const collator = new Intl.Collator();
+  return paths.sort((a, b) => Number(isInCrdtFolder(a)) - Number(isInCrdtFolder(b)) || collator.compare(a, b));
 }
 
 /** Whether the record has more than `count` keys, told without listing them all. */

@@ -31,19 +31,22 @@ export function reportedPath(path: string): string {
  * The vault's files of a run: every note and attachment outside the service folder (a folder that
  * cannot be listed counts as empty) and every file directly inside the service folder's "crdt" folder.
  * Where the listing gives a file's size and time, they go into `stats`. `syncable` may answer
- * `isSyncablePath` from what it remembers of earlier runs.
+ * `isSyncablePath` from what it remembers of earlier runs. `complete` is false when a folder could
+ * not be listed: such a set holds for this run only.
  */
 export async function gatherLocalSet(
   storage: VaultStorage,
   stats?: Map<string, VaultStat>,
   syncable: (path: string) => boolean = isSyncablePath,
-): Promise<Set<string>> {
+): Promise<{ paths: Set<string>; complete: boolean }> {
   const out = new Set<string>();
+  let complete = true;
   const walk = async (folder: string) => {
     let entries;
     try {
       entries = await storage.list(folder);
     } catch {
+      complete = false;
       return;
     }
     // Below a folder that is not the service folder nothing is (the test reads the first segment).
@@ -69,8 +72,9 @@ export async function gatherLocalSet(
     }
   } catch {
     // No logs to offer.
+    complete = false;
   }
-  return out;
+  return { paths: out, complete };
 }
 
 /** Removes empty folders upward from the folder, stopping at the root, the service folder or anything held. */

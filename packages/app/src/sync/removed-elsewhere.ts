@@ -1,5 +1,6 @@
 /**
- * Removals read from a complete listing, for targets that report none (a folder, WebDAV): a path
+ * Files removed on the target. A target that reports its removals (the maker's cloud) names them.
+ * For targets that report none (a folder, WebDAV) they are read from a complete listing: a path
  * this device synchronised, absent from the target now, was removed (or renamed, or moved) on
  * another device. When the local file is still what was synchronised it goes to the app's trash,
  * as a delete here would; when it changed here it stays and goes up again.
@@ -7,7 +8,8 @@
  * Nothing is removed from a listing that left something out, nor from one that lacks more than half
  * of the remembered files: an emptied or replaced target gets its files back instead.
  */
-import { isInCrdtFolder } from './local-set';
+import { fnv1a32, normalizeVaultPath, parentPathOf } from '../vault';
+import { isInCrdtFolder, isSyncablePath, pruneEmptyAncestors } from './local-set';
 import type { RunContext, SyncEngine } from './engine';
 
 /** More remembered entries than this before a target missing most of them is held. */
@@ -52,4 +54,51 @@ export async function applyRemovedElsewhere(engine: SyncEngine, run: RunContext,
     removed++;
   }
   if (removed > 0) run.result.removed = (run.result.removed ?? 0) + removed;
+}
+
+/** Removals the target reports since the last completed run (the maker's cloud); files changed here since stay. */
+export async function applyReportedRemovals(engine: SyncEngine, run: RunContext): Promise<void> {
+  if (engine.state.lastSyncAt === null || engine.backend.removals === undefined) return;
+  let reported: string[];
+  try {
+    reported = await engine.backend.removals(engine.state.lastSyncAt);
+  } catch {
+    return;
+  }
+  let removed = 0;
+  for (const raw of reported) {
+    const path = normalizeVaultPath(raw);
+    if (path === '') continue;
+    if (!isSyncablePath(path)) {
+      engine.noteIgnored(path);
+      continue;
+    }
+    if (run.listed.has(path)) continue;
+    if (!run.local.has(path)) {
+      engine.forget(path);
+      await engine.queue.done(path);
+      continue;
+    }
+    const entry = engine.state.entries[path];
+    const bytes = await engine.storage.read(path).catch(() => null);
+    if (entry === undefined || bytes === null || fnv1a32(bytes) !== entry.baseHash) {
+      await engine.queue.enqueue(path, 'put');
+      engine.message(run, engine.texts.errors.deletedElsewhereKept);
+      continue;
+    }
+    try {
+      await engine.storage.remove(path);
+    } catch {
+      // Counted as removed: the next run finds it only if it is still there.
+    }
+    run.local.delete(path);
+    engine.forget(path);
+    await engine.queue.done(path);
+    await pruneEmptyAncestors(engine.storage, parentPathOf(path));
+    removed++;
+  }
+  if (removed > 0) {
+    run.result.removed = removed;
+    await engine.vault.rebuild();
+  }
 }

@@ -1,5 +1,5 @@
 // @vitest-environment node
-import { MemoryBackend } from './memory-backend';
+import { ListingKeepingBackend, MemoryBackend } from './memory-backend';
 import { startApache, startNginx, type DavServer } from './dav-servers.mjs';
 import { runFuzz } from './fuzz/model';
 import { davTarget, folderTarget } from './fuzz/targets';
@@ -18,6 +18,14 @@ describe('the sync fuzzer: three devices, two runs at once now and then', () => 
     const report = await runFuzz({ seed, actions: actionsOr(200), target: () => () => shared, targetName: 'the memory target' });
     expect(report.quietPoints).toBeGreaterThan(0);
     console.log(`sync fuzz over the memory target: ${JSON.stringify(report)}`);
+  }, 120_000);
+
+  // As the WebDAV target behind the listing worker: a run takes over what the last one found.
+  it.each(seedsOr([21, 22, 23]))('seed %i over a memory target answering an unchanged listing again', async (seed) => {
+    const shared = new ListingKeepingBackend();
+    const report = await runFuzz({ seed, actions: actionsOr(200), target: () => () => shared, targetName: 'a memory target answering an unchanged listing again' });
+    expect(report.quietPoints).toBeGreaterThan(0);
+    console.log(`sync fuzz over a memory target answering an unchanged listing again: ${JSON.stringify(report)}`);
   }, 120_000);
 
   it.each(seedsOr([11, 12, 13]))('seed %i over the folder target', async (seed) => {

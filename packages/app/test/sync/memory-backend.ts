@@ -54,3 +54,18 @@ export class MemoryBackend implements SyncBackend {
     this.files.delete(normalizeVaultPath(path));
   }
 }
+
+/**
+ * A target that answers the very same listing again while its entries are unchanged, as the WebDAV
+ * backend does when its listing worker finds the server's listing unchanged.
+ */
+export class ListingKeepingBackend extends MemoryBackend {
+  private kept: { key: string; listing: Listing } | null = null;
+
+  override async list(): Promise<Listing> {
+    const listing = await super.list();
+    const key = JSON.stringify(listing);
+    if (this.kept?.key !== key) this.kept = { key, listing };
+    return this.kept.listing;
+  }
+}
