@@ -248,12 +248,13 @@ async function main() {
     const vaultByName = session.pssByName();
     const vaultPss = session.pss(vaultByName);
     const paths = notes.filter((_, at) => at % 97 === 0).map((note) => note.path);
-    const saved = await session.call('saves', paths, SAVES);
+    // Each save is followed by the host's writes a save needs, alone, on other notes than the saves
+    // wrote (their first write each): the two see the same load of the machine.
+    const floorPaths = notes.filter((_, at) => at % 89 === 5).map((note) => note.path);
+    const saved = await session.call('saves', paths, SAVES, floorPaths);
+    const floor = { ms: saved.floor };
     // One note saved again and again, as typing does: its put is queued already, only the note is written.
     const again = await session.call('saves', [notes[4321].path], SAVES_AGAIN);
-    // The host's writes a save needs, alone, on other notes than the saves wrote (their first write each).
-    const floorPaths = notes.filter((_, at) => at % 89 === 5).map((note) => note.path);
-    const floor = await session.call('durableFloor', floorPaths, SAVES);
     const persisted = await session.call('persist');
     const faultsBeforeMemory = session.faultsNow().web.faults;
     const memory = SESSION_ONLY ? { cold: NaN, warm: [], stale: NaN } : await session.call('memoryOpens');
@@ -276,7 +277,8 @@ async function main() {
     mkdirSync(empty, { recursive: true });
     const e = await launch(empty, 0, pageScript, 'empty vault');
     await e.call('settle');
-    const emptyPss = e.pss();
+    const emptyByName = e.pssByName();
+    const emptyPss = e.pss(emptyByName);
     await e.close();
 
     const ftsMs = median(fts);
@@ -317,8 +319,14 @@ async function main() {
     row(`save settled p50 (${SAVES} saves)`, fmt(quantile(saved.ms, 0.5)));
     const floorP95 = quantile(floor.ms, 0.95);
     row(`save settled p95 (${SAVES} saves)`, fmt(quantile(saved.ms, 0.95)), '(goal ≤ 16 ms)');
-    row('  host writes a save needs, alone: p50 / p95', `${fmt(quantile(floor.ms, 0.5))} / ${fmt(floorP95)}`, 'the note and the change queue written atomically, side by side');
+    row('  host writes a save needs, alone: p50 / p95', `${fmt(quantile(floor.ms, 0.5))} / ${fmt(floorP95)}`, 'the note and the change queue written atomically, side by side, after each save');
     ratio('save settled p95 / host writes alone p95', quantile(saved.ms, 0.95), floorP95, '≤ 1.5×');
+    // The course of the save at the median and of the one at p95: where between the requests the time goes.
+    for (const [name, q] of [['p50', 0.5], ['p95', 0.95]]) {
+      const byMs = [...saved.timelines].sort((a, b) => a.ms - b.ms);
+      const t = byMs[Math.min(byMs.length - 1, Math.floor(q * byMs.length))];
+      row(`  course of a save at ${name} (ms from its start)`, `${t.requests.join(', ')}; resolved ${t.saved}, settled ${t.settled}, listed ${t.listed}`);
+    }
     row(`  one note saved again: p50 / p95 (${SAVES_AGAIN} saves)`, `${fmt(quantile(again.ms, 0.5))} / ${fmt(quantile(again.ms, 0.95))}`, `its put queued already; requests per save: median ${median(again.requests)}`);
     row('  of which p50: save resolved / list changed', `${fmt(quantile(saved.phases.saved, 0.5))} / ${fmt(quantile(saved.phases.listed, 0.5))}`);
     row('  of which p50: first request → last answer', fmt(quantile(saved.phases.host, 0.5)));
@@ -328,6 +336,7 @@ async function main() {
     row(`PSS settled, ${notes.length} notes (app processes)`, mib(vaultPss));
     row('  of which by process', vaultByName.map(([name, kib]) => `${name} ${mib(kib)}`).join(', '));
     row('PSS settled, empty vault (app processes)', mib(emptyPss));
+    row('  of which by process', emptyByName.map(([name, kib]) => `${name} ${mib(kib)}`).join(', '));
     ratio('PSS vault / empty vault', vaultPss, emptyPss, '≤ 1.6×');
     row('snapshot write', fmt(persisted.ms), `${(persisted.bytes / 1e6).toFixed(1)} MB`);
     row('longest main-thread task during the snapshot write', fmt(persisted.longestTaskMs), `(goal ≤ 50 ms) next: ${persisted.nextLongestMs.map((v) => fmt(v)).join(', ')}`);

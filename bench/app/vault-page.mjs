@@ -81,13 +81,16 @@ const STARTUP_REQUESTS_DONE_MS = 10_000;
  * Saves `count` notes one after another. Each sample lasts until the last of: the save resolved,
  * its writes settled, the list changed (the state's notes, drawn at once), and the last answer of
  * a host request came; two quiet turns of the thread afterwards confirm that no request followed
- * (one that did extends the sample), and are not counted themselves.
+ * (one that did extends the sample), and are not counted themselves. With `floorPaths`, each save is
+ * followed by one sample of the floor (`floorOnce`) on the next of them, so that both see the same
+ * load of the machine; their ms are answered as `floor`.
  */
-export async function saves(paths, count) {
+export async function saves(paths, count, floorPaths = []) {
   const c = controller();
   const store = c.vaultRef;
   const ms = [];
   const requests = [];
+  const floor = [];
   // The page's own start-up requests (the first update check, 8 s after the shell rendered) are no
   // save's: once warm opens are quick, they would fall into the first samples.
   while (performance.now() < STARTUP_REQUESTS_DONE_MS) await new Promise((resolve) => setTimeout(resolve, 100));
@@ -100,12 +103,17 @@ export async function saves(paths, count) {
   // Where a save's time goes: until `save` resolved, until the list changed, the host's share (from
   // the first request sent until the last answer came, over the bridge's fetches), and what follows it.
   const phases = { saved: [], listed: [], host: [], afterHost: [] };
+  // Each sample's course, in ms from its start: every host request (sent, answered, its command) and
+  // when the save resolved, its writes settled and the list changed.
+  const timelines = [];
   const hostSpans = [];
   const pageFetch = window.fetch;
-  window.fetch = function timed(...args) {
+  const timed = function timed(...args) {
     const sentAt = performance.now();
-    return pageFetch.apply(this, args).finally(() => hostSpans.push([sentAt, performance.now()]));
+    const command = String(args[0]).split('/').pop().split('?')[0];
+    return pageFetch.apply(this, args).finally(() => hostSpans.push([sentAt, performance.now(), command]));
   };
+  window.fetch = timed;
   let list = null;
   let listedAt = 0;
   const unsubscribe = c.subscribe(() => {
@@ -134,15 +142,28 @@ export async function saves(paths, count) {
       // The page's own work once the host's last answer came (recording the note, the lists, the draw).
       phases.afterHost.push(end - answeredAt);
       requests.push(traffic().sent - sent);
+      const at = (t) => Math.round((t - start) * 10) / 10;
+      timelines.push({
+        ms: end - start,
+        requests: hostSpans.map(([from, to, command]) => `${command} ${at(from)}→${at(to)}`),
+        saved: at(savedAt),
+        settled: at(settledAt),
+        listed: at(listedAt),
+      });
       phases.host.push(hostSpans.length ? Math.max(...hostSpans.map((s) => s[1])) - Math.min(...hostSpans.map((s) => s[0])) : 0);
       // Saves 700 ms apart would let renames and timers run between them; the bench keeps them quiet instead.
       store.pendingRenames.clear();
+      if (floorPaths.length > 0) {
+        window.fetch = pageFetch;
+        floor.push(await floorOnce(floorPaths[i % floorPaths.length]));
+        window.fetch = timed;
+      }
     }
   } finally {
     unsubscribe();
     window.fetch = pageFetch;
   }
-  return { ms, requests, phases };
+  return { ms, requests, phases, timelines, floor };
 }
 
 /**
@@ -163,24 +184,19 @@ export async function settle() {
 /**
  * The floor of a save: the durable writes a save of a plain note needs, alone and as a save sends
  * them (the note's atomic write beside the change queue's), with the bytes the note and the queue hold
- * now. Answers the ms of each.
+ * now. Answers the ms they took, once no request is pending any more.
  */
-export async function durableFloor(paths, count) {
+async function floorOnce(path) {
   const c = controller();
   const store = c.vaultRef;
   const queue = c.changes;
+  const text = store.metaOf(path).body;
+  const file = { version: 1, changes: queue ? [...queue.list()] : [] };
+  const start = performance.now();
+  await Promise.all([writeJson(store.storage, SYNC_QUEUE_PATH, file), writeText(store.storage, path, text)]);
+  const ms = performance.now() - start;
   await bridgeIdle();
-  const ms = [];
-  for (let i = 0; i < count; i++) {
-    const path = paths[i % paths.length];
-    const text = store.metaOf(path).body;
-    const file = { version: 1, changes: queue ? [...queue.list()] : [] };
-    const start = performance.now();
-    await Promise.all([writeJson(store.storage, SYNC_QUEUE_PATH, file), writeText(store.storage, path, text)]);
-    ms.push(performance.now() - start);
-    await bridgeIdle();
-  }
-  return { ms };
+  return ms;
 }
 
 /** From typing the query until the results are in the state. */
