@@ -10,6 +10,8 @@ export class GuardedStorage implements VaultStorage {
   readonly epoch: number;
   /** Present when the storage writes in parts: the whole write passes the gate as one change. */
   readonly writeInParts?: (path: string, parts: AsyncIterable<Uint8Array>) => Promise<void>;
+  /** Present when the storage reads in parts; a read passes straight through. */
+  readonly readTextInParts?: (path: string, hint?: ReadHint) => Promise<AsyncIterable<string> | null>;
 
   constructor(
     readonly inner: VaultStorage,
@@ -20,6 +22,8 @@ export class GuardedStorage implements VaultStorage {
     if (writeInParts !== undefined) {
       this.writeInParts = (path, parts) => this.gate.write(this.epoch, () => writeInParts(path, parts));
     }
+    const readTextInParts = inner.readTextInParts?.bind(inner);
+    if (readTextInParts !== undefined) this.readTextInParts = readTextInParts;
   }
 
   /** The host path of a vault path, where the storage has one (the desktop's); else null. */

@@ -7,7 +7,8 @@
  *
  * `readInRanges` writes every piece into one buffer of the file's size as it comes;
  * `readTextInRanges` decodes the pieces as UTF-8 in their order while the later ones still travel,
- * so that decoding a snapshot costs little beyond its transfer.
+ * so that decoding a snapshot costs little beyond its transfer; `readTextPartsInRanges` hands the
+ * decoded pieces to a reader one by one instead of joining them.
  *
  * The caller knows the file's size (from the listing) and checks afterwards that the file is still the
  * one it knew; otherwise it reads it whole, and never returns a mix of two files.
@@ -40,21 +41,13 @@ function contentRange(header: string | null): { first: number; last: number; tot
 }
 
 /**
- * Fetches the `size` bytes of the file as pieces of `pieceBytes` (the last one shorter), several in
- * flight, and hands each whole piece to `take` with its index as soon as it is complete (pieces may
- * complete out of order). Rejects with `RangedReadError` (or the fetch's own error) when the pieces
- * could not all be had as asked. The page does not see the answers' Content-Range (the scheme is
- * another origin): each answer must be as long as asked or shorter (the rest is asked again); where
- * the header is visible it must agree too.
+ * A reader of whole pieces of the file: `piece (start, end)` answers its bytes `start`…`end - 1`,
+ * asking again for the rest of a shorter answer. Rejects with `RangedReadError` (or the fetch's own
+ * error) when they could not be had as asked. The page does not see the answers' Content-Range (the
+ * scheme is another origin): each answer must be as long as asked or shorter; where the header is
+ * visible it must agree too.
  */
-async function fetchPieces(
-  absolutePath: string,
-  size: number,
-  fetcher: RangeFetch,
-  pieceBytes: number,
-  inFlight: number,
-  take: (index: number, bytes: Uint8Array) => void,
-): Promise<void> {
+function pieceReader(absolutePath: string, size: number, fetcher: RangeFetch): (start: number, end: number) => Promise<Uint8Array> {
   const url = assetUrlOf(absolutePath);
   function fail(why: string): never {
     throw new RangedReadError(`${absolutePath}: ${why}`);
@@ -73,8 +66,7 @@ async function fetchPieces(
     return bytes;
   };
 
-  /** One whole piece; a shorter answer than asked is followed by a request for the rest of it. */
-  const piece = async (start: number, end: number): Promise<Uint8Array> => {
+  return async (start, end) => {
     const first = await range(start, end - 1);
     if (first.length === end - start) return first;
     const whole = new Uint8Array(end - start);
@@ -86,7 +78,22 @@ async function fetchPieces(
     }
     return whole;
   };
+}
 
+/**
+ * Fetches the `size` bytes of the file as pieces of `pieceBytes` (the last one shorter), several in
+ * flight, and hands each whole piece to `take` with its index as soon as it is complete (pieces may
+ * complete out of order). Fails like `pieceReader`.
+ */
+async function fetchPieces(
+  absolutePath: string,
+  size: number,
+  fetcher: RangeFetch,
+  pieceBytes: number,
+  inFlight: number,
+  take: (index: number, bytes: Uint8Array) => void,
+): Promise<void> {
+  const piece = pieceReader(absolutePath, size, fetcher);
   const count = Math.ceil(size / pieceBytes);
   let next = 0;
   let failed = false;
@@ -152,6 +159,70 @@ export async function readTextInRanges(
       }
     });
     return await segments.finish();
+  } finally {
+    workers?.close();
+  }
+}
+
+/**
+ * The text of `readTextInRanges` as parts, one per piece as decoded, for a reader that takes it part
+ * by part and never holds it whole. Every piece is handed to the decoders as soon as it and all before
+ * it are in, but pieces are fetched only `inFlight` ahead of the part the reader takes, so that a slow
+ * reader holds no more than that of the file. Fails like `readTextInRanges`, at the part where the
+ * failure is met.
+ */
+export async function* readTextPartsInRanges(
+  absolutePath: string,
+  size: number,
+  fetcher: RangeFetch,
+  pieceBytes = RANGE_PIECE_BYTES,
+  inFlight = RANGES_IN_FLIGHT,
+  decoder?: SegmentDecoder,
+): AsyncGenerator<string, void, undefined> {
+  const piece = pieceReader(absolutePath, size, fetcher);
+  const count = Math.ceil(size / pieceBytes);
+  const fetching: (Promise<Uint8Array> | undefined)[] = [];
+  const arrived: (Uint8Array | undefined)[] = [];
+  const workers = decoder === undefined ? decodeWorkers() : null;
+  const segments = new Utf8Segments(decoder ?? workers!.decode);
+  const texts: Promise<string>[] = [];
+  let pushed = 0;
+  /** Starts pieces while fewer than `inFlight` are fetched or decoded and not yet taken. */
+  const startMore = () => {
+    const limit = pushed + inFlight - texts.length;
+    for (let index = fetching.length; index < Math.min(count, limit); index++) {
+      const start = index * pieceBytes;
+      const bytes = piece(start, Math.min(size, start + pieceBytes));
+      // A failure is met when its turn comes; a reader that stops early leaves none unhandled.
+      bytes.then((got) => void (arrived[index] = got)).catch(() => undefined);
+      fetching.push(bytes);
+    }
+  };
+  /** Hands every piece that is in, with all before it, to the decoders. */
+  const pushArrived = () => {
+    for (let bytes = arrived[pushed]; bytes !== undefined; bytes = arrived[pushed]) {
+      arrived[pushed] = undefined;
+      fetching[pushed] = undefined;
+      segments.push(bytes);
+      if (++pushed === count) segments.end();
+      texts.push(...segments.take());
+    }
+  };
+  try {
+    startMore();
+    while (pushed < count || texts.length > 0) {
+      if (texts.length === 0) {
+        // The pieces so far made no segment yet (a character split over them): the next one is needed.
+        await fetching[pushed];
+        pushArrived();
+        startMore();
+        continue;
+      }
+      const text = await texts.shift()!;
+      yield text;
+      pushArrived();
+      startMore();
+    }
   } finally {
     workers?.close();
   }

@@ -44,6 +44,8 @@ export const decodeHere: SegmentDecoder = async (bytes, first) =>
 export class Utf8Segments {
   private carry = new Uint8Array(0);
   private readonly texts: Promise<string>[] = [];
+  /** Segments handed out by `take`. */
+  private taken = 0;
 
   constructor(private readonly decode: SegmentDecoder) {}
 
@@ -60,10 +62,25 @@ export class Utf8Segments {
     if (cut > 0) this.send(cut === bytes.length ? bytes : bytes.subarray(0, cut));
   }
 
-  /** The whole text, once every piece was pushed; rejects when a segment could not be decoded. */
-  async finish(): Promise<string> {
+  /** Cuts the last segment: every piece is pushed. */
+  end(): void {
     if (this.carry.length > 0) this.send(this.carry);
     this.carry = new Uint8Array(0);
+  }
+
+  /**
+   * The texts of the segments cut since the last call, in order (each rejects when its segment
+   * could not be decoded); they are let go here, for a reader that takes the text part by part.
+   */
+  take(): Promise<string>[] {
+    const texts = this.texts.splice(0);
+    this.taken += texts.length;
+    return texts;
+  }
+
+  /** The whole text, once every piece was pushed; rejects when a segment could not be decoded. */
+  async finish(): Promise<string> {
+    this.end();
     const texts = await Promise.all(this.texts);
     // Joined by concatenation: the engine keeps the parts side by side until the text is read and then
     // copies them once, where a join of a hundred megabytes costs a quarter of a second of its own.
@@ -73,8 +90,8 @@ export class Utf8Segments {
   }
 
   private send(bytes: Uint8Array): void {
-    const text = this.decode(bytes, this.texts.length === 0);
-    // Rejections are seen by `finish`; until then none is left unhandled.
+    const text = this.decode(bytes, this.taken + this.texts.length === 0);
+    // Rejections are seen by `finish` or the taker; until then none is left unhandled.
     text.catch(() => undefined);
     this.texts.push(text);
   }

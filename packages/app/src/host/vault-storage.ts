@@ -12,7 +12,7 @@ import { writeBatch, writeBatches } from './batch-write';
 import * as fs from './facilities/fs';
 import { ListingCache, type TreeEntry } from './listing-cache';
 import { writeStaged } from './staged-write';
-import { RANGED_READ_FROM, readInRanges, readTextInRanges, type RangeFetch } from './ranged-read';
+import { RANGED_READ_FROM, RangedReadError, readInRanges, readTextInRanges, readTextPartsInRanges, type RangeFetch } from './ranged-read';
 import { utf8Decode } from '../vault/bytes';
 import { mapBounded } from '../vault/concurrency';
 import { checkVaultPath } from '../vault/paths';
@@ -50,6 +50,11 @@ async function stillThere(path: string, failure: unknown): Promise<boolean> {
 }
 
 const READ_TREE = 'plugin:fs|read_tree';
+
+/** A text read at once, as the only part of a read in parts. */
+async function* onePart(text: string): AsyncGenerator<string, void, undefined> {
+  yield text;
+}
 
 /** The size and time `vault_write_atomic` answers for the file it wrote; null when it answered none. */
 function writtenStat(answer: unknown): VaultStat | null {
@@ -171,6 +176,27 @@ export class DesktopVaultStorage implements VaultStorage {
     return bytes === null ? null : utf8Decode(bytes);
   }
 
+  /**
+   * The file's text in parts: a large file decoded piece by piece as the reader takes the parts
+   * (pieces fetched only a few ahead of it), checked at the end to be the file it started as; any
+   * other file as one part. The iteration rejects where the pieces could not all be had from one
+   * file; the caller then reads it whole.
+   */
+  async readTextInParts(path: string, hint?: ReadHint): Promise<AsyncIterable<string> | null> {
+    const full = this.absolute(path);
+    const large = await this.largeFile(path, full, hint?.large === true);
+    if (large === null) {
+      const bytes = await this.readWhole(path, full);
+      return bytes === null ? null : onePart(utf8Decode(bytes));
+    }
+    return this.partsOf(full, large.known, large.fetch);
+  }
+
+  private async *partsOf(full: string, known: VaultStat, fetch: RangeFetch): AsyncGenerator<string, void, undefined> {
+    yield* readTextPartsInRanges(full, known.size, fetch);
+    if (!(await this.stillSame(full, known))) throw new RangedReadError(`${full}: файл изменился во время чтения`);
+  }
+
   /** The file in one `read_file` request; null when it is missing. */
   private async readWhole(path: string, full: string): Promise<Uint8Array | null> {
     try {
@@ -185,17 +211,11 @@ export class DesktopVaultStorage implements VaultStorage {
   }
 
   /**
-   * A file the listing knows to be large, read in ranges by `reader`; null when it is not such a file
-   * or the ranges could not be had (the caller then reads it in one request, which also tells a
-   * missing file). Where no listing is held yet, a file the caller expects to be large (`askSize`)
+   * A file the listing knows to be large, with the fetch its ranges are read with; null when it is
+   * not such a file. Where no listing is held yet, a file the caller expects to be large (`askSize`)
    * has its size asked for in one request, so that its read need not wait for the listing.
    */
-  private async readLarge<T>(
-    path: string,
-    full: string,
-    reader: (full: string, size: number, fetch: RangeFetch) => Promise<T>,
-    askSize = false,
-  ): Promise<T | null> {
+  private async largeFile(path: string, full: string, askSize: boolean): Promise<{ known: VaultStat; fetch: RangeFetch } | null> {
     const large: DesktopVaultStorageOptions['largeReads'] = this.options.largeReads === undefined ? (insideHost() ? { fetch: (url: string, init: RequestInit) => fetch(url, init) } : null) : this.options.largeReads;
     if (large === null || large === undefined) return null;
     const found = this.cache?.lookup(this.keyOf(path)) ?? { kind: 'unknown' };
@@ -203,16 +223,35 @@ export class DesktopVaultStorage implements VaultStorage {
     if (found.kind === 'present') known = found.isDirectory ? null : found.stat;
     else if (found.kind === 'unknown' && askSize) known = await this.sizeOf(full);
     if (known === null || known.size < (large.fromBytes ?? RANGED_READ_FROM)) return null;
+    return { known, fetch: large.fetch };
+  }
+
+  /**
+   * Whether the file is still the one the listing (or its own stat) knew: a file replaced before or
+   * while its pieces came is read again, never returned as a mix of two. A change drops the listing.
+   */
+  private async stillSame(full: string, known: VaultStat): Promise<boolean> {
+    const now = await fs.stat(full);
+    if (!now.isDirectory && now.size === known.size && now.mtime === known.mtime) return true;
+    this.forgetListing();
+    return false;
+  }
+
+  /**
+   * A large file (`largeFile`) read in ranges by `reader`; null when it is not such a file or the
+   * ranges could not be had (the caller then reads it in one request, which also tells a missing file).
+   */
+  private async readLarge<T>(
+    path: string,
+    full: string,
+    reader: (full: string, size: number, fetch: RangeFetch) => Promise<T>,
+    askSize = false,
+  ): Promise<T | null> {
+    const large = await this.largeFile(path, full, askSize);
+    if (large === null) return null;
     try {
-      const got = await reader(full, known.size, large.fetch);
-      // The file must still be the one the listing (or its own stat) knew: a file replaced before or
-      // while its pieces came is read again in one request, never returned as a mix of two.
-      const now = await fs.stat(full);
-      if (now.isDirectory || now.size !== known.size || now.mtime !== known.mtime) {
-        this.forgetListing();
-        return null;
-      }
-      return got;
+      const got = await reader(full, large.known.size, large.fetch);
+      return (await this.stillSame(full, large.known)) ? got : null;
     } catch {
       return null;
     }

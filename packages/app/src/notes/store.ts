@@ -16,7 +16,7 @@ import {
   isNotePath,
   isServicePath,
   normalizeVaultPath,
-  readJson,
+  readJsonInParts,
   readText,
   writeJson,
   writeJsonInSteps,
@@ -205,7 +205,8 @@ export class NoteStore {
 
   private async readSnapshot(): Promise<LoadedSnapshot | null> {
     try {
-      return validSnapshot(await readJson(this.storage, STORE_INDEX_PATH, { large: true }));
+      // Parsed from the file's text part by part as it comes: the text is never held whole.
+      return validSnapshot(await readJsonInParts(this.storage, STORE_INDEX_PATH, { large: true }));
     } catch {
       return null;
     }

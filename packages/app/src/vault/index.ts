@@ -5,6 +5,7 @@ export * from './bytes';
 export * from './atomic';
 export * from './concurrency';
 export * from './json-steps';
+export * from './json-reader';
 export * from './manifest';
 export { MemoryVaultStorage } from './memory';
 export type { MemoryFileRecord, MemoryVaultStats, MemoryVaultStorageOptions } from './memory';

@@ -85,6 +85,15 @@ export interface VaultStorage {
    */
   readText?(path: string, hint?: ReadHint): Promise<string | null>;
   /**
+   * The file's text as parts that come one after another, whose concatenation is exactly what
+   * `readText` answers (null for a missing file): a large file taken in piece by piece, never held
+   * whole. Later parts are read while earlier ones are taken, but never far ahead of them. Where the
+   * parts could not all be had from one and the same file (it changed meanwhile, a piece failed),
+   * the iteration rejects, and the caller reads the file otherwise. Storages without it answer their
+   * `readText` as one part.
+   */
+  readTextInParts?(path: string, hint?: ReadHint): Promise<AsyncIterable<string> | null>;
+  /**
    * Writes the file from parts that come one after another (a large file made in steps), without
    * ever holding it whole; like `write`, the file is replaced in one step once every part is written
    * (missing folders above it are created), and a failing part or a failing source of parts leaves

@@ -7,11 +7,11 @@
 import { afterEach } from 'vitest';
 import { setBridgeTransport } from '../../src/host/bridge';
 import { assetUrlOf } from '../../src/host/media';
-import { RangedReadError, readInRanges, readTextInRanges, type RangeFetch } from '../../src/host/ranged-read';
+import { RangedReadError, readInRanges, readTextInRanges, readTextPartsInRanges, type RangeFetch } from '../../src/host/ranged-read';
 import { DesktopVaultStorage } from '../../src/host/vault-storage';
 import { GuardedStorage } from '../../src/controller/guarded-storage';
 import { VaultGate } from '../../src/boot/vault-gate';
-import { readJson, utf8Encode } from '../../src/vault';
+import { readJson, readJsonInParts, utf8Encode } from '../../src/vault';
 import type { FakeHost } from '../fake-host/fake-host';
 import { startFakeHostWithVault } from '../fake-host/use-fake-host';
 
@@ -141,6 +141,42 @@ describe('reading a file as text in ranges', () => {
     }
   });
 
+  it('gives the same text as parts, one per piece, taken in order however the pieces arrive', async () => {
+    for (const { bytes } of [{ bytes: mixed }, { bytes: new Uint8Array([...bom, ...malformed]) }]) {
+      const whole = new TextDecoder().decode(bytes);
+      for (const piece of [1, 3, 7, 64]) {
+        const server = rangeServer(() => bytes, 5, false);
+        const parts: string[] = [];
+        for await (const part of readTextPartsInRanges('/v/.pernoka/index.json', bytes.length, outOfOrder(server.fetch), piece, 3)) parts.push(part);
+        expect(parts.join('')).toBe(whole);
+        // Never joined: a part per piece or so (one that ends inside a character gives none).
+        expect(parts.length).toBeGreaterThan(bytes.length / piece / 4);
+      }
+    }
+  });
+
+  it('fetches pieces only a few ahead of the part the reader takes, and stops with a reader that stops', async () => {
+    const bytes = utf8Encode('ж'.repeat(500));
+    const server = rangeServer(() => bytes, 1000, false);
+    const asked = () => server.asked.length;
+    const reader = readTextPartsInRanges('/v/big.json', bytes.length, server.fetch, 10, 4);
+    const seen: number[] = [];
+    for await (const _ of reader) {
+      await new Promise((resolve) => setTimeout(resolve, 1));
+      seen.push(asked());
+      if (seen.length === 20) break;
+    }
+    // While the k-th part is with the reader, at most k + 4 pieces were asked for.
+    expect(seen.every((count, k) => count <= k + 1 + 4)).toBe(true);
+    await new Promise((resolve) => setTimeout(resolve, 10));
+    expect(asked()).toBeLessThanOrEqual(20 + 4);
+    // A failing piece fails the part where it is met.
+    const failing = readTextPartsInRanges('/v/big.bin', 100, rangeServer(() => patterned(40), 16, false).fetch, 16);
+    await expect((async () => {
+      for await (const _ of failing) void _;
+    })()).rejects.toBeInstanceOf(RangedReadError);
+  });
+
   it('fails like the byte road when the file changed or an answer is wrong', async () => {
     const server = rangeServer(() => patterned(40), 16, false);
     await expect(readTextInRanges('/v/big.bin', 100, server.fetch, 16)).rejects.toBeInstanceOf(RangedReadError);
@@ -249,6 +285,32 @@ describe('the desktop storage reading large files', () => {
     host.fs.remove(LARGE, false);
     expect(await storage.readText('.pernoka/index.json')).toBeNull();
     expect(await storage.readText('нет.md')).toBeNull();
+  });
+
+  it('reads a large snapshot in parts through the guarded storage, parsed as it comes, and again whole when it was replaced meanwhile', async () => {
+    const host = startFakeHostWithVault(ROOT);
+    const value = { version: 1, index: { version: 1, notes: Array.from({ length: 300 }, (_, i) => ({ meta: { title: `Заметка ${i} 🦔` }, plain: 'ё', refs: [] })) } };
+    const snapshot = utf8Encode(JSON.stringify(value));
+    host.fs.addFile(LARGE, snapshot);
+    let replaceAt = 0;
+    let requests = 0;
+    const server = rangeServer(() => host.fs.fileAt(LARGE), 1000);
+    const fetch: RangeFetch = (url, init) => {
+      if (++requests === replaceAt) host.fs.addFile(LARGE, utf8Encode(JSON.stringify({ ...value, version: 2 })));
+      return server.fetch(url, init);
+    };
+    const storage = new GuardedStorage(new DesktopVaultStorage(ROOT, { largeReads: { fetch: outOfOrder(fetch), fromBytes: FROM } }), new VaultGate());
+    await storage.list('');
+    expect(await readJsonInParts(storage, '.pernoka/index.json')).toEqual(value);
+    expect({ ranged: server.asked.length > 1, reads: reads(host) }).toEqual({ ranged: true, reads: 0 });
+    replaceAt = requests + 3;
+    expect(await readJsonInParts(storage, '.pernoka/index.json')).toEqual({ ...value, version: 2 });
+    // A small file comes as one part, a missing one as null.
+    expect(await readJsonInParts(storage, 'заметка.md')).toBeNull();
+    host.fs.addFile(`${ROOT}/мал.json`, '{"a":1}');
+    storage.forgetListing();
+    expect(await readJsonInParts(storage, 'мал.json')).toEqual({ a: 1 });
+    expect(await storage.readTextInParts!('нет.json')).toBeNull();
   });
 
   it('still answers null for a large file that is gone since the listing', async () => {

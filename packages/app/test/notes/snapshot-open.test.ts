@@ -1,9 +1,26 @@
 // @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import { parseQuery } from '../../src/search';
-import { STORE_INDEX_PATH, utf8Encode } from '../../src/vault';
-import type { NoteStore } from '../../src/notes';
-import { openVault, reopen } from './helpers';
+import { MemoryVaultStorage, STORE_INDEX_PATH, utf8Decode, utf8Encode } from '../../src/vault';
+import { NoteStore } from '../../src/notes';
+import { Clock, reopen } from './helpers';
+
+/** The in-memory storage answering texts in parts of a few characters, as a large file arrives. */
+class PartedStorage extends MemoryVaultStorage {
+  partsRead = 0;
+  async readTextInParts(path: string): Promise<AsyncIterable<string> | null> {
+    const bytes = await this.read(path);
+    if (bytes === null) return null;
+    const text = utf8Decode(bytes);
+    const storage = this;
+    return (async function* () {
+      for (let at = 0; at < text.length; at += 5) {
+        storage.partsRead++;
+        yield text.slice(at, at + 5);
+      }
+    })();
+  }
+}
 
 /** Notes of every kind the index keeps text of: front matter, code, links, capitals, an encrypted one. */
 const FILES: Record<string, string> = {
@@ -34,12 +51,20 @@ describe('opening from the snapshot', () => {
     ['an element without its plain text', (text) => text.replace('"plain":', '"plan":')],
   ];
 
-  it.each(damaged)('gives the store a fresh open gives, from a snapshot %s', async (_, damage) => {
-    const { storage, clock, store } = await openVault(FILES);
+  const cases = damaged.flatMap(([what, damage]) => [
+    [what, 'read whole', damage] as const,
+    [what, 'read in parts', damage] as const,
+  ]);
+
+  it.each(cases)('gives the store a fresh open gives, from a snapshot %s (%s)', async (_, road, damage) => {
+    const clock = new Clock();
+    const storage = road === 'read whole' ? new MemoryVaultStorage({ now: clock.now, files: FILES }) : new PartedStorage({ now: clock.now, files: FILES });
+    const store = await NoteStore.open(storage, { now: clock.now });
     const cold = observe(store);
     const written = new TextDecoder().decode(storage.files.get(STORE_INDEX_PATH)!.data);
     storage.writeSync(STORE_INDEX_PATH, utf8Encode(damage(written)));
     const again = await reopen(storage, clock);
+    if (storage instanceof PartedStorage) expect(storage.partsRead).toBeGreaterThan(0);
     expect(observe(again)).toEqual(cold);
     // Searched once with postings still being made, then once they are all in.
     again.index.terms();
