@@ -1,4 +1,9 @@
-/** The notes list's dialogs: a note's action menu, its folder picker and export menu, and the sort menu. */
+/**
+ * The notes list's dialogs: a note's action menu, its folder picker and export menu, and the sort menu.
+ * Drawn again only when a dialog opens or closes, the folders change or the list shows another folder:
+ * a save that redraws the list leaves the closed dialogs as they are.
+ */
+import { memo } from 'react';
 import type { NoteRecord } from '../../model';
 import { useApp, useAppSelector, useStrings } from '../../app/hooks';
 import { encryptionOffer } from '../../crypto/offer';
@@ -22,7 +27,7 @@ export type ListDialog =
 const foldersOf = (state: AppState) => state.folders;
 const quietly = (work: Promise<unknown>) => void work.catch(() => undefined);
 
-export function NoteRowMenus({
+export const NoteRowMenus = memo(function NoteRowMenus({
   dialog,
   onDialog,
   folder,
@@ -104,4 +109,4 @@ export function NoteRowMenus({
       />
     </>
   );
-}
+});
