@@ -4,9 +4,14 @@
 // 2,000 generated images, and a folder vault of 10,000 notes. Measured against the floor of writing
 // the same output files durably on the same disk in the same run (a temporary file written and
 // flushed, renamed over the target, the folder flushed; and the host's own atomic write of each file,
-// one request each, from the page), and the web process's peak memory growth
-// against the input's size. Prints figures and ratios; exits non-zero only when it could not
-// measure (an import past its time limit is cancelled and named so). Run under Xvfb and a D-Bus session:
+// one request each, from the page), and the web process's peak memory growth against the input's
+// size. The memory judged is the web process's own (its anonymous pages: the page's script heap,
+// the bytes it holds and the engine's allocations); the pages of the libraries it maps are left out,
+// since their proportional share moves by tens of megabytes whenever another process mapping the
+// same libraries starts or ends. Both figures are printed, with the growth once the input is made,
+// after the preview, at the peak and after the run. Prints figures and ratios; exits non-zero only
+// when it could not measure (an import past its time limit is cancelled and named so). Run under
+// Xvfb and a D-Bus session:
 //
 //   xvfb-run -a dbus-run-session -- node bench/host/import_real_app.mjs [BUILD_DIR]
 //
@@ -62,21 +67,38 @@ function webProcesses(marker) {
   return processTree(-1, marker).filter((p) => /^WebKitWebProces/.test(p.name));
 }
 
-function webPssKiB(marker) {
-  return webProcesses(marker).reduce((sum, p) => sum + (pssKiB(p.pid) ?? 0), 0);
+/** A process's proportional share of its anonymous pages (its heaps), in KiB; 0 when it is gone. */
+function anonKiB(pid) {
+  try {
+    const match = /^Pss_Anon:\s+(\d+) kB/m.exec(readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8'));
+    return match ? Number(match[1]) : 0;
+  } catch {
+    return 0;
+  }
+}
+
+/** The web processes' memory now: all of it, and their anonymous pages alone. */
+function webMemoryKiB(marker) {
+  let all = 0;
+  let anon = 0;
+  for (const p of webProcesses(marker)) {
+    all += pssKiB(p.pid) ?? 0;
+    anon += anonKiB(p.pid);
+  }
+  return { all, anon };
 }
 
 /**
- * The web processes' memory once the app has settled after opening the vault (two readings half a
- * second apart within 1 MiB, at most 30 s): a reading taken while the app still starts up would
- * count its start-up in the import's growth.
+ * The web processes' memory once the app has settled after opening the vault (two readings of their
+ * anonymous pages half a second apart within 1 MiB, at most 30 s): a reading taken while the app
+ * still starts up would count its start-up in the import's growth.
  */
-async function settledPssKiB(marker) {
-  let last = webPssKiB(marker);
+async function settledMemoryKiB(marker) {
+  let last = webMemoryKiB(marker);
   for (const end = Date.now() + 30_000; Date.now() < end; ) {
     await new Promise((done) => setTimeout(done, 500));
-    const now = webPssKiB(marker);
-    if (Math.abs(now - last) <= 1024) return now;
+    const now = webMemoryKiB(marker);
+    if (Math.abs(now.anon - last.anon) <= 1024) return now;
     last = now;
   }
   return last;
@@ -175,10 +197,14 @@ function importInPage(kind, target) {
     };
     let inputBytes = 0;
     for (const bytes of files.values()) inputBytes += bytes.length;
+    // The moments the bench reads the memory at, on the clock the bench samples by.
+    const clock = () => performance.timeOrigin + performance.now();
+    window.__importMarks = { made: clock(), previewed: 0, ended: 0 };
     const t0 = performance.now();
     const bundle = runner.preview(source, files);
     files.clear();
     const t1 = performance.now();
+    window.__importMarks.previewed = clock();
     const id = runner.start(bundle, into);
     if (id === null) throw new Error('the import did not start');
     // The run takes minutes: the figures land in the page, and the bench asks for them now and then.
@@ -192,6 +218,7 @@ function importInPage(kind, target) {
       const run = runner.current();
       if (run.result === null && run.failure === null) return;
       stop();
+      window.__importMarks.ended = clock();
       window.fetch = fetch;
       window.__importBench = {
         requests,
@@ -253,6 +280,37 @@ function hostWritesInPage() {
   };
 }
 
+/** How long the memory is still read after a run has ended. */
+const AFTER_RUN_MS = 5000;
+
+/**
+ * The growth over `before` at the peak (of the anonymous pages, and of all pages, each its own
+ * peak) and at the moments marked in the page, as texts.
+ */
+function memoryFigures(before, readings, marks, inputBytes) {
+  const mib = (kib) => (kib / 1024).toFixed(1);
+  const growth = (reading) => `${mib(reading.anon - before.anon)} | ${mib(reading.all - before.all)} MiB`;
+  const at = (time) => {
+    let last = readings[0];
+    for (const reading of readings) if (reading.at <= time) last = reading;
+    return growth(last);
+  };
+  const peakOf = (key) => {
+    const top = readings.reduce((best, reading) => (reading[key] > best[key] ? reading : best), readings[0]);
+    const kib = top[key] - before[key];
+    const ratio = (kib * 1024) / inputBytes;
+    return { top, ratio, mib: mib(kib), text: `${mib(kib)} MiB = ${ratio.toFixed(2)}× the input` };
+  };
+  const anon = peakOf('anon');
+  const when = anon.top.at <= marks.previewed ? 'before the import started' : anon.top.at <= marks.ended ? `${((anon.top.at - marks.previewed) / 1000).toFixed(1)} s into the import` : `${((anon.top.at - marks.ended) / 1000).toFixed(1)} s after its end`;
+  return {
+    peak: { anon, all: peakOf('all'), when },
+    made: at(marks.made),
+    previewed: at(marks.previewed),
+    after: growth(readings[readings.length - 1]),
+  };
+}
+
 const goals = [];
 /** IMPORT_BENCH_SOURCES=evernote (or folder, or both joined by a comma) measures those imports only. */
 const only = process.env.IMPORT_BENCH_SOURCES ? process.env.IMPORT_BENCH_SOURCES.split(',') : null;
@@ -271,19 +329,25 @@ await reporting(async () => {
       const target = `bench-${source}`;
       // An import runs from the import screen, not over the note list (which would redraw for every note written).
       await app.run(() => window.__pernokaDebug.controller.navigate({ name: 'import' }));
-      const before = await settledPssKiB(home.dir);
-      let peak = before;
-      const sampler = setInterval(() => {
-        peak = Math.max(peak, webPssKiB(home.dir));
-      }, 100);
+      const before = await settledMemoryKiB(home.dir);
+      // Every reading, with its time, until a few seconds after the run: the peak may come with the
+      // last writes, the index's snapshot or the refresh of the lists once the run has ended.
+      const readings = [];
+      const read = () => readings.push({ at: Date.now(), ...webMemoryKiB(home.dir) });
+      const sampler = setInterval(read, 100);
       let figures;
+      let marks;
       try {
         const started = await app.runAsync(importInPage(source, target), source, target);
         if (started.error) throw new Error(started.error);
         figures = await importFigures(app, label);
+        marks = await app.run(() => window.__importMarks);
+        await new Promise((done) => setTimeout(done, AFTER_RUN_MS));
       } finally {
         clearInterval(sampler);
       }
+      read();
+      const memory = memoryFigures(before, readings, marks, figures.inputBytes);
       const written = filesBelow(join(vault, target));
       const floorMs = floorWrites(join(home.dir, `floor-${source}`), written);
       // In parts, so that no single script call of the driver runs for minutes.
@@ -302,7 +366,7 @@ await reporting(async () => {
         .join(', ');
       console.log(`${label}: ${sent} host requests for ${written.length} files = ${(sent / written.length).toFixed(3)} per file (the host's own write: 1) — ${byCommand}`);
       const ratio = totalMs / hostMs;
-      const growth = ((peak - before) * 1024) / figures.inputBytes;
+      const growth = memory.peak.anon.ratio;
       console.log(
         `${label}: ${figures.imported} notes and ${figures.attachments} attachments (${written.length} files, ` +
           `${(figures.inputBytes / 1e6).toFixed(1)} MB in), skipped ${figures.skipped}; ` +
@@ -310,7 +374,11 @@ await reporting(async () => {
           `(a host request in flight ${Math.round(figures.flightMs)} ms of it); ` +
           `the host's atomic write of the same files ${Math.round(hostMs)} ms → ${ratio.toFixed(2)}× ` +
           `(the disk's floor, written and flushed from here: ${Math.round(floorMs)} ms → ${(totalMs / floorMs).toFixed(2)}×); ` +
-          `web process peak growth ${((peak - before) / 1024).toFixed(1)} MiB = ${growth.toFixed(2)}× the input`,
+          `web process peak growth ${memory.peak.anon.text} (all its memory, the libraries' shared pages included: ${memory.peak.all.text})`,
+      );
+      console.log(
+        `${label}: web process memory growth (its own pages | all): input made ${memory.made}; previewed ${memory.previewed}; ` +
+          `peak ${memory.peak.anon.mib} MiB ${memory.peak.when}; ${AFTER_RUN_MS / 1000} s after the run ${memory.after}`,
       );
       goals.push(`${source} ${ratio.toFixed(2)}× the host's write (≤ 1.5) ${ratio <= 1.5 ? 'met' : 'missed'}, memory ${growth.toFixed(2)}× input (≤ 3) ${growth <= 3 ? 'met' : 'missed'}`);
     }
