@@ -545,8 +545,15 @@ export class NoteStore {
     if (options.created === true) meta.createdAt = now;
     this.meta.set(path, meta);
     const stamped = this.stampFrontmatter(this.withOwnId(path, text, meta), meta);
-    if (options.writeFile) await options.writeFile(path, stamped);
-    else await writeText(this.storage, path, stamped);
+    // The request leaves first; the note's record (its summary, and the plain text and links the
+    // index takes) is made while the host writes, so that only putting it in waits for the answer.
+    const writing = options.writeFile ? options.writeFile(path, stamped) : writeText(this.storage, path, stamped);
+    let record: NoteRecord;
+    try {
+      record = this.recordFromText(path, stamped, meta.updatedAt);
+    } finally {
+      await writing;
+    }
     this.moves.delete(pathKey(path));
     if (options.written) {
       try {
@@ -563,7 +570,6 @@ export class NoteStore {
       () => null,
       (error: unknown) => ({ error }),
     );
-    const record = this.recordFromText(path, stamped, meta.updatedAt);
     this.putRecord(record);
     if (options.scheduleRename !== false) this.scheduleRename(path);
     // A caller that writes the snapshot itself when its run ends leaves it only marked out of date.
