@@ -556,7 +556,7 @@ export class SyncEngine {
       await this.pull(path, run, null);
       return;
     }
-    let fetched: RemoteFile | null | undefined;
+    let fetched: RemoteFile | undefined;
     // An etag this device never learnt (a write whose answer gave none) is checked like an uncertain one.
     const unknownEtag = entry !== undefined && entry.etag === '';
     if (listed !== undefined && entry !== undefined && (listed.etag === entry.etag || unknownEtag) && !this.queue.has(path)) {
@@ -569,12 +569,15 @@ export class SyncEngine {
           this.drop(run, path);
           return;
         }
-        fetched = held === false ? null : held;
+        // Listed, then gone when read: another device removed it meanwhile. Sending the unchanged
+        // file again would undo that; the next run's listing tells it as removed elsewhere.
+        if (held === false) return;
+        fetched = held;
       }
     }
     const mine = await this.storage.read(path);
     if (mine === null) return;
-    if (listed === undefined || fetched === null) {
+    if (listed === undefined) {
       await this.pushNew(path, mine, run);
       return;
     }

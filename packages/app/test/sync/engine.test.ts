@@ -145,6 +145,39 @@ describe('a sync run', () => {
       expect(a.vault.trashed).toEqual([]);
     });
 
+    it('is not sent back when another device removed it between the listing and the read that checks an etag of whole seconds', async () => {
+      const backend = new MemoryBackend();
+      let removeAfterListing: string | null = null;
+      // A time in whole seconds (as nginx lists it) names no version for certain: files are read to tell.
+      const seconds: SyncBackend = {
+        id: backend.id,
+        title: backend.title,
+        origin: backend.origin,
+        list: async () => {
+          const listing = await backend.list();
+          if (removeAfterListing !== null) await backend.remove(removeAfterListing);
+          removeAfterListing = null;
+          return listing;
+        },
+        get: async (path) => {
+          const got = await backend.get(path);
+          return got === null ? null : { ...got, uncertain: true };
+        },
+        put: async (path, data, ifMatch) => ({ ...(await backend.put(path, data, ifMatch)), uncertain: true }),
+        remove: (path) => backend.remove(path),
+      };
+      const a = testDevice(seconds, { files: { 'a.md': 'A', 'b.md': 'B', 'c.md': 'C', 'd.md': 'D' } });
+      await a.engine.sync();
+      await a.engine.sync();
+      removeAfterListing = 'a.md';
+      expect(await a.engine.sync()).toMatchObject({ state: 'synced', pushed: 0, pulled: 0 });
+      expect(backend.files.has('a.md')).toBe(false);
+      // The next listing shows the removal: the unchanged file goes to the trash here.
+      expect(await a.engine.sync()).toMatchObject({ state: 'synced', removed: 1, pushed: 0 });
+      expect(a.vault.trashed).toEqual(['a.md']);
+      expect(backend.files.has('a.md')).toBe(false);
+    });
+
     it.each([
       ['most of the synced files are missing', (backend: MemoryBackend) => ['a.md', 'b.md'].forEach((path) => backend.files.delete(path)), false],
       ['the listing left a folder out', (backend: MemoryBackend) => {
