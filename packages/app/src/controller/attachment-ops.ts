@@ -24,10 +24,7 @@ export type AttachmentContext = Pick<
   | 'strings'
   | 'host'
   | 'options'
-  | 'attachmentPlacement'
-  | 'attachmentNaming'
-  | 'attachmentFolder'
-  | 'attachmentDownscale'
+  | 'settings'
 >;
 
 /** The file a screen hands over (a browser `File` has this shape). */
@@ -50,8 +47,8 @@ export function insertedExtension(name: string): string {
 
 /** The folder a new attachment goes to under the placement setting. */
 export function attachmentTargetFolder(c: AttachmentContext, extension: string, notePath: string | null): string {
-  if (c.attachmentPlacement === 'beside' && notePath !== null) return parentPathOf(notePath);
-  if (c.attachmentPlacement === 'custom') return customPlacementFolder(c);
+  if (c.settings.attachmentPlacement === 'beside' && notePath !== null) return parentPathOf(notePath);
+  if (c.settings.attachmentPlacement === 'custom') return customPlacementFolder(c);
   return attachmentKindFolder(extension);
 }
 
@@ -68,13 +65,13 @@ export async function attachImage(
     const store = c.vault;
     if (store === null) throw new Error('no vault');
     let source: InsertedFile = file;
-    if (c.attachmentDownscale && typeof File === 'function' && file instanceof File) {
+    if (c.settings.attachmentDownscale && typeof File === 'function' && file instanceof File) {
       source = (await downscaleImage(file, DOWNSCALE_LONGEST_SIDE, codecOf(c))) ?? file;
     }
     const bytes = new Uint8Array(await source.arrayBuffer());
     const extension = insertedExtension(file.name);
     const folder = attachmentTargetFolder(c, extension, notePath);
-    const options = { folder, naming: c.attachmentNaming, ...(file.name !== '' ? { originalName: file.name } : {}) };
+    const options = { folder, naming: c.settings.attachmentNaming, ...(file.name !== '' ? { originalName: file.name } : {}) };
     const stored = await c.writes.track(() => store.addAttachment(bytes, extension, options));
     await c.refresh();
     return stored;

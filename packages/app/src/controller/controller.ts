@@ -9,9 +9,6 @@ import { errorTextsFor, stringsFor, type ErrorTexts, type Locale, type StorageGr
 import type { NoteRecord } from '../model';
 import type { NoteStore, NoteVersion, TrashEntry, UndoRecord, VersionStore } from '../notes';
 import {
-  BACK_STACK_LIMIT,
-  LIST_ROUTE,
-  ONE_WAY,
   initialAppState,
   prefKeys,
   screenStateOf,
@@ -23,6 +20,7 @@ import {
   type DebugState,
   type FeedbackPrompt,
   type LibraryScope,
+  type MirroredSettings,
   type SearchModePref,
   type SortMode,
   type Route,
@@ -31,7 +29,7 @@ import {
   type VaultLocation,
 } from '../state';
 import type { ChangeQueue, SyncBackend } from '../sync';
-import { LAST_OPENED_LIMIT } from './constants';
+import * as navigation from './navigation';
 import * as changes from './change-scheduling';
 import * as library from './note-library';
 import * as notes from './note-ops';
@@ -106,17 +104,8 @@ export class AppController {
   /** The vault gate of the host: switches wait for the controller's writes, old-vault writes are refused. */
   readonly gate: VaultGate;
 
-  // Settings mirrored from preferences.
-  autoLockMinutes: number | null = settingDefaults.autoLockMinutes;
-  encryptNewNotes = settingDefaults.encryptNewNotes;
-  attachmentPlacement = settingDefaults.attachmentPlacement;
-  attachmentNaming = settingDefaults.attachmentNaming;
-  attachmentFolder = settingDefaults.attachmentFolder;
-  attachmentDownscale = settingDefaults.attachmentDownscale;
-  attachmentFoldersShown = settingDefaults.attachmentFoldersShown;
-  subfolderNotes = settingDefaults.subfolderNotes;
-  shareMarkdown = settingDefaults.shareMarkdown;
-  searchMode = settingDefaults.searchMode;
+  /** The settings mirrored from preferences: read at boot, changed by the settings pages. */
+  readonly settings: MirroredSettings = { ...settingDefaults };
 
   /** The last remembered error codes, at most 5. */
   errorCodes: string[] = [];
@@ -213,34 +202,14 @@ export class AppController {
   // ---- navigation ----
 
   navigate(route: Route, options: { replace?: boolean } = {}): void {
-    const current = this.state.route;
-    if (current.name === 'note' && !(route.name === 'note' && route.id === current.id)) {
-      void this.discardIfUntouched(current.id).catch(() => undefined);
-    }
-    const keep = options.replace === true || ONE_WAY.includes(current.name);
-    const stack = keep ? this.state.stack : [...this.state.stack, current];
-    this.patch({
-      route,
-      stack: stack.slice(-BACK_STACK_LIMIT),
-      libraryOpen: false,
-      paletteOpen: false,
-      firstRun: this.state.firstRun && route.name === 'note',
-    });
+    navigation.navigate(this, route, options);
   }
-
   back(): void {
-    const stack = [...this.state.stack];
-    const previous = stack.pop() ?? LIST_ROUTE;
-    this.patch({ route: previous, stack, infoOpen: false });
+    navigation.back(this);
   }
-
   openNote(path: string): void {
-    const lastOpened = [path, ...this.state.lastOpened.filter((known) => known !== path)].slice(0, LAST_OPENED_LIMIT);
-    this.patch({ lastOpened });
-    this.persistPref(prefKeys.lastOpened, lastOpened);
-    this.navigate({ name: 'note', id: path });
+    navigation.openNote(this, path);
   }
-
   startFirstNote(): void {
     this.patch({ firstRun: true });
   }
@@ -251,18 +220,7 @@ export class AppController {
 
   /** Closes the first open thing, or goes back; false when there is nothing to close or go back to. */
   handleSystemBack(): boolean {
-    const s = this.state;
-    if (s.paletteOpen) this.togglePalette(false);
-    else if (s.shareOpen) this.toggleShare(false);
-    else if (s.debugOpen) this.toggleDebug(false);
-    else if (s.infoOpen) this.toggleInfo(false);
-    else if (s.libraryOpen) this.toggleLibrary(false);
-    else if (s.focusMode) this.toggleFocusMode(false);
-    else if (s.stack.length > 0) this.back();
-    else if (s.route.name !== 'list') this.navigate(LIST_ROUTE, { replace: true });
-    else if (s.folder !== null || s.tag !== null) this.openFolder(null);
-    else return false;
-    return true;
+    return navigation.handleSystemBack(this);
   }
 
   // ---- panels ----
@@ -455,16 +413,16 @@ export class AppController {
   }
   setAutoLockMinutes(minutes: number | null): void {
     if (this.encryption) this.encryption.setAutoLockMinutes(minutes);
-    else this.autoLockMinutes = minutes;
+    else this.settings.autoLockMinutes = minutes;
   }
   getAutoLockMinutes(): number | null {
-    return this.autoLockMinutes;
+    return this.settings.autoLockMinutes;
   }
   setEncryptNewNotes(on: boolean): Promise<void> {
     return this.encryption?.setEncryptNewNotes(on) ?? Promise.resolve();
   }
   getEncryptNewNotes(): boolean {
-    return this.encryptNewNotes;
+    return this.settings.encryptNewNotes;
   }
   biometricsEnabled(): Promise<boolean> {
     return this.encryption?.biometricsEnabled() ?? Promise.resolve(false);

@@ -470,13 +470,13 @@ export function encryptedNotes(c: AppController, options: EncryptionOptions = {}
     track: (work) => c.writes.track(work),
     inNoteQueue: (path, work) => c.writes.run(path, work),
     exclusive: (work) => c.writes.exclusive(work),
-    autoLockMinutes: () => c.autoLockMinutes,
+    autoLockMinutes: () => c.settings.autoLockMinutes,
     setAutoLockField: (minutes) => {
-      c.autoLockMinutes = minutes;
+      c.settings.autoLockMinutes = minutes;
     },
-    encryptNewNotes: () => c.encryptNewNotes,
+    encryptNewNotes: () => c.settings.encryptNewNotes,
     setEncryptNewNotesField: (on) => {
-      c.encryptNewNotes = on;
+      c.settings.encryptNewNotes = on;
     },
   };
   return new EncryptionSlice(ctx, options);

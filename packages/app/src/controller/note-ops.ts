@@ -28,7 +28,7 @@ export async function createNote(c: AppController, folder?: string, title?: stri
     return null;
   }
   const encryption = c.seams.encryption;
-  if (c.encryptNewNotes && encryption) {
+  if (c.settings.encryptNewNotes && encryption) {
     const path = await c.writes.track(() => encryption.createEncryptedNote(folder ?? '', title ?? ''));
     if (path !== null) {
       await c.refresh();

@@ -11,14 +11,7 @@ import type { AppController } from './controller';
 /** What the settings use of the controller: its setting fields and a few operations. */
 export type SettingsContext = Pick<
   AppController,
-  | 'attachmentPlacement'
-  | 'attachmentNaming'
-  | 'attachmentFolder'
-  | 'attachmentDownscale'
-  | 'attachmentFoldersShown'
-  | 'subfolderNotes'
-  | 'searchMode'
-  | 'shareMarkdown'
+  | 'settings'
   | 'host'
   | 'vault'
   | 'getState'
@@ -55,27 +48,27 @@ export function customAttachmentFolder(text: string): string | null {
  * Where attachments go with the placement "custom": the custom folder, or "attachments" when none is
  * set (or the stored one may not be used). The path hint shows the same folder.
  */
-export function customPlacementFolder(c: Pick<SettingsContext, 'attachmentFolder'>): string {
-  const folder = customAttachmentFolder(c.attachmentFolder);
+export function customPlacementFolder(c: Pick<SettingsContext, 'settings'>): string {
+  const folder = customAttachmentFolder(c.settings.attachmentFolder);
   return folder === null || folder === '' ? ATTACHMENTS_FOLDER : folder;
 }
 
 // ---- getters ----
 
-export const attachmentPlacementValue = (c: SettingsContext): AttachmentPlacement => c.attachmentPlacement;
-export const attachmentNamingValue = (c: SettingsContext): AttachmentNamingPref => c.attachmentNaming;
+export const attachmentPlacementValue = (c: SettingsContext): AttachmentPlacement => c.settings.attachmentPlacement;
+export const attachmentNamingValue = (c: SettingsContext): AttachmentNamingPref => c.settings.attachmentNaming;
 /** The custom folder as stored (trimmed); empty when unset or when the stored text may not be used. */
 export const attachmentFolderValue = (c: SettingsContext): string =>
-  customAttachmentFolder(c.attachmentFolder) === null ? '' : c.attachmentFolder.trim();
-export const attachmentDownscaleValue = (c: SettingsContext): boolean => c.attachmentDownscale;
-export const attachmentFoldersShownValue = (c: SettingsContext): boolean => c.attachmentFoldersShown;
-export const subfolderNotesValue = (c: SettingsContext): boolean => c.subfolderNotes;
-export const searchModeValue = (c: SettingsContext): SearchModePref => c.searchMode;
-export const shareFlavour = (c: SettingsContext): 'telegram' | 'plain' => (c.shareMarkdown ? 'telegram' : 'plain');
+  customAttachmentFolder(c.settings.attachmentFolder) === null ? '' : c.settings.attachmentFolder.trim();
+export const attachmentDownscaleValue = (c: SettingsContext): boolean => c.settings.attachmentDownscale;
+export const attachmentFoldersShownValue = (c: SettingsContext): boolean => c.settings.attachmentFoldersShown;
+export const subfolderNotesValue = (c: SettingsContext): boolean => c.settings.subfolderNotes;
+export const searchModeValue = (c: SettingsContext): SearchModePref => c.settings.searchMode;
+export const shareFlavour = (c: SettingsContext): 'telegram' | 'plain' => (c.settings.shareMarkdown ? 'telegram' : 'plain');
 
 export function attachmentPathHint(c: SettingsContext): string {
-  if (c.attachmentPlacement === 'beside') return c.strings.attachments.besideHint;
-  if (c.attachmentPlacement === 'custom') return customPlacementFolder(c);
+  if (c.settings.attachmentPlacement === 'beside') return c.strings.attachments.besideHint;
+  if (c.settings.attachmentPlacement === 'custom') return customPlacementFolder(c);
   return c.strings.attachments.sharedHint;
 }
 
@@ -88,12 +81,12 @@ async function stored(c: SettingsContext, key: string, value: unknown): Promise<
 }
 
 export function setAttachmentPlacement(c: SettingsContext, value: AttachmentPlacement): Promise<void> {
-  c.attachmentPlacement = value;
+  c.settings.attachmentPlacement = value;
   return stored(c, prefKeys.attachmentPlacement, value);
 }
 
 export function setAttachmentNaming(c: SettingsContext, value: AttachmentNamingPref): Promise<void> {
-  c.attachmentNaming = value;
+  c.settings.attachmentNaming = value;
   return stored(c, prefKeys.attachmentNaming, value);
 }
 
@@ -104,18 +97,18 @@ export async function setAttachmentFolder(c: SettingsContext, value: string): Pr
     c.toast({ message: c.strings.attachments.folderRefused });
     return false;
   }
-  c.attachmentFolder = trimmed;
+  c.settings.attachmentFolder = trimmed;
   await stored(c, prefKeys.attachmentFolder, trimmed);
   return true;
 }
 
 export function setAttachmentDownscale(c: SettingsContext, value: boolean): Promise<void> {
-  c.attachmentDownscale = value;
+  c.settings.attachmentDownscale = value;
   return stored(c, prefKeys.attachmentDownscale, value);
 }
 
 export async function setAttachmentFoldersShown(c: SettingsContext, value: boolean): Promise<void> {
-  c.attachmentFoldersShown = value;
+  c.settings.attachmentFoldersShown = value;
   await c.host.prefs.set(prefKeys.attachmentFoldersShown, value);
   const folder = c.getState().folder;
   if (!value && folder !== null && isSystemFolder(folder)) c.openFolder(null);
@@ -123,19 +116,19 @@ export async function setAttachmentFoldersShown(c: SettingsContext, value: boole
 }
 
 export function setSubfolderNotes(c: SettingsContext, value: boolean): Promise<void> {
-  c.subfolderNotes = value;
+  c.settings.subfolderNotes = value;
   return stored(c, prefKeys.subfolderNotes, value);
 }
 
 /** The open vault's index switches at once; nothing is reindexed. */
 export function setSearchMode(c: SettingsContext, value: SearchModePref): Promise<void> {
-  c.searchMode = value;
+  c.settings.searchMode = value;
   c.vault?.index.setMode(value);
   return stored(c, prefKeys.searchMode, value);
 }
 
 export function setShareMarkdown(c: SettingsContext, value: boolean): Promise<void> {
-  c.shareMarkdown = value;
+  c.settings.shareMarkdown = value;
   return stored(c, prefKeys.shareMarkdown, value);
 }
 

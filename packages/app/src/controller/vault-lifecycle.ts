@@ -4,7 +4,7 @@
  */
 import { resolveLocale } from '../i18n';
 import { NoteStore, VersionStore, isSystemFolder } from '../notes';
-import { LIST_ROUTE, prefKeys } from '../state';
+import { LIST_ROUTE, prefKeys, type MirroredSettings } from '../state';
 import { ChangeQueue } from '../sync';
 import type { NoteRecord } from '../model';
 import { MemoryVaultStorage, ancestorPaths, isNotePath, normalizeVaultPath, type VaultStorage } from '../vault';
@@ -75,17 +75,19 @@ async function bootOnce(c: AppController): Promise<void> {
   c.wiring.gateOff ??= c.gate.onBeforeSwitch(() => prepareSwitch(c));
   try {
     const { values, failed } = await readBootPrefs(c.host.prefs);
-    c.autoLockMinutes = values.autoLock;
-    c.encryptNewNotes = values.encryptNewNotes;
+    Object.assign(c.settings, {
+      autoLockMinutes: values.autoLock,
+      encryptNewNotes: values.encryptNewNotes,
+      attachmentPlacement: values.attachmentPlacement,
+      attachmentNaming: values.attachmentNaming,
+      searchMode: values.searchMode,
+      attachmentFolder: values.attachmentFolder,
+      attachmentDownscale: values.attachmentDownscale,
+      attachmentFoldersShown: values.attachmentFoldersShown,
+      subfolderNotes: values.subfolderNotes,
+      shareMarkdown: values.shareMarkdown,
+    } satisfies MirroredSettings);
     c.patch({ locale: resolveLocale(values.locale) });
-    c.attachmentPlacement = values.attachmentPlacement;
-    c.attachmentNaming = values.attachmentNaming;
-    c.searchMode = values.searchMode;
-    c.attachmentFolder = values.attachmentFolder;
-    c.attachmentDownscale = values.attachmentDownscale;
-    c.attachmentFoldersShown = values.attachmentFoldersShown;
-    c.subfolderNotes = values.subfolderNotes;
-    c.shareMarkdown = values.shareMarkdown;
     try {
       await c.seams.encryption?.restoreGuard(values.unlockGuard);
     } catch {
@@ -160,7 +162,7 @@ export async function openVaultWith(
   });
   try {
     store = await NoteStore.open(guarded, { locale: c.getState().locale, now: c.now, snapshotInBackground: true, ...c.options.store });
-    store.index.setMode(c.searchMode);
+    store.index.setMode(c.settings.searchMode);
   } catch (error) {
     c.patch({ booting: false });
     console.error('[pernoka] vault open failed', error);

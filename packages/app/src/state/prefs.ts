@@ -70,6 +70,8 @@ export const settingDefaults = {
   encryptNewNotes: false,
 };
 
+export type MirroredSettings = typeof settingDefaults;
+
 /** The preferences boot reads at once, each with the default it is read with. */
 export const bootPrefReads = [
   ['sort', {}],

@@ -83,10 +83,10 @@ describe('boot', () => {
     const { controller } = track(makeController(host));
     await controller.boot();
     expect(controller.getState().locale).toBe('en');
-    expect(controller.attachmentPlacement).toBe('shared');
-    expect(controller.attachmentNaming).toBe('original');
-    expect(controller.searchMode).toBe('memory');
-    expect(controller.autoLockMinutes).toBeNull();
+    expect(controller.settings.attachmentPlacement).toBe('shared');
+    expect(controller.settings.attachmentNaming).toBe('original');
+    expect(controller.settings.searchMode).toBe('memory');
+    expect(controller.settings.autoLockMinutes).toBeNull();
     expect(controller.getState().recentQueries).toEqual(['план', 'хлеб']);
     expect(controller.getState().sortByFolder).toEqual({});
     expect(controller.owner()).toBe('anna@example.ru');

@@ -24,7 +24,7 @@ describe('the security page', () => {
   it('in a build that does not offer encryption, the encrypt-new-notes switch shows while the flag is on and goes when it is turned off', async () => {
     const { controller } = await securityPage((c) => {
       c.hasVaultPassword = async () => true;
-      c.encryptNewNotes = true;
+      c.settings.encryptNewNotes = true;
     });
     const toggle = screen.getByRole('switch', { name: 'Шифровать новые заметки' });
     expect((toggle as HTMLInputElement).checked).toBe(true);
