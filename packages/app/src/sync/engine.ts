@@ -32,12 +32,12 @@ import {
 import { ChangeQueue, type PendingChange } from './change-queue';
 import { CrdtLogStore } from './crdt-log';
 import { mergeStep } from './engine-merge';
-import { gatherLocalSet, isInCrdtFolder, isSyncablePath, pruneEmptyAncestors, reportedPath } from './local-set';
+import { gatherLocalSet, isSyncablePath, pruneEmptyAncestors, reportedPath, sortForWalk } from './local-set';
 import { RunKeeper, type RemovedElsewhereVerdict } from './kept-run';
 import { applyRemovedElsewhere, applyReportedRemovals, readRemovedElsewhere } from './removed-elsewhere';
 import { DEFAULT_DEVICE_NAME } from './note-doc';
 import { StateWriter } from './state-writer';
-import { emptySyncState, loadSyncState, remoteKey, type RemoteState, type SyncStateFile } from './sync-state';
+import { emptySyncState, loadSyncState, remoteKey, validRemoteState, type RemoteState, type SyncStateFile } from './sync-state';
 
 export type SyncRunState = 'synced' | 'syncing' | 'offline' | 'error';
 
@@ -163,6 +163,8 @@ export class SyncEngine {
    * engine writes during the run leaves it, so that its next decision asks for its stat again.
    */
   private listedStats = new Map<string, VaultStat>();
+  /** The storage's change count when this run listed the vault (undefined: it keeps none). */
+  private listedAt: number | undefined;
   /** The sum of the remembered sizes while no entry changed. */
   private bytesSum: number | null = null;
   private readonly syncablePaths = new Map<string, boolean>();
@@ -318,6 +320,7 @@ export class SyncEngine {
       keepable &&= found.complete;
     }
     const gathered = local.size;
+    this.listedAt = count;
     const run: RunContext = { result, local, listed, drops: [], copied: new Map() };
     const queued = this.queue.size > 0 ? this.queue.list().map((change) => change.path) : [];
     const localAllListed = taken !== null && taken.kept.listed === listed ? taken.kept.localAllListed : allIn(local, listed);
@@ -491,6 +494,16 @@ export class SyncEngine {
     return this.settleUnchanged(path, entry, stat, hash);
   }
 
+  /**
+   * The file's size and time from this run's listing of the vault while nothing changed the vault
+   * through the storage since: they then describe what a read answers now, as far as the listing is
+   * fresh (as a stat would). Undefined otherwise.
+   */
+  private listedStatNow(path: string): VaultStat | undefined {
+    const count = this.storage.changeCount;
+    return count !== undefined && count === this.listedAt ? this.listedStats.get(path) : undefined;
+  }
+
   /** The local file's hash where its stat vouches for one known already; null when it must be read. */
   private knownHash(path: string, entry: RemoteState['entries'][string], stat: VaultStat): number | null {
     const known = this.localHashes.get(path);
@@ -577,8 +590,10 @@ export class SyncEngine {
     }
     const mine = await this.storage.read(path);
     if (mine === null) return;
+    // What vouches for the bytes just read: a push remembers it, and the next run need not read them.
+    const local = this.listedStatNow(path);
     if (listed === undefined) {
-      await this.pushNew(path, mine, run);
+      await this.pushNew(path, mine, run, local);
       return;
     }
     const localChanged =
@@ -590,7 +605,7 @@ export class SyncEngine {
     if (!localChanged && !remoteChanged) {
       this.drop(run, path);
     } else if (localChanged && !remoteChanged) {
-      await this.pushOver(path, mine, entry!, run);
+      await this.pushOver(path, mine, entry!, run, local);
     } else if (!localChanged) {
       await this.pull(path, run, mine, fetched);
     } else {
@@ -627,7 +642,7 @@ export class SyncEngine {
    * Pushes a file the target must not hold yet; one it holds after all goes to the merge step.
    * A target that takes any write is asked first.
    */
-  async pushNew(path: string, bytes: Uint8Array, run: RunContext): Promise<void> {
+  async pushNew(path: string, bytes: Uint8Array, run: RunContext, local?: VaultStat): Promise<void> {
     if (this.backend.conditionalWrites === false) {
       const got = await this.backend.get(path);
       if (got !== null) {
@@ -643,16 +658,16 @@ export class SyncEngine {
       await mergeStep(this, path, bytes, run);
       return;
     }
-    this.remember(path, bytes, written.etag, written.uncertain);
+    this.remember(path, bytes, written.etag, written.uncertain, local);
     this.drop(run, path);
     run.result.pushed++;
   }
 
   /** Pushes a local change over the remembered version; any other version there goes to the merge step. */
-  private async pushOver(path: string, mine: Uint8Array, entry: RemoteState['entries'][string], run: RunContext): Promise<void> {
+  private async pushOver(path: string, mine: Uint8Array, entry: RemoteState['entries'][string], run: RunContext, local?: VaultStat): Promise<void> {
     const held = await this.targetHolds(path, entry);
     if (held !== true) {
-      if (held === false) await this.pushNew(path, mine, run);
+      if (held === false) await this.pushNew(path, mine, run, local);
       else await mergeStep(this, path, mine, run, held);
       return;
     }
@@ -664,7 +679,7 @@ export class SyncEngine {
       await mergeStep(this, path, mine, run);
       return;
     }
-    this.remember(path, mine, written.etag, written.uncertain);
+    this.remember(path, mine, written.etag, written.uncertain, local);
     this.drop(run, path);
     run.result.pushed++;
   }
@@ -739,12 +754,15 @@ export class SyncEngine {
     this.listedStats.delete(path);
   }
 
-  remember(path: string, bytes: Uint8Array, etag: string, uncertain?: boolean): void {
+  /** `local`: the local file's size and time as they were when these bytes were read from it. */
+  remember(path: string, bytes: Uint8Array, etag: string, uncertain?: boolean, local?: VaultStat): void {
     const entry: RemoteState['entries'][string] = { etag, baseHash: fnv1a32(bytes), syncedAt: this.now(), size: bytes.length };
     if (uncertain === true) entry.uncertain = true;
-    // The same bytes as before: the local file's time then still vouches for them.
     const previous = this.state.entries[path];
-    if (previous?.localMtime !== undefined && previous.baseHash === entry.baseHash && previous.size === entry.size) {
+    if (local !== undefined && local.mtime > 0 && local.size === bytes.length) {
+      entry.localMtime = local.mtime;
+    } else if (previous?.localMtime !== undefined && previous.baseHash === entry.baseHash && previous.size === entry.size) {
+      // The same bytes as before: the local file's time then still vouches for them.
       entry.localMtime = previous.localMtime;
     }
     if (isNotePath(path) && !isEncryptedNotePath(path)) entry.base = utf8Decode(bytes);
@@ -770,12 +788,6 @@ export class SyncEngine {
   }
 }
 
-/** CRDT logs after all other paths; within each group by the platform's collation. Sorts in place. */
-function sortForWalk(paths: string[]): string[] {
-  const collator = new Intl.Collator();
-  return paths.sort((a, b) => Number(isInCrdtFolder(a)) - Number(isInCrdtFolder(b)) || collator.compare(a, b));
-}
-
 /** Whether the record has more than `count` keys, told without listing them all. */
 function moreKeysThan(record: object, count: number): boolean {
   let seen = 0;
@@ -788,16 +800,4 @@ function allIn(paths: ReadonlySet<string>, map: ReadonlyMap<string, unknown>): b
   if (paths.size > map.size) return false;
   for (const path of paths) if (!map.has(path)) return false;
   return true;
-}
-
-function validRemoteState(value: unknown): value is RemoteState {
-  if (typeof value !== 'object' || value === null) return false;
-  const state = value as Record<string, unknown>;
-  const entries = state.entries;
-  return (
-    (state.lastSyncAt === null || typeof state.lastSyncAt === 'number') &&
-    typeof entries === 'object' &&
-    entries !== null &&
-    !Array.isArray(entries)
-  );
 }

@@ -22,6 +22,12 @@ export function isInCrdtFolder(path: string): boolean {
   return normalizeVaultPath(path).toLowerCase().startsWith(`${CRDT_FOLDER}/`);
 }
 
+/** The walk order of a run: CRDT logs after all other paths; within each group by the platform's collation. Sorts in place. */
+export function sortForWalk(paths: string[]): string[] {
+  const collator = new Intl.Collator();
+  return paths.sort((a, b) => Number(isInCrdtFolder(a)) - Number(isInCrdtFolder(b)) || collator.compare(a, b));
+}
+
 /** How an ignored path is reported: at most 200 characters, then "…". */
 export function reportedPath(path: string): string {
   return path.length > 200 ? `${path.slice(0, 200)}…` : path;

@@ -82,3 +82,16 @@ export async function saveSyncState(
   await writeJson(storage, SYNC_STATE_PATH, next);
   return next;
 }
+
+/** Whether a record read from the file has the shape of a backend's record. */
+export function validRemoteState(value: unknown): value is RemoteState {
+  if (typeof value !== 'object' || value === null) return false;
+  const state = value as Record<string, unknown>;
+  const entries = state.entries;
+  return (
+    (state.lastSyncAt === null || typeof state.lastSyncAt === 'number') &&
+    typeof entries === 'object' &&
+    entries !== null &&
+    !Array.isArray(entries)
+  );
+}

@@ -217,8 +217,9 @@ describe.each(backends)('a run where one side of one path changed, over $target'
     expect(setup.storage.touched.length).toBeGreaterThan(0);
     expect(setup.storage.touched.every((call) => call.endsWith(` ${path}`))).toBe(true);
     await after(setup);
-    // Settled again: the next run is quiet.
-    await setup.engine.sync();
+    // Settled again: a file sent up at once (the time it had when read went with it), any other
+    // after one more run.
+    if ((outcome as { pushed?: number }).pushed !== 1) await setup.engine.sync();
     setup.storage.touched.length = 0;
     expect(await setup.engine.sync()).toMatchObject({ pushed: 0, pulled: 0 });
     expect(setup.storage.touched).toEqual([]);
