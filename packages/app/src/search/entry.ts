@@ -2,11 +2,14 @@
  * One note's entry in the index. In "speed" mode it keeps the note's plain text once: first as
  * given, then (once its normalised form is made) as that normalised text with the few characters
  * that normalising changed (capitals, "ё"), from which the plain text is put together again when
- * it is read. In "memory" mode it keeps neither and derives both from the record's body.
+ * it is read. The normalised text is kept at a byte per character where it can be (`one-byte.ts`).
+ * In "memory" mode it keeps neither and derives both from the record's body.
  */
 import type { NoteRecord } from '../model';
 import { plainText, splitFrontmatter } from '../model';
 import { normalizeSearchText } from './normalize';
+import { packOneByte, packedNeedle, unpackOneByte } from './one-byte';
+import { packBody } from './packed-body';
 import { refKeysOf } from './refs';
 import type { IndexedNote } from './types';
 
@@ -75,8 +78,10 @@ export function withCaseChanges(normalized: string, changes: CaseChanges): strin
 export class IndexEntry implements IndexedNote {
   /** The plain text as given, until its normalised form is made (then null); null in "memory" mode. */
   private stored: string | null;
-  /** The normalised plain text, once made ("speed" mode only). */
+  /** The normalised plain text, once made ("speed" mode only); packed where `packed` says so. */
   private lowered: string | null = null;
+  /** Whether `lowered` is packed at a byte per character. */
+  private packed = false;
   /** With `lowered`: what turns it back into the plain text. */
   private changes: CaseChanges | null = null;
   private keys: string[] | null = null;
@@ -100,7 +105,7 @@ export class IndexEntry implements IndexedNote {
   /** The plain text: kept in "speed" mode (put together from its normalised form), derived from the body in "memory" mode. */
   get plain(): string {
     if (this.stored !== null) return this.stored;
-    if (this.lowered !== null) return withCaseChanges(this.lowered, this.changes!);
+    if (this.lowered !== null) return withCaseChanges(this.loweredText(), this.changes!);
     return plainOfRecord(this.meta);
   }
 
@@ -118,47 +123,81 @@ export class IndexEntry implements IndexedNote {
    */
   plainHolds(pattern: RegExp): boolean {
     if (this.stored !== null) return pattern.test(this.stored);
-    if (this.lowered !== null) return pattern.test(this.lowered) || pattern.test(this.changes!.originals);
+    if (this.lowered !== null) return pattern.test(this.changes!.originals) || pattern.test(this.loweredText());
     return pattern.test(plainOfRecord(this.meta));
   }
 
   /** The normalised plain text while it is kept ("speed" mode), made when first read; else null. */
   get normalized(): string | null {
-    if (this.lowered !== null) return this.lowered;
+    if (this.lowered !== null) return this.loweredText();
     if (this.stored === null) return null;
-    this.pack(this.stored, normalizeSearchText(this.stored));
-    return this.lowered;
+    const normalized = normalizeSearchText(this.stored);
+    this.pack(this.stored, normalized);
+    return normalized;
   }
 
   /** The normalised plain text when it is kept and already made, else null (nothing is made). */
   normalizedIfMade(): string | null {
-    return this.lowered;
+    return this.lowered === null ? null : this.loweredText();
   }
 
   /**
-   * The normalised form of the text when this entry has made it already, else null: nothing is made
-   * here. Made for every note as its terms are, the normalised copies would all be new while the
-   * plain texts they replace (those of a snapshot) wait for the collector, so the open's memory
-   * would peak at both; they are made for a note when a search first reads it instead.
+   * The normalised form of the text when this entry keeps it as it is, else null: nothing is made
+   * here, and a packed form is not unpacked (the caller reads the text itself then).
    */
   normalizedIfKept(plain: string): string | null {
-    if (this.lowered === null) return null;
+    if (this.lowered === null || this.packed) return null;
     return plain.length === this.lowered.length && (this.stored === plain || this.plain === plain) ? this.lowered : null;
+  }
+
+  /**
+   * Whether the normalised plain text holds the (normalised) needle; a packed text is searched as
+   * it is kept, for the needle packed alike.
+   */
+  normalizedIncludes(needle: string): boolean {
+    if (this.packed) {
+      const packed = packedNeedle(needle);
+      return packed !== null && this.lowered!.includes(packed);
+    }
+    return (this.normalized ?? normalizeSearchText(this.plain)).includes(needle);
+  }
+
+  /**
+   * Keeps the texts in their lasting form now instead of when a search first reads them: the plain
+   * text normalised and packed where it can be, and the record's body packed (`packed-body.ts`).
+   * The index does so once the note's terms are made, so that the texts it was given (a snapshot's)
+   * are let go note by note rather than kept beside their packed copies.
+   */
+  compact(): void {
+    if (this.stored !== null && this.lowered === null) this.pack(this.stored, normalizeSearchText(this.stored));
+    packBody(this.meta);
   }
 
   /** Keeps the plain text (its normalised form made when first needed), or lets both go (null). */
   keep(plain: string | null): void {
     this.stored = plain;
     this.lowered = null;
+    this.packed = false;
     this.changes = null;
+  }
+
+  /** The normalised text as it reads, unpacked where it is kept packed. */
+  private loweredText(): string {
+    return this.packed ? unpackOneByte(this.lowered!) : this.lowered!;
   }
 
   /** Keeps the normalised text in place of the plain one (normalising keeps every offset). */
   private pack(plain: string, normalized: string): void {
     this.lowered = normalized;
+    this.packed = false;
     // A length change cannot happen; were it to, the plain text is kept beside its normalised form.
     if (normalized.length !== plain.length) return;
     this.changes = caseChangesOf(plain, normalized);
     this.stored = null;
+    const packed = packOneByte(normalized);
+    if (packed !== null) {
+      this.lowered = packed;
+      this.packed = true;
+    }
   }
 }

@@ -12,7 +12,7 @@ import type { SearchQuery } from './query';
 import { RankedSet, TopK, hasFilters, kthLargest, makeHit, prepareFilters, round2, type PreparedFilters } from './ranking';
 import type { Slot } from './slot';
 import type { TermSource } from './term-source';
-import type { IndexedNote, SearchHit } from './types';
+import type { SearchHit } from './types';
 
 export const PREFIX_LIMIT = 64;
 
@@ -314,14 +314,10 @@ function ranksBefore(candidate: Deferred, ranked: RankedSet, at: number): boolea
 }
 
 /** Whether a deferred candidate's text holds every phrase it still needs and none of the exclusions. */
-function holdsInText(entry: IndexedNote, candidate: Deferred, exclusions: readonly string[]): boolean {
-  const normalized = normalizedOf(entry);
-  if (!candidate.inText.every((phrase) => normalized.includes(phrase))) return false;
-  return !(candidate.excludeInText && exclusions.some((word) => normalized.includes(word)));
-}
-
-function normalizedOf(entry: IndexedNote): string {
-  return entry.normalized ?? normalizeSearchText(entry.plain);
+function holdsInText(entry: IndexEntry, candidate: Deferred, exclusions: readonly string[]): boolean {
+  const includes = (needle: string) => entry.normalizedIncludes(needle);
+  if (!candidate.inText.every(includes)) return false;
+  return !(candidate.excludeInText && exclusions.some(includes));
 }
 
 /**

@@ -27,11 +27,23 @@ const SLICE_MS = 5;
  * scan is mostly done when the search is due.
  */
 const SCAN_SLICE_MS = 20;
+/** How long after a change its note's texts are packed: a burst of saves packs only the last text. */
+const COMPACT_DELAY_MS = 1000;
 const ruCollator = new Intl.Collator('ru');
 
-/** One note as a snapshot holds it: its record, its plain text and the keys it links to. */
+/**
+ * One note as a snapshot holds it: its record, its plain text and the keys it links to. The plain
+ * text is put together when the element is read (written out), one note at a time, not for every
+ * note at once while the snapshot is taken; the entry it reads from is the note's as of that moment.
+ */
 function snapshotElement(entry: IndexEntry): SearchSnapshot['notes'][number] {
-  return { meta: entry.meta, plain: entry.plain, refs: entry.outRefs };
+  return {
+    meta: entry.meta,
+    get plain() {
+      return entry.plain;
+    },
+    refs: entry.outRefs,
+  };
 }
 
 export class SearchIndex {
@@ -63,6 +75,9 @@ export class SearchIndex {
   /** Then the lists being made in background steps; the notes do not change until they are in. */
   private filling: BulkPostings | null = null;
   private sliceTimer: ReturnType<typeof setTimeout> | null = null;
+  /** Entries whose texts are still to take their lasting form (`IndexEntry.compact`), and the step that will. */
+  private readonly uncompacted = new Set<IndexEntry>();
+  private compactTimer: ReturnType<typeof setTimeout> | null = null;
   /** While postings are being made: what searches read from the texts, dropped whenever a note changes. */
   private scans: ScanCache | null = null;
   /** Whether the tables of a scan of the texts are made. */
@@ -180,6 +195,7 @@ export class SearchIndex {
 
   private clear(): void {
     this.cancelSlices();
+    this.uncompacted.clear();
     this.scans = null;
     this.pendingFrom = null;
     this.filling = null;
@@ -268,13 +284,19 @@ export class SearchIndex {
     for (const entry of this.notes.values()) this.addRefs(entry);
   }
 
-  /** The note's title and body terms, into the postings (or kept for the end of a bulk load). */
-  private makeTerms(slotNo: number, slot: Slot, plain: string): void {
+  /**
+   * The note's title and body terms, into the postings (or kept for the end of a bulk load). Its
+   * texts then take their lasting form, now (`compactNow`, a background step of a load) or in a later
+   * background step, so that a save or a search waiting for the postings does not wait for that too.
+   */
+  private makeTerms(slotNo: number, slot: Slot, plain: string, compactNow = false): void {
     const terms = this.terms_;
     slot.titleTerms = this.counter.titleTerms(terms, slot.entry.meta.title);
     // A normalised copy made already is read; otherwise the terms are read from the text itself.
     const body = this.counter.bodyTerms(terms, plain, slot.entry.normalizedIfKept(plain));
     slot.bodyTerms = body.ids;
+    if (compactNow) slot.entry.compact();
+    else this.compactSoon(slot.entry);
     if (terms.inBulk) {
       slot.bulkCounts = body.counts;
       return;
@@ -296,6 +318,9 @@ export class SearchIndex {
    */
   stopBackgroundWork(): void {
     this.cancelSlices();
+    if (this.compactTimer !== null) clearTimeout(this.compactTimer);
+    this.compactTimer = null;
+    this.uncompacted.clear();
   }
 
   /** Makes every posting still missing; what reads terms calls it first. */
@@ -316,7 +341,7 @@ export class SearchIndex {
       if (slot !== null && slot.unindexed !== null) {
         const plain = slot.unindexed;
         slot.unindexed = null;
-        this.makeTerms(slotNo - 1, slot, plain);
+        this.makeTerms(slotNo - 1, slot, plain, deadline !== Number.POSITIVE_INFINITY);
       }
       // Each note can be long: the deadline is looked at after every one.
       if (deadline !== Number.POSITIVE_INFINITY && performance.now() >= deadline) break;
@@ -355,6 +380,24 @@ export class SearchIndex {
       this.step(performance.now() + (this.scans?.pending ? SCAN_SLICE_MS : SLICE_MS));
       this.scheduleSlices();
     }, 0);
+  }
+
+  /** Puts the entry's texts in their lasting form in a background step a little later. */
+  private compactSoon(entry: IndexEntry): void {
+    this.uncompacted.add(entry);
+    this.compactTimer ??= setTimeout(() => this.compactStep(), COMPACT_DELAY_MS);
+  }
+
+  private compactStep(): void {
+    this.compactTimer = null;
+    const deadline = performance.now() + SLICE_MS;
+    for (const entry of this.uncompacted) {
+      this.uncompacted.delete(entry);
+      // An entry replaced or removed meanwhile is let go as it is.
+      if (this.notes.get(entry.meta.id) === entry) entry.compact();
+      if (performance.now() >= deadline) break;
+    }
+    if (this.uncompacted.size > 0) this.compactTimer = setTimeout(() => this.compactStep(), 0);
   }
 
   private cancelSlices(): void {

@@ -105,6 +105,26 @@ describe('a note whose plain text is kept once', () => {
     expect(observe(loading)).toEqual(want);
   });
 
+  it('answers the same once its texts are packed, and its records read as they were added', () => {
+    vi.useFakeTimers();
+    const derived = new SearchIndex('memory');
+    derived.rebuild(notes());
+    const want = observe(derived);
+    const kept = new SearchIndex('speed');
+    kept.rebuild(notes());
+    kept.terms();
+    kept.update(record('Код.md', '# Код\n\nНовый ТЕКСТ — Project', { updatedAt: NOW }));
+    derived.update(record('Код.md', '# Код\n\nНовый ТЕКСТ — Project', { updatedAt: NOW }));
+    vi.runAllTimers();
+    // Russian notes now keep their bodies (and normalised texts) at a byte per character.
+    const packed = kept.all.filter((note) => Object.getOwnPropertyDescriptor(note, 'body')?.get !== undefined);
+    expect(packed.map((note) => note.path)).toContain('Работа/План.md');
+    expect(packed.map((note) => note.path)).toContain('Код.md');
+    expect(kept.all).toEqual(derived.all);
+    expect(observe(kept)).toEqual(observe(derived));
+    expect(observe(kept).snapshot).not.toBe(want.snapshot);
+  });
+
   it('keeps its text through a switch of the mode and an update', () => {
     const index = new SearchIndex('speed');
     index.rebuild(notes());
