@@ -2,32 +2,11 @@
 // page): Enter after a bold word at a line end, Ctrl+Z, Tab in a list and Ctrl+A with typing over the
 // selection, each checked in the saved Markdown file. The window manager (openbox) gives the window
 // the keyboard focus as a desktop does.
-import { execFile, spawn } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { promisify } from 'node:util';
 import { App, homeWithVault, sleep } from './lib/app.mjs';
 import { assert, test } from './lib/harness.mjs';
-
-const run = promisify(execFile);
-const x = async (tool, ...args) => (await run(tool, args)).stdout.trim();
-
-async function until(what, check, timeoutMs = 8_000) {
-  const end = Date.now() + timeoutMs;
-  let last;
-  while (Date.now() < end) {
-    last = await check();
-    if (last) return last;
-    await sleep(50);
-  }
-  throw new Error(`timed out waiting until ${what}`);
-}
-
-async function startWindowManager() {
-  const wm = spawn('openbox', ['--sm-disable'], { stdio: 'ignore' });
-  await until('the window manager runs', async () => /window id # 0x/.test(await x('xprop', '-root', '_NET_SUPPORTING_WM_CHECK').catch(() => '')), 10_000);
-  return wm;
-}
+import { startWindowManager, until, x } from './lib/x11.mjs';
 
 /**
  * Key names or text on the X keyboard (XTEST, as a real keyboard; the active window takes them), after

@@ -2,34 +2,14 @@
 // on disk, and a keystroke typed right before the window is minimised is on disk once the page is
 // hidden. Key input goes through WebDriver's element keys; the window is minimised under a window
 // manager (openbox, xdotool), which hides the page as a user's minimise does.
-import { execFile, spawn } from 'node:child_process';
 import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { promisify } from 'node:util';
-import { App, homeWithVault, sleep } from './lib/app.mjs';
+import { App, homeWithVault } from './lib/app.mjs';
 import { assert, test } from './lib/harness.mjs';
+import { startWindowManager, until, x } from './lib/x11.mjs';
 
-const run = promisify(execFile);
 const results = join(dirname(fileURLToPath(import.meta.url)), '../../test-results');
-const x = async (tool, ...args) => (await run(tool, args)).stdout.trim();
-
-async function until(what, check, timeoutMs = 8_000) {
-  const end = Date.now() + timeoutMs;
-  let last;
-  while (Date.now() < end) {
-    last = await check();
-    if (last) return last;
-    await sleep(50);
-  }
-  throw new Error(`timed out waiting until ${what}`);
-}
-
-async function startWindowManager() {
-  const wm = spawn('openbox', ['--sm-disable'], { stdio: 'ignore' });
-  await until('the window manager runs', async () => /window id # 0x/.test(await x('xprop', '-root', '_NET_SUPPORTING_WM_CHECK').catch(() => '')), 10_000);
-  return wm;
-}
 
 /** Keys typed into the element of the selector through WebDriver, as keyboard events in the web view. */
 async function typeInto(app, selector, text) {

@@ -1,60 +1,19 @@
 // The real app under a window manager: the page's own title bar minimises, maximises, restores and
 // closes the real window, a drag on the bar moves it, and a minimised window hides the page (which
 // saves the open note). Pointer input is real X input (xdotool), so it takes the road a user's does.
-import { execFile, spawn } from 'node:child_process';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { promisify } from 'node:util';
 import { App, homeWithVault, sleep } from './lib/app.mjs';
 import { assert, assertEqual, test } from './lib/harness.mjs';
+import { geometry, mainWindows, startWindowManager, until, x } from './lib/x11.mjs';
 
-const run = promisify(execFile);
 const results = join(dirname(fileURLToPath(import.meta.url)), '../../test-results');
-const x = async (tool, ...args) => (await run(tool, args)).stdout.trim();
-
-/** A window manager on the test's display, so minimising, maximising and moving mean something. */
-async function startWindowManager() {
-  const wm = spawn('openbox', ['--sm-disable'], { stdio: 'ignore' });
-  const end = Date.now() + 10_000;
-  while (Date.now() < end) {
-    const root = await x('xprop', '-root', '_NET_SUPPORTING_WM_CHECK').catch(() => '');
-    if (/window id # 0x/.test(root)) return wm;
-    await sleep(100);
-  }
-  wm.kill();
-  throw new Error('the window manager did not start');
-}
 
 /** The app's main window: the one visible window titled with the product's name. */
-async function mainWindow() {
-  const end = Date.now() + 10_000;
-  while (Date.now() < end) {
-    const ids = (await x('xdotool', 'search', '--onlyvisible', '--name', '^ПЕРНОКА$').catch(() => '')).split('\n').filter(Boolean);
-    if (ids.length > 0) return ids[0];
-    await sleep(100);
-  }
-  throw new Error('no visible main window');
-}
-
-async function geometry(id) {
-  const out = await x('xdotool', 'getwindowgeometry', '--shell', id);
-  const get = (key) => Number(new RegExp(`^${key}=(-?\\d+)$`, 'm').exec(out)[1]);
-  return { x: get('X'), y: get('Y'), width: get('WIDTH'), height: get('HEIGHT') };
-}
+const mainWindow = () => until('a main window is visible', async () => (await mainWindows())[0], 10_000);
 
 const wmState = async (id) => x('xprop', '-id', id, '_NET_WM_STATE', 'WM_STATE').catch(() => '');
-
-async function until(what, check, timeoutMs = 8_000) {
-  const end = Date.now() + timeoutMs;
-  let last;
-  while (Date.now() < end) {
-    last = await check();
-    if (last) return last;
-    await sleep(100);
-  }
-  throw new Error(`timed out waiting until ${what}`);
-}
 
 /** The centre of a title bar button on the screen. */
 async function buttonAt(app, id, label) {

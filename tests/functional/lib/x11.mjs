@@ -12,7 +12,7 @@ export async function until(what, check, timeoutMs = 8_000) {
   while (Date.now() < end) {
     last = await check();
     if (last) return last;
-    await sleep(100);
+    await sleep(50);
   }
   throw new Error(`timed out waiting until ${what}`);
 }
