@@ -133,11 +133,26 @@ async function launchOnce(vault, count, pageScript) {
     // The app's processes (the driver itself left out), in KiB.
     const pssByName = () => Object.entries(treePss(driver.proc.pid, home.dir).byName).filter(([name]) => !name.startsWith('WebKitWebDriver'));
     const pss = (byName = pssByName()) => byName.reduce((sum, [, kib]) => sum + kib, 0);
+    /**
+     * The settled memory, sampled a few times a second apart: the web view's figure swings by a
+     * hundred MiB with its collector's timing, so the lowest sample is the one taken, with the range.
+     */
+    const settledPss = async (samples = 5) => {
+      const taken = [];
+      for (let i = 0; i < samples; i++) {
+        if (i > 0) await sleep(1000);
+        const byName = pssByName();
+        taken.push({ byName, total: pss(byName) });
+      }
+      taken.sort((a, b) => a.total - b.total);
+      return { ...taken[0], highest: taken[taken.length - 1].total };
+    };
     return {
       faults: faultsNow(),
       faultsNow,
       pss,
       pssByName,
+      settledPss,
       readyMs: ready.value.at - spawnedAt,
       pageMs: ready.value.sincePageStart,
       drawnMs: ready.value.drawnAfterKnownMs,
@@ -245,8 +260,8 @@ async function main() {
     const word = notes[123].text.split('\n').slice(6).join(' ').match(/\p{L}{5,}/u)?.[0] ?? 'заметка';
     const search = await session.call('firstSearch', word);
     await session.call('settle');
-    const vaultByName = session.pssByName();
-    const vaultPss = session.pss(vaultByName);
+    const vaultMemory = await session.settledPss();
+    const { byName: vaultByName, total: vaultPss } = vaultMemory;
     const paths = notes.filter((_, at) => at % 97 === 0).map((note) => note.path);
     // Each save is followed by the host's writes a save needs, alone, on other notes than the saves
     // wrote (their first write each): the two see the same load of the machine.
@@ -277,8 +292,8 @@ async function main() {
     mkdirSync(empty, { recursive: true });
     const e = await launch(empty, 0, pageScript, 'empty vault');
     await e.call('settle');
-    const emptyByName = e.pssByName();
-    const emptyPss = e.pss(emptyByName);
+    const emptyMemory = await e.settledPss();
+    const { byName: emptyByName, total: emptyPss } = emptyMemory;
     await e.close();
 
     const ftsMs = median(fts);
@@ -333,9 +348,9 @@ async function main() {
     row('  of which p50 / p95: last answer → settled', `${fmt(quantile(saved.phases.afterHost, 0.5))} / ${fmt(quantile(saved.phases.afterHost, 0.95))}`);
     row('first search after a warm open, typed → results', fmt(search.ms), `(goal ≤ 300 ms) "${word}": ${search.hits} hits`);
     const mib = (kib) => `${(kib / 1024).toFixed(0)} MiB`;
-    row(`PSS settled, ${notes.length} notes (app processes)`, mib(vaultPss));
+    row(`PSS settled, ${notes.length} notes (app processes)`, mib(vaultPss), `lowest of 5 samples a second apart (highest ${mib(vaultMemory.highest)})`);
     row('  of which by process', vaultByName.map(([name, kib]) => `${name} ${mib(kib)}`).join(', '));
-    row('PSS settled, empty vault (app processes)', mib(emptyPss));
+    row('PSS settled, empty vault (app processes)', mib(emptyPss), `lowest of 5 (highest ${mib(emptyMemory.highest)})`);
     row('  of which by process', emptyByName.map(([name, kib]) => `${name} ${mib(kib)}`).join(', '));
     ratio('PSS vault / empty vault', vaultPss, emptyPss, '≤ 1.6×');
     row('snapshot write', fmt(persisted.ms), `${(persisted.bytes / 1e6).toFixed(1)} MB`);
