@@ -9,7 +9,7 @@ import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { runInThisContext } from 'node:vm';
-import { freshHome, rememberRoots, removeDir, sleep } from '../../tests/functional/lib/app.mjs';
+import { freshHome, openVaultAtStart, removeDir, sleep } from '../../tests/functional/lib/app.mjs';
 import { Driver } from '../../tests/functional/lib/webdriver.mjs';
 import { bundleScript } from '../../tests/lib/bundle.mjs';
 import { median, quantile } from './lib/stats.mjs';
@@ -41,10 +41,7 @@ async function writeCorpus(folder) {
 
 async function open(vault, count, pageScript) {
   const home = freshHome();
-  const data = join(home.env.XDG_DATA_HOME, 'ru.tovlo.pernoka');
-  mkdirSync(data, { recursive: true });
-  writeFileSync(join(data, 'prefs.json'), JSON.stringify({ 'desktop.vaultPath.local': vault, onboarded: true }));
-  rememberRoots(home, [vault]);
+  openVaultAtStart(home, vault);
   const driver = await Driver.start(home.env);
   let session;
   const close = () =>

@@ -7,12 +7,9 @@
 // the text area, and a goals line (p95 <= 16 ms); exits non-zero only when it could not measure.
 //
 //   xvfb-run -a dbus-run-session -- node bench/host/editor_paint_webview.mjs [BUILD_DIR]
-import { mkdirSync, writeFileSync } from 'node:fs';
-import { join } from 'node:path';
 import { runInThisContext } from 'node:vm';
 import { bundleScript } from '../../tests/lib/bundle.mjs';
 import { listen, scrollSteps } from '../app/lib/paint.mjs';
-import { rememberRoots } from '../../tests/functional/lib/app.mjs';
 import { App, buildDir, reporting } from './lib/app-bench.mjs';
 
 const KEYS = 60;
@@ -62,22 +59,11 @@ async function typeKeys(app, id) {
   return app.run(() => globalThis.__samples);
 }
 
-function vaultWith(home, note) {
-  const vault = join(home.dir, 'Заметки');
-  mkdirSync(vault, { recursive: true });
-  writeFileSync(join(vault, 'Большая.md'), note);
-  const data = join(home.env.XDG_DATA_HOME, 'ru.tovlo.pernoka');
-  mkdirSync(data, { recursive: true });
-  writeFileSync(join(data, 'prefs.json'), JSON.stringify({ 'desktop.vaultPath.local': vault, onboarded: true }));
-  rememberRoots(home, [vault]);
-}
-
 await reporting(async () => {
   runInThisContext(await bundleScript('bench/corpus.ts', 'pernoka_corpus'));
   const note = globalThis.pernoka_corpus.generateLargeNote(1_000_000);
-  const { freshHome } = await import('../../tests/functional/lib/app.mjs');
-  const home = freshHome();
-  vaultWith(home, note);
+  const { homeWithVault } = await import('../../tests/functional/lib/app.mjs');
+  const { home } = homeWithVault({ 'Большая.md': note });
   console.log(`note editor in the real web view (${buildDir}), 1 MB note (${(note.length / 1e6).toFixed(2)} M characters)`);
   const app = await App.launch({ home });
   try {

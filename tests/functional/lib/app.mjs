@@ -43,11 +43,17 @@ export function homeWithVault(files = {}) {
     mkdirSync(dirname(join(vault, name)), { recursive: true });
     writeFileSync(join(vault, name), content);
   }
+  openVaultAtStart(home, vault);
+  return { home, vault };
+}
+
+// Stores the home's preferences so that the next start opens the folder `vault` as a vault the user
+// chose before (onboarding done).
+export function openVaultAtStart(home, vault) {
   const data = join(home.env.XDG_DATA_HOME, 'ru.tovlo.pernoka');
   mkdirSync(data, { recursive: true });
   writeFileSync(join(data, 'prefs.json'), JSON.stringify({ 'desktop.vaultPath.local': vault, onboarded: true }));
   rememberRoots(home, [vault]);
-  return { home, vault };
 }
 
 // A keyring daemon of this test's session bus with its own folder (its login keyring made and
