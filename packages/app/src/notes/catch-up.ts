@@ -10,6 +10,7 @@
 import type { NoteRecord } from '../model';
 import { quickFrontmatterId, splitFrontmatter } from '../model';
 import type { IndexInput } from '../search';
+import { bodyHead } from '../search/packed-body';
 import { isEncryptedNotePath, mapBounded, normalizeVaultPath, readFiles, utf8Decode } from '../vault';
 import { encryptedNoteRecord } from './record';
 import type { NoteStore } from './store';
@@ -79,6 +80,18 @@ export function noteOf(store: NoteStore, file: NoteFile, held?: Map<string, stri
   return store.entryFromText(file.path, file.text, file.mtime, held);
 }
 
+/** Characters of a record's body enough for the front matter of nearly every note. */
+const HEAD_CHARS = 2048;
+
+/**
+ * The front matter id of a record's body, read from its first characters where they tell it (a body
+ * kept packed is put together only that far), else from the whole body.
+ */
+function frontmatterIdOf(note: NoteRecord): string | undefined {
+  const quick = quickFrontmatterId(bodyHead(note, HEAD_CHARS));
+  return quick !== null ? quick : frontmatterId(note.body ?? '');
+}
+
 /** The front matter id of a note's text, when it has one. */
 function frontmatterId(text: string): string | undefined {
   const quick = quickFrontmatterId(text);
@@ -92,7 +105,7 @@ function toDeriveAgain(notes: readonly NoteRecord[], unchanged: (path: string) =
     if (note.encrypted || !unchanged(normalizeVaultPath(note.path))) continue;
     if (note.untitled === true) out.push(note);
     else {
-      const id = frontmatterId(note.body ?? '');
+      const id = frontmatterIdOf(note);
       if (id !== undefined && id !== note.id) out.push(note);
     }
   }

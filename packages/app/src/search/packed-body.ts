@@ -31,3 +31,10 @@ export function packBody(record: NoteRecord): void {
   Object.defineProperty(record, PACKED, { value: packed, writable: true, enumerable: false, configurable: true });
   Object.defineProperty(record, 'body', { get: readBody, set: writeBody, enumerable: true, configurable: true });
 }
+
+/** The first `length` characters of the record's body (all of it when shorter), unpacking no more than those. */
+export function bodyHead(record: NoteRecord, length: number): string {
+  const packed = (record as NoteRecord & Packed)[PACKED];
+  if (packed !== undefined && Object.getOwnPropertyDescriptor(record, 'body')?.get === readBody) return unpackOneByte(packed.slice(0, length));
+  return (record.body ?? '').slice(0, length);
+}

@@ -3,7 +3,7 @@ import { describe, expect, it } from 'vitest';
 import { normalizeSearchText } from '../../src/search/normalize';
 import type { NoteRecord } from '../../src/model';
 import { packOneByte, packedNeedle, unpackOneByte } from '../../src/search/one-byte';
-import { packBody } from '../../src/search/packed-body';
+import { bodyHead, packBody } from '../../src/search/packed-body';
 
 /** Normalised texts, and whether they can be packed. */
 const TEXTS: [string, string, boolean][] = [
@@ -56,6 +56,7 @@ describe('a record whose body is kept packed', () => {
     expect(record.body).toBe(plain.body);
     expect(JSON.stringify(record)).toBe(JSON.stringify(plain));
     expect(Object.keys(record)).toEqual(Object.keys(plain));
+    expect([bodyHead(record, 6), bodyHead(record, 1000), bodyHead(plain as unknown as NoteRecord, 6)]).toEqual([plain.body.slice(0, 6), plain.body, plain.body.slice(0, 6)]);
     const copy = { ...record };
     expect(Object.getOwnPropertyDescriptor(copy, 'body')).toMatchObject({ value: plain.body, writable: true });
     expect(record).toEqual(plain);
