@@ -40,6 +40,9 @@ export function attributeOf(tagText: string, name: string): string | null {
 }
 
 const CODE_BLOCK_STYLE = /-en-codeblock\s*:\s*true/i;
+const CODE_TAGS: ReadonlySet<string> = new Set(['div', 'pre']);
+const PRE_TAG: ReadonlySet<string> = new Set(['pre']);
+const CRYPT_TAGS: ReadonlySet<string> = new Set(['en-crypt']);
 
 /** The index of the tag that closes the element opened at `open`, counting nested ones of its name. */
 function matchingClose(tags: readonly Tag[], open: number): number {
@@ -71,8 +74,9 @@ function fenced(code: string, indent = ''): string {
 
 /** Code blocks (divs styled as one, and pre elements) as fenced blocks, held out of the later steps. */
 export function holdCodeBlocks(text: string, held: HeldBlocks): string {
-  if (!mayHoldTags(text, ['div', 'pre'])) return text;
-  const tags = scanTags(text, new Set(['div', 'pre']));
+  // A code block is a div styled as one or a pre element: a note with neither keeps its text.
+  if (!CODE_BLOCK_STYLE.test(text) && !mayHoldTags(text, PRE_TAG)) return text;
+  const tags = scanTags(text, CODE_TAGS);
   const spans: { start: number; end: number; replacement: string }[] = [];
   for (let i = 0; i < tags.length; i++) {
     const tag = tags[i];
@@ -89,8 +93,8 @@ export const ENCRYPTED_TITLE = 'Зашифрованный фрагмент Ever
 
 /** Encrypted sections as a warning callout that keeps the hint and the cipher text unchanged. */
 export function holdEncrypted(text: string, held: HeldBlocks, hooks: EnmlHooks): string {
-  if (!mayHoldTags(text, ['en-crypt'])) return text;
-  const tags = scanTags(text, new Set(['en-crypt']));
+  if (!mayHoldTags(text, CRYPT_TAGS)) return text;
+  const tags = scanTags(text, CRYPT_TAGS);
   const spans: { start: number; end: number; replacement: string }[] = [];
   for (let i = 0; i < tags.length; i++) {
     const tag = tags[i];

@@ -9,6 +9,20 @@ import { decodeXmlEntities } from './xml-text';
 
 const set = (...names: string[]): ReadonlySet<string> => new Set(names);
 
+// The names each step looks for, made once: a step runs for every note of an import.
+const EN_NOTE = set('en-note');
+const TR = set('tr');
+const CELLS = set('th', 'td');
+const A = set('a');
+const TABLE = set('table');
+const EN_TODO = set('en-todo');
+const BR = set('br');
+const HR = set('hr');
+const HEADINGS = set('h1', 'h2', 'h3', 'h4', 'h5', 'h6');
+const IMG = set('img');
+const LIST_ENDS = set('ul', 'ol');
+const BLOCKS = set('p', 'div');
+
 /**
  * A fragment's text: tags removed, entities decoded, trimmed. The decoded text is escaped again,
  * so that the final decoding of the whole note leaves it exactly as decoded here (an "&amp;lt;"
@@ -44,7 +58,7 @@ function withoutEnNoteTags(text: string): string {
   if (!text.includes('en-note')) return text;
   return replaceSpans(
     text,
-    scanTags(text, set('en-note'))
+    scanTags(text, EN_NOTE)
       .filter((tag) => /^<\/?en-note[\s/>]/.test(tag.text))
       .map((tag) => ({ start: tag.start, end: tag.end, replacement: '' })),
   );
@@ -52,7 +66,7 @@ function withoutEnNoteTags(text: string): string {
 
 /** A table element as a pipe table between blank lines; the first row is the header. */
 export function htmlTableToMarkdown(table: string): string {
-  const rows = elementsOf(table, set('tr')).map((row) => elementsOf(row.content, set('th', 'td')).map((cell) => clean(cell.content)));
+  const rows = elementsOf(table, TR).map((row) => elementsOf(row.content, CELLS).map((cell) => clean(cell.content)));
   if (rows.length === 0) return '';
   const line = (cells: string[]) => `| ${cells.join(' | ')} |`;
   const lines = [line(rows[0]), line(rows[0].map(() => '---')), ...rows.slice(1).map(line)];
@@ -61,10 +75,10 @@ export function htmlTableToMarkdown(table: string): string {
 
 /** Links with an href in double quotes; others lose their tags later with every remaining tag. */
 function links(text: string): string {
-  if (!mayHoldTags(text, ['a'])) return text;
+  if (!mayHoldTags(text, A)) return text;
   return replaceSpans(
     text,
-    elementsOf(text, set('a')).flatMap((element) => {
+    elementsOf(text, A).flatMap((element) => {
       const href = attribute(element.open.text, 'href');
       return href === null ? [] : [{ start: element.start, end: element.end, replacement: `[${clean(element.content)}](${href})` }];
     }),
@@ -73,6 +87,13 @@ function links(text: string): string {
 
 const wrap = (names: ReadonlySet<string>, before: string, after: string) => (text: string) =>
   replaceElements(text, names, (element) => `${before}${clean(element.content)}${after}`);
+
+const BOLD = wrap(set('b', 'strong'), '**', '**');
+const ITALIC = wrap(set('i', 'em'), '*', '*');
+const STRUCK = wrap(set('s', 'strike', 'del'), '~~', '~~');
+const CODE = wrap(set('code'), '`', '`');
+const ITEM = wrap(set('li'), '\n- ', '');
+const QUOTE = wrap(set('blockquote'), '\n> ', '\n');
 
 /** An image's source: a data address becomes an attachment when the caller stores one. */
 function imageSource(src: string, hooks: EnmlHooks): string {
@@ -88,30 +109,30 @@ const stepsFor = (held: HeldBlocks, hooks: EnmlHooks): ((text: string) => string
   withoutEnNoteTags,
   (text) => holdCodeBlocks(text, held),
   (text) => holdEncrypted(text, held, hooks),
-  (text) => replaceElements(text, set('table'), (element) => htmlTableToMarkdown(element.open.text + element.content + '</table>')),
-  (text) => replaceTags(text, ['en-todo'], (tag) => (!tag.closing && tag.name === 'en-todo' && /\schecked\s*=\s*"true"/i.test(tag.text) ? '- [x] ' : null)),
-  (text) => replaceTags(text, ['en-todo'], (tag) => (!tag.closing && tag.name === 'en-todo' ? '- [ ] ' : null)),
-  (text) => replaceTags(text, ['br'], (tag) => (!tag.closing && tag.name === 'br' ? '\n' : null)),
-  (text) => replaceTags(text, ['hr'], (tag) => (!tag.closing && tag.name === 'hr' ? '\n---\n' : null)),
+  (text) => replaceElements(text, TABLE, (element) => htmlTableToMarkdown(element.open.text + element.content + '</table>')),
+  (text) => replaceTags(text, EN_TODO, (tag) => (!tag.closing && tag.name === 'en-todo' && /\schecked\s*=\s*"true"/i.test(tag.text) ? '- [x] ' : null)),
+  (text) => replaceTags(text, EN_TODO, (tag) => (!tag.closing && tag.name === 'en-todo' ? '- [ ] ' : null)),
+  (text) => replaceTags(text, BR, (tag) => (!tag.closing && tag.name === 'br' ? '\n' : null)),
+  (text) => replaceTags(text, HR, (tag) => (!tag.closing && tag.name === 'hr' ? '\n---\n' : null)),
   (text) =>
-    replaceElements(text, set('h1', 'h2', 'h3', 'h4', 'h5', 'h6'), (element) => `\n${'#'.repeat(Number(element.name[1]))} ${clean(element.content)}\n`),
-  wrap(set('b', 'strong'), '**', '**'),
-  wrap(set('i', 'em'), '*', '*'),
-  wrap(set('s', 'strike', 'del'), '~~', '~~'),
-  wrap(set('code'), '`', '`'),
+    replaceElements(text, HEADINGS, (element) => `\n${'#'.repeat(Number(element.name[1]))} ${clean(element.content)}\n`),
+  BOLD,
+  ITALIC,
+  STRUCK,
+  CODE,
   links,
   (text) =>
-    replaceTags(text, ['img'], (tag) => {
+    replaceTags(text, IMG, (tag) => {
       if (tag.closing || tag.name !== 'img') return null;
       const src = attribute(tag.text, 'src');
       return src === null ? null : `![](${imageSource(src, hooks)})`;
     }),
   (text) => convertLists(text, clean),
-  wrap(set('li'), '\n- ', ''),
-  (text) => replaceTags(text, ['ul', 'ol'], (tag) => (tag.name === 'ul' || tag.name === 'ol' ? '\n' : null)),
-  wrap(set('blockquote'), '\n> ', '\n'),
-  (text) => replaceTags(text, ['p', 'div'], (tag) => (tag.closing && (tag.name === 'p' || tag.name === 'div') ? '\n' : null)),
-  (text) => replaceTags(text, ['p', 'div'], (tag) => (!tag.closing && (tag.name === 'p' || tag.name === 'div') ? '' : null)),
+  ITEM,
+  (text) => replaceTags(text, LIST_ENDS, (tag) => (tag.name === 'ul' || tag.name === 'ol' ? '\n' : null)),
+  QUOTE,
+  (text) => replaceTags(text, BLOCKS, (tag) => (tag.closing && (tag.name === 'p' || tag.name === 'div') ? '\n' : null)),
+  (text) => replaceTags(text, BLOCKS, (tag) => (!tag.closing && (tag.name === 'p' || tag.name === 'div') ? '' : null)),
   stripTags,
 ];
 

@@ -38,6 +38,55 @@ function isBoundaryCode(code: number): boolean {
   return code === 32 || code === 9 || code === 10 || code === 13 || code === 12 || code === 47 || code === 62;
 }
 
+/** A tag found in a text: its own text is cut out of that text only when it is read. */
+class ScannedTag implements Tag {
+  private cut: string | null = null;
+
+  constructor(
+    private readonly source: string,
+    readonly start: number,
+    readonly end: number,
+    readonly name: string,
+    readonly closing: boolean,
+  ) {}
+
+  get text(): string {
+    this.cut ??= this.source.slice(this.start, this.end);
+    return this.cut;
+  }
+}
+
+/** The names of a set as a list, asked for once per set. */
+const listed = new WeakMap<ReadonlySet<string>, readonly string[]>();
+
+function namesOf(only: ReadonlySet<string>): readonly string[] {
+  let names = listed.get(only);
+  if (names === undefined) {
+    names = [...only];
+    listed.set(only, names);
+  }
+  return names;
+}
+
+/**
+ * The one of `names` (lower case) that the text spells from `start` to `end` in any letter case, or
+ * undefined; nothing is made for a name that is not among them (a step reads every tag of a note).
+ */
+function nameAmong(text: string, start: number, end: number, names: readonly string[]): string | undefined {
+  const length = end - start;
+  for (const name of names) {
+    if (name.length !== length) continue;
+    let i = 0;
+    for (; i < length; i++) {
+      let code = text.charCodeAt(start + i);
+      if (code >= 65 && code <= 90) code += 32;
+      if (code !== name.charCodeAt(i)) break;
+    }
+    if (i === length) return name;
+  }
+  return undefined;
+}
+
 /**
  * Every tag with a name: "<", an optional "/", the name, then white space, "/" or ">", up to the
  * next ">". With `only`, just the tags of those (lower-case) names are answered; the others are
@@ -45,6 +94,7 @@ function isBoundaryCode(code: number): boolean {
  */
 export function scanTags(text: string, only?: ReadonlySet<string>): Tag[] {
   const tags: Tag[] = [];
+  const names = only === undefined ? null : namesOf(only);
   let gt = -1;
   for (let at = text.indexOf('<'); at >= 0; at = text.indexOf('<', at + 1)) {
     let i = at + 1;
@@ -56,23 +106,35 @@ export function scanTags(text: string, only?: ReadonlySet<string>): Tag[] {
     if (i >= text.length || !isBoundaryCode(text.charCodeAt(i))) continue;
     if (gt < i) gt = text.indexOf('>', i);
     if (gt < 0) break;
-    const name = text.slice(nameStart, i).toLowerCase();
-    if (only === undefined || only.has(name)) tags.push({ start: at, end: gt + 1, name, closing, text: text.slice(at, gt + 1) });
+    // Name characters are ASCII, so lower-casing them is all a name needs to compare.
+    const name = names === null ? text.slice(nameStart, i).toLowerCase() : nameAmong(text, nameStart, i, names);
+    if (name !== undefined) tags.push(new ScannedTag(text, at, gt + 1, name, closing));
     at = gt;
   }
   return tags;
 }
 
 const mentions = new Map<string, RegExp>();
+const mentionsBySet = new WeakMap<ReadonlySet<string>, RegExp>();
 
-/** Whether the text may hold a tag of one of the names: a quick test that spares a step its scan. */
-export function mayHoldTags(text: string, names: Iterable<string>): boolean {
+function mentionOf(names: Iterable<string>): RegExp {
   const list = [...names];
   const key = list.join(' ');
   let test = mentions.get(key);
   if (test === undefined) {
     test = new RegExp(`</?(?:${list.join('|')})[\\s/>]`, 'i');
     mentions.set(key, test);
+  }
+  return test;
+}
+
+/** Whether the text may hold a tag of one of the names: a quick test that spares a step its scan. */
+export function mayHoldTags(text: string, names: ReadonlySet<string> | readonly string[]): boolean {
+  if (!(names instanceof Set)) return mentionOf(names).test(text);
+  let test = mentionsBySet.get(names);
+  if (test === undefined) {
+    test = mentionOf(names);
+    mentionsBySet.set(names, test);
   }
   return test.test(text);
 }
@@ -129,10 +191,10 @@ export function replaceElements(text: string, names: ReadonlySet<string>, replac
 }
 
 /** Each tag of one of the names for which `replace` answers a text is replaced by it; the others stay. */
-export function replaceTags(text: string, names: readonly string[], replace: (tag: Tag) => string | null): string {
+export function replaceTags(text: string, names: ReadonlySet<string>, replace: (tag: Tag) => string | null): string {
   if (!mayHoldTags(text, names)) return text;
   const spans: { start: number; end: number; replacement: string }[] = [];
-  for (const tag of scanTags(text, new Set(names))) {
+  for (const tag of scanTags(text, names)) {
     const replacement = replace(tag);
     if (replacement !== null) spans.push({ start: tag.start, end: tag.end, replacement });
   }

@@ -136,6 +136,8 @@ describe('ENEX pieces', () => {
     ['line breaks and rules', 'a<br>b<BR/>c<hr />d', 'a\nb\nc\n---\nd'],
     ['the nearest closing tag ends an element', '<b>x<b>y</b>z</b>', '**xy**z'],
     ['tag names are matched whole', '<body><b>x</b><bdi>y</bdi></body>', '**x**y'],
+    ['tag names in any letter case', '<B>x</b> <Em>y</EM> <UL><Li>z</LI></ul>', '**x** *y*\n\n- z'],
+    ['a code block in any letter case', '<DIV style="-en-codeblock:true"><div># a</div><DIV>*b*</DIV></div><P>c</p>', '```\n# a\n*b*\n```\n\nc'],
     ['a link without a quoted href loses its tags only', "<a href='x'>t</a> <a name=\"n\">u</a>", 't u'],
     ['images with a quoted src', '<img alt="a" src="p.png"/><img src=bare>', '![](p.png)'],
     ['a list straight inside a list goes under the item before it', '<ul><li>a</li><ol><li>b</li></ol></ul>', '- a\n  1. b'],
