@@ -107,6 +107,12 @@ const NOTE_EXTENSION = /\.(?:md|markdown|txt)$/i;
 const MAX_STEP = 64;
 const MIN_STEP = 1;
 const BATCH_BYTES = 4 * 1024 * 1024;
+/**
+ * The bytes of a step converted as it is written, past which it goes out before its count of files
+ * is full: what the page holds while the host writes (a step written, the next one converted) stays
+ * small whatever the notes carry, and the script heap does not keep steps that outlived a collection.
+ */
+export const PIECE_STEP_BYTES = 64 * 1024;
 const RELEASED = new Uint8Array(0);
 
 /** Files per step: about a twentieth of the import, so that progress and a cancel come often. */
@@ -459,8 +465,8 @@ const PIECES_CHANGED_TEXT = 'импортируемые файлы измени�
 /**
  * Writes a bundle's pieces as they are converted: a note's attachments are placed (and renamed
  * where the vault holds other bytes under their names), its links follow, and it joins the step
- * after them; a step goes out once it holds a step's worth of files, and the next one is converted
- * while the host writes it (so at most two steps are held).
+ * after them; a step goes out once it holds a step's worth of files or `PIECE_STEP_BYTES`, and the
+ * next one is converted while the host writes it (so at most two steps are held).
  */
 async function writePieces(
   pieces: Iterable<ImportPiece>,
@@ -473,6 +479,7 @@ async function writePieces(
   aborted: () => boolean,
 ): Promise<void> {
   let files: StepFile[] = [];
+  let bytes = 0;
   let next = 0;
   let writing: Promise<void> | null = null;
   const send = async (ready: StepFile[]) => {
@@ -484,17 +491,22 @@ async function writePieces(
   };
   for (const piece of pieces) {
     if (aborted()) break;
-    for (const asset of piece.assets) files.push(fileOf.asset(asset, await assets.plan(asset, true)));
+    for (const asset of piece.assets) {
+      files.push(fileOf.asset(asset, await assets.plan(asset, true)));
+      bytes += asset.data.length;
+    }
     if (piece.note !== null) {
       const note = planned[next++];
       if (note === undefined || note.relative !== normalizeVaultPath(piece.note.relativePath)) throw new Error(PIECES_CHANGED_TEXT);
       note.body = piece.note.body;
       rewrite(note);
       files.push(fileOf.note(note));
+      bytes += note.body.length;
     }
-    if (files.length >= step) {
+    if (files.length >= step || bytes >= PIECE_STEP_BYTES) {
       await send(files);
       files = [];
+      bytes = 0;
     }
   }
   if (files.length > 0) await send(files);
