@@ -1,7 +1,7 @@
 // The built page in Chromium against the fake host: it boots, reports ready, restores the stored
 // vault through the host, and a note made through the controller reaches its file and the change queue.
 import { join } from 'node:path';
-import { check, repo, withPage } from './harness.mjs';
+import { check, repo, vaultOpened, withPage } from './harness.mjs';
 
 const ROOT = '/home/user/Заметки';
 
@@ -23,14 +23,7 @@ export const tests = [
         async ({ page, errors }) => {
           await page.goto(`${env.baseUrl}/`);
           await page.waitForFunction(() => globalThis.__fakeHost.shellReadyCount > 0, null, { timeout: 10000 });
-          await page.waitForFunction(
-            () => {
-              const debug = globalThis.__pernokaDebug;
-              return debug && !debug.controller.getState().booting && debug.controller.vaultRef !== null;
-            },
-            null,
-            { timeout: 10000 },
-          );
+          await vaultOpened(page);
           const booted = await page.evaluate(() => {
             const state = globalThis.__pernokaDebug.controller.getState();
             return { route: state.route, notes: state.notes.map((note) => note.path), root: globalThis.__fakeHost.vaultRoot };

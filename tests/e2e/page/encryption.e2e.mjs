@@ -6,7 +6,7 @@
 // of every sheet and dialog go to test-results/encryption.
 import { mkdir, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
-import { check, repo, withPage } from './harness.mjs';
+import { check, repo, vaultOpened, withPage } from './harness.mjs';
 
 const ROOT = '/home/user/Заметки';
 const PW = 'пароль хранилища 7';
@@ -24,14 +24,7 @@ async function boot(page, baseUrl, width = 1100, height = 820) {
   await page.emulateMedia({ reducedMotion: 'reduce' });
   await page.setViewportSize({ width, height });
   await page.goto(`${baseUrl}/`);
-  await page.waitForFunction(
-    () => {
-      const debug = globalThis.__pernokaDebug;
-      return debug && !debug.controller.getState().booting && debug.controller.vaultRef !== null;
-    },
-    null,
-    { timeout: 10000 },
-  );
+  await vaultOpened(page);
   await page.evaluate(() => document.fonts.ready);
 }
 

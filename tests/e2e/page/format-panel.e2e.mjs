@@ -5,7 +5,7 @@
 // emoji picker through the panel. Screenshots go to test-results/format-panel to be looked at.
 import { mkdir } from 'node:fs/promises';
 import { join } from 'node:path';
-import { check, repo, withPage } from './harness.mjs';
+import { check, repo, vaultOpened, withPage } from './harness.mjs';
 
 const ROOT = '/home/user/Заметки';
 const outDir = join(repo, 'test-results/format-panel');
@@ -38,14 +38,7 @@ async function openNote(env, page, width, height = 760) {
   await page.emulateMedia({ reducedMotion: 'reduce' });
   await page.setViewportSize({ width, height });
   await page.goto(`${env.baseUrl}/`);
-  await page.waitForFunction(
-    () => {
-      const debug = globalThis.__pernokaDebug;
-      return debug && !debug.controller.getState().booting && debug.controller.vaultRef !== null;
-    },
-    null,
-    { timeout: 10000 },
-  );
+  await vaultOpened(page);
   await page.evaluate((p) => globalThis.__pernokaDebug.controller.openNote(p), `${ROOT}/Панель.md`.slice(ROOT.length + 1));
   await page.waitForSelector('.pa-editor .cm-content', { timeout: 10000 });
   await page.waitForSelector('.pp-panel[role="toolbar"]', { timeout: 10000 });

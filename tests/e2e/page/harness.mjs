@@ -161,6 +161,18 @@ export async function openSeededVault(page, env, { notes, width, height, timeout
   );
 }
 
+/** Waits until the app has booted with a vault open. */
+export async function vaultOpened(page, timeout = 10000) {
+  await page.waitForFunction(
+    () => {
+      const c = globalThis.__pernokaDebug?.controller;
+      return !!c && !c.getState().booting && c.vaultRef !== null;
+    },
+    null,
+    { timeout },
+  );
+}
+
 export function check(condition, message) {
   if (!condition) throw new Error(message);
 }

@@ -8,7 +8,7 @@ import { mkdir } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { zipSync, strToU8 } from 'fflate';
-import { check, repo, withPage } from './harness.mjs';
+import { check, repo, vaultOpened, withPage } from './harness.mjs';
 
 const ROOT = '/home/user/Заметки';
 const outDir = join(repo, 'test-results/import');
@@ -49,14 +49,7 @@ function writeSources() {
 }
 
 async function booted(page) {
-  await page.waitForFunction(
-    () => {
-      const debug = globalThis.__pernokaDebug;
-      return debug && !debug.controller.getState().booting && debug.controller.vaultRef !== null;
-    },
-    null,
-    { timeout: 10000 },
-  );
+  await vaultOpened(page);
 }
 
 async function openImport(env, page) {

@@ -5,7 +5,7 @@
 // name on restore, the trash emptied, and a version restored.
 import { mkdir, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
-import { check, repo, withPage } from './harness.mjs';
+import { check, repo, vaultOpened, withPage } from './harness.mjs';
 
 const ROOT = '/home/user/Заметки';
 const outDir = join(repo, 'test-results/library');
@@ -35,14 +35,7 @@ function seedVault({ root, theme, png }) {
 const seedArg = (theme) => ({ root: ROOT, theme, png: PNG_IMAGE });
 
 async function booted(page) {
-  await page.waitForFunction(
-    () => {
-      const debug = globalThis.__pernokaDebug;
-      return debug && !debug.controller.getState().booting && debug.controller.vaultRef !== null;
-    },
-    null,
-    { timeout: 10000 },
-  );
+  await vaultOpened(page);
 }
 
 async function open(env, page, width) {

@@ -7,7 +7,7 @@ import { existsSync } from 'node:fs';
 import { mkdir, readFile, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { compareImages } from '../ui-kit-compare.mjs';
-import { check, repo, withPage } from './harness.mjs';
+import { check, repo, vaultOpened, withPage } from './harness.mjs';
 
 const ROOT = '/home/user/Заметки';
 const refDir = join(repo, 'tests/e2e/page/note-editor-ref');
@@ -61,14 +61,7 @@ async function openNote(env, page, path, width = 1100, height = 900) {
   await page.emulateMedia({ reducedMotion: 'reduce' });
   await page.setViewportSize({ width, height });
   await page.goto(`${env.baseUrl}/`);
-  await page.waitForFunction(
-    () => {
-      const debug = globalThis.__pernokaDebug;
-      return debug && !debug.controller.getState().booting && debug.controller.vaultRef !== null;
-    },
-    null,
-    { timeout: 10000 },
-  );
+  await vaultOpened(page);
   await page.evaluate((p) => globalThis.__pernokaDebug.controller.openNote(p), path);
   await page.waitForSelector('.pa-editor .cm-content', { timeout: 10000 });
   await page.evaluate(() => document.fonts.ready);

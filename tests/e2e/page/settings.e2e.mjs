@@ -4,7 +4,7 @@
 // each page go to test-results/settings.
 import { mkdir } from 'node:fs/promises';
 import { join } from 'node:path';
-import { check, repo, withPage } from './harness.mjs';
+import { check, repo, vaultOpened, withPage } from './harness.mjs';
 
 const ROOT = '/home/user/Заметки';
 const outDir = join(repo, 'test-results/settings');
@@ -20,10 +20,7 @@ function seedVault({ root, carry }) {
 }
 
 async function boot(page) {
-  await page.waitForFunction(() => {
-    const debug = globalThis.__pernokaDebug;
-    return debug && !debug.controller.getState().booting && debug.controller.vaultRef !== null;
-  });
+  await vaultOpened(page, 30000);
   await page.evaluate(() => document.fonts.ready);
 }
 

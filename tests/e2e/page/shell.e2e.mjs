@@ -5,7 +5,7 @@
 import { mkdir, readFile, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { compareImages } from '../ui-kit-compare.mjs';
-import { check, repo, withPage } from './harness.mjs';
+import { check, repo, vaultOpened, withPage } from './harness.mjs';
 
 const ROOT = '/home/user/Заметки';
 const refDir = join(repo, 'tests/e2e/page/shell-ref');
@@ -27,14 +27,7 @@ function seedVault({ root, theme }) {
 }
 
 async function booted(page) {
-  await page.waitForFunction(
-    () => {
-      const debug = globalThis.__pernokaDebug;
-      return debug && !debug.controller.getState().booting && debug.controller.vaultRef !== null;
-    },
-    null,
-    { timeout: 10000 },
-  );
+  await vaultOpened(page);
 }
 
 async function openShell(env, page, { width = 1400, height = 800 } = {}) {

@@ -11,7 +11,7 @@ import { DAV_PASSWORD, DAV_USER, serverFile, startApache } from '../../../packag
 import { YandexStandIn } from '../../../packages/app/test/sync/yandex-stand-in.mjs';
 import { startMakerService } from '../../lib/maker-service.mjs';
 import { installVaultRoutes, vaultOf } from '../../lib/maker-vault.mjs';
-import { check, repo, withPage } from './harness.mjs';
+import { check, repo, vaultOpened, withPage } from './harness.mjs';
 
 const FOLDER = '/home/user/Заметки';
 const COPY = '/home/user/Копия';
@@ -130,10 +130,7 @@ async function openSyncPage(env, page) {
   await page.emulateMedia({ reducedMotion: 'reduce' });
   await page.setViewportSize({ width: 1100, height: 1000 });
   await page.goto(`${env.baseUrl}/`);
-  await page.waitForFunction(() => {
-    const c = globalThis.__pernokaDebug?.controller;
-    return !!c && !c.getState().booting && c.vaultRef !== null;
-  });
+  await vaultOpened(page, 30000);
   await page.evaluate(() => document.fonts.ready);
   await page.evaluate(() => globalThis.__pernokaDebug.controller.openSettings('sync'));
   await page.getByTestId('sync-status').waitFor();
