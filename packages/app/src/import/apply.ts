@@ -110,9 +110,10 @@ const BATCH_BYTES = 4 * 1024 * 1024;
 /**
  * The bytes of a step converted as it is written, past which it goes out before its count of files
  * is full: what the page holds while the host writes (a step written, the next one converted) stays
- * small whatever the notes carry, and the script heap does not keep steps that outlived a collection.
+ * bounded whatever the notes carry, where a step of notes with large scans was held whole. Smaller
+ * steps than this cost the host more requests than they spare the page.
  */
-export const PIECE_STEP_BYTES = 64 * 1024;
+export const PIECE_STEP_BYTES = 256 * 1024;
 const RELEASED = new Uint8Array(0);
 
 /** Files per step: about a twentieth of the import, so that progress and a cancel come often. */

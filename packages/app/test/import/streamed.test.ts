@@ -110,21 +110,21 @@ describe('Evernote files converted again while they are written', () => {
   });
 
   it('write the vault the held bundle writes when steps close by their bytes before their count of files', async () => {
-    // Each note brings 40 KiB of its own and every tenth a shared 70 KiB image: a step holds about two
-    // notes. One of them is renamed beside the vault's own note, and an earlier one links to it.
-    const big = image(3, 70 * 1024);
+    // Each note brings 140 KiB of its own and every tenth a shared 150 KiB image: a step holds about
+    // two notes. One of them is renamed beside the vault's own note, and an earlier one links to it.
+    const big = image(3, 150 * 1024);
     const enex = enexOf(
-      Array.from({ length: 100 }, (_, i) => ({
-        title: i === 50 ? 'Заметка 3' : `Большая ${i}`,
+      Array.from({ length: 40 }, (_, i) => ({
+        title: i === 20 ? 'Заметка 3' : `Большая ${i}`,
         text: i === 1 ? 'см. [[Заметка 3]]' : `текст ${i}`,
-        resources: [{ bytes: image(200 + i, 40 * 1024), fileName: `снимок ${i}.png` }, ...(i % 10 === 0 ? [{ bytes: big, fileName: 'общая.png' }] : [])],
+        resources: [{ bytes: image(200 + i, 140 * 1024), fileName: `снимок ${i}.png` }, ...(i % 10 === 0 ? [{ bytes: big, fileName: 'общая.png' }] : [])],
       })),
     );
     const written: Record<string, Uint8Array>[] = [];
     for (const bundle of [importEnex(utf8(enex)), convertImportSource('evernote', chosen({ 'big.enex': enex }))] as ImportBundle[]) {
       const { store, storage } = await busyVault();
       const result = await applyImport(store, bundle, { targetFolder: 'Evernote' });
-      expect(result).toMatchObject({ imported: 100, attachments: 101, skipped: 0 });
+      expect(result).toMatchObject({ imported: 40, attachments: 41, skipped: 0 });
       written.push(await vaultFiles(storage));
     }
     expect(written[1]).toEqual(written[0]);
