@@ -93,6 +93,8 @@ export function ImportScreen() {
       if (vault.opened) controller.navigate({ name: 'import' });
       setRunId(id);
       setStep(3);
+      // The run holds what it writes as long as it needs it; the screen lets go of the files now.
+      setPreview(null);
     } finally {
       setBusy(false);
     }
