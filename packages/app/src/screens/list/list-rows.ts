@@ -96,11 +96,45 @@ function placed(spans: Omit<Span, 'start'>[]): Span[] {
 const caption = (key: string, label: string): ListRowItem => ({ kind: 'section', key: `s:${key}`, label });
 
 /**
+ * Each calendar month's start and caption row, made once: the month sections are found again after
+ * every save, and a list of years of notes has a hundred months or more. Made again for other texts
+ * or another current year (a month of this year is captioned without its year).
+ */
+class MonthCaptions {
+  private readonly months = new Map<string, { start: number; row: ListRowItem }>();
+  private texts: SectionTexts | null = null;
+  private year = Number.NaN;
+
+  of(time: number, texts: SectionTexts, now: number): { start: number; row: ListRowItem } {
+    const year = new Date(now).getFullYear();
+    if (texts !== this.texts || year !== this.year) {
+      this.months.clear();
+      this.texts = texts;
+      this.year = year;
+    }
+    const key = monthKey(time);
+    let month = this.months.get(key);
+    if (month === undefined) {
+      month = { start: monthBounds(time)[0], row: caption(key, monthLabel(time, texts, now)) };
+      this.months.set(key, month);
+    }
+    return month;
+  }
+}
+
+/**
  * The sections of pinned notes and the rest, each sorted by an order that places every key: a month
  * section runs from a note to the last one whose time lies in the same month, found by a binary search
  * over the times, which the order keeps falling.
  */
-function sortedSpans(pinned: readonly NoteRecord[], rest: readonly NoteRecord[], mode: string, texts: SectionTexts, now: number): Span[] {
+function sortedSpans(
+  pinned: readonly NoteRecord[],
+  rest: readonly NoteRecord[],
+  mode: string,
+  texts: SectionTexts,
+  now: number,
+  months: MonthCaptions,
+): Span[] {
   const spans: Omit<Span, 'start'>[] = [];
   if (pinned.length > 0) spans.push({ caption: caption('pinned', texts.list.pinnedSection), notes: pinned, from: 0, to: pinned.length });
   if (rest.length > 0 && (mode === 'title' || mode === 'manual')) {
@@ -108,16 +142,15 @@ function sortedSpans(pinned: readonly NoteRecord[], rest: readonly NoteRecord[],
   } else {
     const timeOf = mode === 'created' ? (note: NoteRecord) => note.createdAt : (note: NoteRecord) => note.updatedAt;
     for (let at = 0; at < rest.length; ) {
-      const time = timeOf(rest[at]);
-      const [monthStart] = monthBounds(time);
+      const month = months.of(timeOf(rest[at]), texts, now);
       let lo = at + 1;
       let hi = rest.length;
       while (lo < hi) {
         const mid = (lo + hi) >>> 1;
-        if (timeOf(rest[mid]) >= monthStart) lo = mid + 1;
+        if (timeOf(rest[mid]) >= month.start) lo = mid + 1;
         else hi = mid;
       }
-      spans.push({ caption: caption(monthKey(time), monthLabel(time, texts, now)), notes: rest, from: at, to: lo });
+      spans.push({ caption: month.row, notes: rest, from: at, to: lo });
       at = lo;
     }
   }
@@ -149,6 +182,7 @@ function split(sorted: readonly NoteRecord[]): { pinned: NoteRecord[]; rest: Not
 
 export class NoteListRows {
   private last: Derived | null = null;
+  private readonly months = new MonthCaptions();
 
   rows(notes: readonly NoteRecord[], filter: ListFilter, mode: SortMode | string, texts: SectionTexts, now: number = Date.now()): ListRows {
     const derived = this.derived(notes, filter, mode);
@@ -165,7 +199,7 @@ export class NoteListRows {
       );
       return { rows: new SpanRows(spans), count: derived.filtered.length };
     }
-    return { rows: new SpanRows(sortedSpans(derived.pinned, derived.rest, mode, texts, now)), count: derived.pinned.length + derived.rest.length };
+    return { rows: new SpanRows(sortedSpans(derived.pinned, derived.rest, mode, texts, now, this.months)), count: derived.pinned.length + derived.rest.length };
   }
 
   private derived(notes: readonly NoteRecord[], filter: ListFilter, mode: SortMode | string): Derived {

@@ -150,6 +150,19 @@ describe('NoteListRows', () => {
     expect(describeRows(whole(rows.rows(edited, second, 'title', strings, now).rows))).toEqual(describeRows(wholeRows(edited, second, 'title')));
   });
 
+  it('captions the months again when the year turns or the texts change, though the notes stay', () => {
+    const rnd = random(11);
+    const notes = Array.from({ length: 30 }, (_, at) => makeNote(rnd, at));
+    const rows = new NoteListRows();
+    const filter = FILTERS[0][1];
+    const nextYear = new Date(2027, 0, 2).getTime();
+    const english = stringsFor('en');
+    for (const [texts, at] of [[strings, now], [strings, nextYear], [english, nextYear], [strings, now]] as const) {
+      const got = whole(rows.rows(notes, filter, 'updated', texts, at).rows);
+      expect(describeRows(got)).toEqual(describeRows(flattenNoteRows(groupNoteSections(filterNotes(notes, filter), 'updated', texts, at))));
+    }
+  });
+
   it('derives a list holding notes without a usable time whole, as the sort itself places them', () => {
     const rnd = random(7);
     const notes = Array.from({ length: 20 }, (_, at) => makeNote(rnd, at));
