@@ -101,26 +101,40 @@ const caption = (key: string, label: string): ListRowItem => ({ kind: 'section',
  * or another current year (a month of this year is captioned without its year).
  */
 class MonthCaptions {
-  private readonly months = new Map<string, { start: number; row: ListRowItem }>();
+  private readonly months = new Map<string, Month>();
+  /** The month of the times sections began at: mostly the same notes from one save to the next. */
+  private readonly byTime = new Map<number, Month>();
   private texts: SectionTexts | null = null;
   private year = Number.NaN;
 
-  of(time: number, texts: SectionTexts, now: number): { start: number; row: ListRowItem } {
+  of(time: number, texts: SectionTexts, now: number): Month {
     const year = new Date(now).getFullYear();
-    if (texts !== this.texts || year !== this.year) {
+    if (texts !== this.texts || year !== this.year || this.byTime.size > MONTH_TIMES_KEPT) {
       this.months.clear();
+      this.byTime.clear();
       this.texts = texts;
       this.year = year;
     }
+    let month = this.byTime.get(time);
+    if (month !== undefined) return month;
     const key = monthKey(time);
-    let month = this.months.get(key);
+    month = this.months.get(key);
     if (month === undefined) {
       month = { start: monthBounds(time)[0], row: caption(key, monthLabel(time, texts, now)) };
       this.months.set(key, month);
     }
+    this.byTime.set(time, month);
     return month;
   }
 }
+
+interface Month {
+  start: number;
+  row: ListRowItem;
+}
+
+/** Times kept with their month before the map starts afresh. */
+const MONTH_TIMES_KEPT = 4096;
 
 /**
  * The sections of pinned notes and the rest, each sorted by an order that places every key: a month
