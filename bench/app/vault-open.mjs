@@ -20,7 +20,7 @@ import { build } from 'vite';
 import { freshHome, rememberRoots, removeDir, sleep } from '../../tests/functional/lib/app.mjs';
 import { Driver } from '../../tests/functional/lib/webdriver.mjs';
 import { bundleScript } from '../../tests/lib/bundle.mjs';
-import { freshPageMicros, treeFaults, treePss } from './lib/procs.mjs';
+import { freshPageMicros, processTree, treeFaults, treePss } from './lib/procs.mjs';
 import { median, quantile } from './lib/stats.mjs';
 import { driverBenchMissing } from './lib/driver-bench.mjs';
 import { cleanUp, deadline, step } from './lib/steps.mjs';
@@ -39,6 +39,19 @@ const LAUNCH_LIMIT_S = 300;
 const CALL_LIMIT_S = 600;
 const CLOSE_LIMIT_S = 60;
 const RUN_LIMIT_S = 5400;
+
+/**
+ * A process's proportional share of its anonymous pages (its heaps) in KiB: unlike its PSS, not moved
+ * by how many other processes on the machine map the same libraries at the moment.
+ */
+function anonKiB(pid) {
+  try {
+    const match = /^Pss_Anon:\s+(\d+) kB/m.exec(readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8'));
+    return match ? Number(match[1]) : 0;
+  } catch {
+    return 0;
+  }
+}
 
 // bench/corpus.ts as a module Node can import.
 async function loadCorpus() {
@@ -142,7 +155,9 @@ async function launchOnce(vault, count, pageScript) {
       for (let i = 0; i < samples; i++) {
         if (i > 0) await sleep(1000);
         const byName = pssByName();
-        taken.push({ byName, total: pss(byName) });
+        const anon = {};
+        for (const p of processTree(driver.proc.pid, home.dir)) if (!p.name.startsWith('WebKitWebDriver')) anon[p.name] = (anon[p.name] ?? 0) + anonKiB(p.pid);
+        taken.push({ byName, total: pss(byName), anon, anonTotal: Object.values(anon).reduce((sum, kib) => sum + kib, 0) });
       }
       taken.sort((a, b) => a.total - b.total);
       return { ...taken[0], highest: taken[taken.length - 1].total };
@@ -353,6 +368,12 @@ async function main() {
     row('PSS settled, empty vault (app processes)', mib(emptyPss), `lowest of 5 (highest ${mib(emptyMemory.highest)})`);
     row('  of which by process', emptyByName.map(([name, kib]) => `${name} ${mib(kib)}`).join(', '));
     ratio('PSS vault / empty vault', vaultPss, emptyPss, '≤ 1.6×');
+    // The share of the libraries in a PSS moves with the other processes on the machine that map them;
+    // the anonymous pages are the processes' own heaps.
+    const anonRow = (m) => Object.entries(m.anon).map(([name, kib]) => `${name} ${mib(kib)}`).join(', ');
+    row('  anonymous pages of it: vault', mib(vaultMemory.anonTotal), anonRow(vaultMemory));
+    row('  anonymous pages of it: empty vault', mib(emptyMemory.anonTotal), anonRow(emptyMemory));
+    ratio('anonymous pages vault / empty vault', vaultMemory.anonTotal, emptyMemory.anonTotal);
     row('snapshot write', fmt(persisted.ms), `${(persisted.bytes / 1e6).toFixed(1)} MB`);
     row('longest main-thread task during the snapshot write', fmt(persisted.longestTaskMs), `(goal ≤ 50 ms) next: ${persisted.nextLongestMs.map((v) => fmt(v)).join(', ')}`);
     console.log(
