@@ -47,7 +47,8 @@ export async function eachInSteps<T>(items: Iterable<T>, each: (item: T) => void
   let count = 0;
   for (const item of items) {
     each(item);
-    if ((++count & 63) === 0 && performance.now() - since >= stepMs) {
+    // The clock is read every few items: one item can cost a while (a long note's text put together).
+    if ((++count & 7) === 0 && performance.now() - since >= stepMs) {
       await pause();
       since = performance.now();
     }
