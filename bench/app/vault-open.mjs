@@ -31,7 +31,7 @@ const buildDir = resolve(root, process.argv[2] ?? 'build');
 const binary = join(buildDir, 'src/pernoka-desktop-test');
 const SESSION_ONLY = process.env.BENCH_VAULT_SESSION === '1';
 const RUNS = SESSION_ONLY ? 1 : Math.max(1, Number(process.env.BENCH_VAULT_RUNS ?? 3));
-const SAVES = 60;
+const SAVES = 120;
 const SAVES_AGAIN = 30;
 const READY_TIMEOUT_MS = 240_000;
 /** Limits in seconds: one launch until its list shows, one measuring call into the page, closing a launch, the whole run. */
@@ -277,10 +277,10 @@ async function main() {
     await session.call('settle');
     const vaultMemory = await session.settledPss();
     const { byName: vaultByName, total: vaultPss } = vaultMemory;
-    const paths = notes.filter((_, at) => at % 97 === 0).map((note) => note.path);
+    const paths = notes.filter((_, at) => at % 53 === 0).map((note) => note.path);
     // Each save is followed by the host's writes a save needs, alone, on other notes than the saves
     // wrote (their first write each): the two see the same load of the machine.
-    const floorPaths = notes.filter((_, at) => at % 89 === 5).map((note) => note.path);
+    const floorPaths = notes.filter((_, at) => at % 47 === 5).map((note) => note.path);
     const saved = await session.call('saves', paths, SAVES, floorPaths);
     const floor = { ms: saved.floor };
     // One note saved again and again, as typing does: its put is queued already, only the note is written.
