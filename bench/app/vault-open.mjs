@@ -20,7 +20,7 @@ import { build } from 'vite';
 import { freshHome, rememberRoots, removeDir, sleep } from '../../tests/functional/lib/app.mjs';
 import { Driver } from '../../tests/functional/lib/webdriver.mjs';
 import { bundleScript } from '../../tests/lib/bundle.mjs';
-import { freshPageMicros, processTree, treeFaults, treePss } from './lib/procs.mjs';
+import { anonKiB, freshPageMicros, processTree, treeFaults, treePss } from './lib/procs.mjs';
 import { median, quantile } from './lib/stats.mjs';
 import { driverBenchMissing } from './lib/driver-bench.mjs';
 import { cleanUp, deadline, step } from './lib/steps.mjs';
@@ -39,19 +39,6 @@ const LAUNCH_LIMIT_S = 300;
 const CALL_LIMIT_S = 600;
 const CLOSE_LIMIT_S = 60;
 const RUN_LIMIT_S = 5400;
-
-/**
- * A process's proportional share of its anonymous pages (its heaps) in KiB: unlike its PSS, not moved
- * by how many other processes on the machine map the same libraries at the moment.
- */
-function anonKiB(pid) {
-  try {
-    const match = /^Pss_Anon:\s+(\d+) kB/m.exec(readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8'));
-    return match ? Number(match[1]) : 0;
-  } catch {
-    return 0;
-  }
-}
 
 // bench/corpus.ts as a module Node can import.
 async function loadCorpus() {

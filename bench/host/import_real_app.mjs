@@ -18,7 +18,7 @@
 // IMPORT_BENCH_SOURCES=evernote or =folder runs one of the two imports only.
 import { closeSync, fsyncSync, mkdirSync, openSync, readFileSync, readdirSync, renameSync, statSync, writeSync } from 'node:fs';
 import { join, relative } from 'node:path';
-import { processTree, pssKiB } from '../app/lib/procs.mjs';
+import { anonKiB, processTree, pssKiB } from '../app/lib/procs.mjs';
 import { App, reporting } from './lib/app-bench.mjs';
 
 const { homeWithVault } = await import('../../tests/functional/lib/app.mjs');
@@ -65,16 +65,6 @@ function floorWrites(folder, files) {
 /** The web view's processes of this launch (their environment names the launch's folder). */
 function webProcesses(marker) {
   return processTree(-1, marker).filter((p) => /^WebKitWebProces/.test(p.name));
-}
-
-/** A process's proportional share of its anonymous pages (its heaps), in KiB; 0 when it is gone. */
-function anonKiB(pid) {
-  try {
-    const match = /^Pss_Anon:\s+(\d+) kB/m.exec(readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8'));
-    return match ? Number(match[1]) : 0;
-  } catch {
-    return 0;
-  }
 }
 
 /** The web processes' memory now: all of it, and their anonymous pages alone. */

@@ -71,6 +71,14 @@ export function pssKiB(pid) {
   return match ? Number(match[1]) : null;
 }
 
+// A process's proportional share of its anonymous pages (its heaps) in KiB, 0 when it is gone: unlike
+// its PSS, not moved by how many other processes on the machine map the same libraries at the moment.
+export function anonKiB(pid) {
+  const text = readProc(pid, 'smaps_rollup');
+  const match = text && /^Pss_Anon:\s+(\d+) kB/m.exec(text);
+  return match ? Number(match[1]) : 0;
+}
+
 // A process's name for the breakdown: its command name, with Chromium's process type (Chromium
 // rewrites its command line with spaces between the arguments).
 function label(p) {
