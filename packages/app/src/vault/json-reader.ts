@@ -6,13 +6,11 @@
  * is given its thread back between steps.
  */
 import { readJson } from './atomic';
-import { nextTask, type StepOptions } from './json-steps';
+import { STEP_MS, nextTask, type StepOptions } from './json-steps';
 import type { ReadHint, VaultStorage } from './storage';
 
 /** How deep containers are walked; deeper values are parsed whole, one `JSON.parse` each. */
 const WALK_DEPTH = 3;
-/** Longest stretch of work between two yields, in milliseconds. */
-const STEP_MS = 8;
 
 const enum Expect {
   /** A value. */

@@ -7,7 +7,7 @@ import { writeAtomic } from './atomic';
 import type { VaultStorage } from './storage';
 
 /** Longest stretch of work between two yields, in milliseconds. */
-const STEP_MS = 8;
+export const STEP_MS = 8;
 /**
  * Size of the blocks the text is encoded into: each is one request of a write in parts, whose
  * hand-over holds the page about 3 ms per MiB in the desktop web view.
