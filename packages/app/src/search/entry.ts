@@ -3,13 +3,16 @@
  * given, then (once its normalised form is made) as that normalised text with the few characters
  * that normalising changed (capitals, "ё"), from which the plain text is put together again when
  * it is read. The normalised text is kept at a byte per character where it can be (`one-byte.ts`).
+ * Once compact, the entry also puts the record's body together, from the plain text and the markup
+ * the body holds beyond it (`body-markup.ts`), so the note's text is kept once.
  * In "memory" mode it keeps neither and derives both from the record's body.
  */
 import type { NoteRecord } from '../model';
 import { plainText, splitFrontmatter } from '../model';
 import { normalizeSearchText } from './normalize';
 import { packOneByte, packedNeedle, unpackOneByte } from './one-byte';
-import { packBody } from './packed-body';
+import { markupOf, withMarkup, type Markup } from './body-markup';
+import { bodyFrom, ownBody, ownBodyAgain, packBody, type BodySource } from './packed-body';
 import { refKeysOf } from './refs';
 import type { IndexedNote } from './types';
 
@@ -57,16 +60,19 @@ function textOfCodes(codes: Uint16Array): string {
   return out;
 }
 
-/** The plain text again: the normalised text with the changed characters put back. */
+/**
+ * The plain text again: the normalised text with the changed characters put back. The normalised
+ * text may be the start of the whole one: changes past its end are left out.
+ */
 export function withCaseChanges(normalized: string, changes: CaseChanges): string {
   const { positions, originals } = changes;
   if (positions.length === 0) return normalized;
   const parts: string[] = [];
   let from = 0;
-  for (let k = 0; k < positions.length; ) {
+  for (let k = 0; k < positions.length && positions[k] < normalized.length; ) {
     const start = positions[k];
     let j = k + 1;
-    while (j < positions.length && positions[j] === positions[j - 1] + 1) j++;
+    while (j < positions.length && positions[j] === positions[j - 1] + 1 && positions[j] < normalized.length) j++;
     parts.push(normalized.slice(from, start), originals.slice(k, j));
     from = positions[j - 1] + 1;
     k = j;
@@ -75,7 +81,7 @@ export function withCaseChanges(normalized: string, changes: CaseChanges): strin
   return parts.join('');
 }
 
-export class IndexEntry implements IndexedNote {
+export class IndexEntry implements IndexedNote, BodySource {
   /** The plain text as given, until its normalised form is made (then null); null in "memory" mode. */
   private stored: string | null;
   /** The normalised plain text, once made ("speed" mode only); packed where `packed` says so. */
@@ -84,6 +90,8 @@ export class IndexEntry implements IndexedNote {
   private packed = false;
   /** With `lowered`: what turns it back into the plain text. */
   private changes: CaseChanges | null = null;
+  /** With `lowered`, once the record's body is put together here: what the body holds beyond the plain text. */
+  private markup: Markup | null = null;
   private keys: string[] | null = null;
 
   constructor(
@@ -169,16 +177,45 @@ export class IndexEntry implements IndexedNote {
    * are let go note by note rather than kept beside their packed copies.
    */
   compact(): void {
-    if (this.stored !== null && this.lowered === null) this.pack(this.stored, normalizeSearchText(this.stored));
-    packBody(this.meta);
+    const plain = this.stored;
+    if (plain !== null && this.lowered === null) this.pack(plain, normalizeSearchText(plain));
+    const body = ownBody(this.meta);
+    if (body === null) return;
+    // The body from the plain text kept here where that holds it (it mostly does), else packed itself.
+    const markup = this.lowered !== null && body !== '' ? markupOf(plain ?? this.plain, body) : null;
+    if (markup === null) {
+      packBody(this.meta);
+      return;
+    }
+    this.markup = markup;
+    bodyFrom(this.meta, this);
+  }
+
+  /** The record's body, put together from the plain text and its markup (only while the body is put together here). */
+  body(): string {
+    return withMarkup(this.plain, this.markup!);
+  }
+
+  /** The first `length` characters of the body, putting together no more of the plain text than those. */
+  bodyHead(length: number): string {
+    return withMarkup(this.plainHead(length), this.markup!, length);
   }
 
   /** Keeps the plain text (its normalised form made when first needed), or lets both go (null). */
   keep(plain: string | null): void {
+    if (this.markup !== null) ownBodyAgain(this.meta);
+    this.markup = null;
     this.stored = plain;
     this.lowered = null;
     this.packed = false;
     this.changes = null;
+  }
+
+  /** At least the first `length` characters of the plain text (all of it when shorter). */
+  private plainHead(length: number): string {
+    if (this.stored !== null || this.lowered === null) return this.plain.slice(0, length);
+    const head = this.lowered.slice(0, length);
+    return withCaseChanges(this.packed ? unpackOneByte(head) : head, this.changes!);
   }
 
   /** The normalised text as it reads, unpacked where it is kept packed. */

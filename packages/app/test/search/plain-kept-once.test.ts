@@ -2,7 +2,9 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { NoteRecord } from '../../src/model';
 import { SearchIndex, parseQuery, type SearchSnapshot } from '../../src/search';
+import { markupOf, withMarkup } from '../../src/search/body-markup';
 import { caseChangesOf, plainOfRecord, withCaseChanges } from '../../src/search/entry';
+import { bodyHead } from '../../src/search/packed-body';
 import { normalizeSearchText } from '../../src/search/normalize';
 import { encryptedRecord, record } from './fixtures';
 
@@ -25,6 +27,38 @@ describe('the plain text put together from its normalised form', () => {
     const normalized = normalizeSearchText(text);
     expect(normalized.length).toBe(text.length);
     expect(withCaseChanges(normalized, caseChangesOf(text, normalized))).toBe(text);
+  });
+});
+
+/** Bodies whose plain text leaves out something of every kind (the text is the body after its front matter). */
+const BODIES: [string, string][] = [
+  ['no markup at all', 'просто текст\nв две строки'],
+  ['front matter and a heading', '---\nid: a1\ntags: [x]\n---\n# Заголовок\n\nТекст **жирный** и *курсив*.'],
+  ['links of every kind', 'См. [[План|план]], [[#Раздел]], [[Отчёт]] и [текст](a/b.md#x), ![Фото](i.png), <span>тег</span> `код`'],
+  ['lists, tasks, quotes and a table', '- пункт\n  - [x] сделано\n1. первый\n> цитата\n\n| a | b |\n|---|---|\n| 1 | 2 |'],
+  ['fences and a thematic break', '```ts\nconst a = 1;\n```\n\n---\n~~~\nкод\n~~~\nконец'],
+  ['line breaks with carriage returns', '# Заголовок\r\n\r\n**Текст**\r\n'],
+  ['markup only', '---\nid: x\n---\n'],
+  ['empty', ''],
+];
+
+describe('the body put together from its plain text', () => {
+  it.each(BODIES)('gives the body back whole and by its first characters: %s', (_, body) => {
+    const plain = plainOfRecord({ body } as NoteRecord);
+    const markup = markupOf(plain, body)!;
+    expect(markup).not.toBeNull();
+    expect(withMarkup(plain, markup)).toBe(body);
+    for (const length of [0, 1, 5, 17, 40, body.length, body.length + 3]) expect(withMarkup(plain.slice(0, Math.max(length, 0)), markup, length)).toBe(body.slice(0, length));
+  });
+
+  it('tells a plain text that is not the body with pieces taken out', () => {
+    expect([markupOf('abc', 'ab'), markupOf('ba', 'abc'), markupOf('abd', 'abc')]).toEqual([null, null, null]);
+  });
+
+  it('keeps the pieces of a long body and of long pieces', () => {
+    const long = `---\nnote: ${'ё'.repeat(300)}\n---\n${'**слово** [[ссылка|текст]] '.repeat(2000)}`;
+    const plain = plainOfRecord({ body: long } as NoteRecord);
+    expect(withMarkup(plain, markupOf(plain, long)!)).toBe(long);
   });
 });
 
@@ -126,10 +160,18 @@ describe('a note whose plain text is kept once', () => {
   });
 
   it('keeps its text through a switch of the mode and an update', () => {
+    vi.useFakeTimers();
     const index = new SearchIndex('speed');
     index.rebuild(notes());
     index.terms();
+    vi.runAllTimers();
+    const bodies = notes().map((note) => note.body);
+    // Every body is put together now (from the plain text kept), whether or not it packs at a byte per character.
+    expect(index.all.filter((note) => Object.getOwnPropertyDescriptor(note, 'body')?.get === undefined).map((note) => note.path)).toEqual(['Тайное/Проект.md.enc']);
+    expect(index.all.map((note) => note.body)).toEqual(bodies);
+    expect(index.all.map((note) => bodyHead(note, 9))).toEqual(bodies.map((body) => body.slice(0, 9)));
     index.setMode('memory');
+    expect(index.all.map((note) => note.body)).toEqual(bodies);
     index.setMode('speed');
     index.update(record('Код.md', '# Код\n\nНовый ТЕКСТ Project', { updatedAt: NOW }));
     const again = new SearchIndex('memory');
