@@ -2,7 +2,7 @@
  * The posting lists of a bulk load: each list made at its exact size from the
  * notes' own term lists, then filled in slot order, all at once or in steps.
  */
-import { PostingList } from './postings';
+import { COUNT_CAP, PostingList, bodyEntry } from './postings';
 
 /** What a bulk load knows of one note: its sorted term numbers and the count of each body term. */
 export interface BulkNote {
@@ -63,7 +63,7 @@ export class BulkPostings {
       while (this.next < this.capacity) {
         const id = this.next++;
         if (titleSizes[id] > 0) this.title[id] = new PostingList(false, this.array(room(titleSizes[id])));
-        if (bodySizes[id] > 0) this.body[id] = new PostingList(true, this.array(room(bodySizes[id]) * 2));
+        if (bodySizes[id] > 0) this.body[id] = new PostingList(true, this.array(room(bodySizes[id])));
         if ((this.next & 1023) === 0 && late()) return false;
       }
       this.phase = FILL;
@@ -82,9 +82,9 @@ export class BulkPostings {
         const terms = slot.bodyTerms;
         for (let i = 0; i < terms.length; i++) {
           const list = body[terms[i]]!;
-          list.data[list.length * 2] = slotNo;
-          list.data[list.length * 2 + 1] = counts === null ? 1 : counts[i];
-          list.length++;
+          const count = counts === null ? 1 : counts[i];
+          list.data[list.length++] = bodyEntry(slotNo, count);
+          if (count >= COUNT_CAP) (list.big ??= new Map()).set(slotNo, count);
         }
         slot.bulkCounts = null;
       }
@@ -104,7 +104,7 @@ export class BulkPostings {
       const title = this.titleSizes[id];
       const body = this.bodySizes[id];
       if (title > 0 && room(title) <= OWN_ARRAY) shared += room(title);
-      if (body > 0 && room(body) * 2 <= OWN_ARRAY) shared += room(body) * 2;
+      if (body > 0 && room(body) <= OWN_ARRAY) shared += room(body);
     }
     this.block = new Int32Array(shared);
     this.title.length = this.capacity;

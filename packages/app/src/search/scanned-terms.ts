@@ -5,6 +5,7 @@
  * start) until a note changes, and a scan can start while the search box
  * still waits for the typing to stop.
  */
+import { COUNT_CAP, bodyEntry } from './postings';
 import type { Slot } from './slot';
 import { hasSorted, type Postings, type TermSource } from './term-source';
 import { lowerBound } from './terms';
@@ -24,12 +25,13 @@ export class ScannedTerms implements TermSource {
       this.titles.push(entry.title.length > 0 ? { data: Int32Array.from(entry.title), length: entry.title.length } : null);
       if (entry.slots.length === 0) this.bodies.push(null);
       else {
-        const data = new Int32Array(entry.slots.length * 2);
+        const data = new Int32Array(entry.slots.length);
+        let big: Map<number, number> | null = null;
         for (let i = 0; i < entry.slots.length; i++) {
-          data[i * 2] = entry.slots[i];
-          data[i * 2 + 1] = entry.counts[i];
+          data[i] = bodyEntry(entry.slots[i], entry.counts[i]);
+          if (entry.counts[i] >= COUNT_CAP) (big ??= new Map()).set(entry.slots[i], entry.counts[i]);
         }
-        this.bodies.push({ data, length: entry.slots.length });
+        this.bodies.push({ data, length: entry.slots.length, big });
       }
     }
   }
@@ -56,7 +58,7 @@ export class ScannedTerms implements TermSource {
   noteHas(slot: number, id: number): boolean {
     const title = this.titles[id];
     const body = this.bodies[id];
-    return (title != null && hasSorted(title.data, slot, title.length)) || (body != null && hasSorted(body.data, slot, body.length, 2));
+    return (title != null && hasSorted(title.data, slot, title.length)) || (body != null && hasSorted(body.data, slot, body.length, true));
   }
 }
 

@@ -10,6 +10,7 @@ import { buildFragments } from './fragments';
 import { normalizeSearchText } from './normalize';
 import type { SearchQuery } from './query';
 import { RankedSet, TopK, hasFilters, kthLargest, makeHit, prepareFilters, round2, type PreparedFilters } from './ranking';
+import { cappedCount, slotOf } from './postings';
 import type { Slot } from './slot';
 import type { TermSource } from './term-source';
 import type { SearchHit } from './types';
@@ -144,12 +145,12 @@ export class SearchRunner {
         const body = source.bodyOf(id);
         if (body) {
           const data = body.data;
-          const end = body.length * 2;
-          for (let i = 0; i < end; i += 2) {
-            const slot = data[i];
+          for (let i = 0; i < body.length; i++) {
+            const slot = slotOf(data[i]);
             if (matchedTerms[slot] !== t || slots[slot] === null) continue;
             if (inTitle[slot] === 0 && weight[slot] === 0) list[touched.count++] = slot;
-            weight[slot] += data[i + 1] * share;
+            // The capped count: a weight counts up to 10 in the score, which half the cap passes already.
+            weight[slot] += cappedCount(data[i]) * share;
           }
         }
       };
@@ -339,7 +340,7 @@ function phraseSlots(source: TermSource, phrase: string, slotCount: number): Uin
       const title = source.titleOf(id);
       if (title) for (let i = 0; i < title.length; i++) these[title.data[i]] = 1;
       const body = source.bodyOf(id);
-      if (body) for (let i = 0; i < body.length * 2; i += 2) these[body.data[i]] = 1;
+      if (body) for (let i = 0; i < body.length; i++) these[slotOf(body.data[i])] = 1;
     }
     if (mask === null) mask = these;
     else for (let i = 0; i < slotCount; i++) mask[i] &= these[i];

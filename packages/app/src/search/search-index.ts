@@ -14,7 +14,8 @@ import { BulkPostings } from './bulk-postings';
 import { TermTable } from './terms';
 import { PREFIX_LIMIT, SearchRunner, termWordsOf, type SearchScope } from './search-core';
 import type { Slot } from './slot';
-import { hasSorted, type Postings, type TermSource } from './term-source';
+import { MAX_SLOTS, slotOf } from './postings';
+import { countAt, hasSorted, type Postings, type TermSource } from './term-source';
 import { ScanCache } from './scanned-terms';
 import { prepareScanTables, scanPrefixes } from './text-scan';
 import type { IndexInput, IndexedNote, SearchHit, SearchMode, SearchSnapshot, TagCount, TermCandidates } from './types';
@@ -109,6 +110,8 @@ export class SearchIndex {
 
   /** Adds (or replaces) a note; `input` is its plain text and links when the caller found them already. */
   add(record: NoteRecord, input?: IndexInput): void {
+    // Each change takes a new slot: before their numbers outgrow a posting's, the notes are numbered anew.
+    if (this.slots.length >= MAX_SLOTS - 1) this.rebuild(this.all);
     this.terms_.beginChange();
     this.addRecord(record, input);
   }
@@ -513,9 +516,10 @@ export class SearchIndex {
       }
       const body = this.terms_.body[id];
       if (body) {
-        const data = body.data;
-        const end = body.length * 2;
-        for (let i = 0; i < end; i += 2) if (slots[data[i]] !== null) visit(data[i], false, data[i + 1] * weight);
+        for (let i = 0; i < body.length; i++) {
+          const slot = slotOf(body.data[i]);
+          if (slots[slot] !== null) visit(slot, false, countAt(body, i) * weight);
+        }
       }
     };
     const exact = this.terms_.idOf(term);

@@ -5,11 +5,21 @@
  * notes' texts answers it for the terms a query names.
  */
 
-/** A posting list as a search walks it: slots in ascending order (body lists: slot, count pairs). */
+import { COUNT_CAP, cappedCount, slotOf } from './postings';
+
+/** A posting list as a search walks it: slots in ascending order (body lists: entries of `bodyEntry`). */
 export interface Postings {
   readonly data: Int32Array;
-  /** Entries; a body list holds twice as many numbers. */
+  /** Entries. */
   readonly length: number;
+  /** In a body list: the whole counts that reached the cap of an entry, by slot. */
+  readonly big?: ReadonlyMap<number, number> | null;
+}
+
+/** The whole count of a body list's entry at a position. */
+export function countAt(list: Postings, at: number): number {
+  const count = cappedCount(list.data[at]);
+  return count === COUNT_CAP && list.big != null ? (list.big.get(slotOf(list.data[at])) ?? count) : count;
 }
 
 export interface TermSource {
@@ -22,13 +32,13 @@ export interface TermSource {
   noteHas(slot: number, id: number): boolean;
 }
 
-/** Whether a sorted list of numbers holds the value. */
-export function hasSorted(list: ArrayLike<number>, value: number, length = list.length, stride = 1): boolean {
+/** Whether a sorted list of numbers (of body entries: their slots) holds the value. */
+export function hasSorted(list: ArrayLike<number>, value: number, length = list.length, entries = false): boolean {
   let lo = 0;
   let hi = length - 1;
   while (lo <= hi) {
     const mid = (lo + hi) >> 1;
-    const at = list[mid * stride];
+    const at = entries ? slotOf(list[mid]) : list[mid];
     if (at === value) return true;
     if (at < value) lo = mid + 1;
     else hi = mid - 1;

@@ -34,4 +34,28 @@ describe('terms of a note', () => {
     expect(index.candidatesForTerm('кот').body.get('id:a.md')).toBe(4.5);
     expect(index.search(parseQuery('кот'))[0].score).toBe(2.9);
   });
+
+  it('keeps counts past what a posting holds itself, however the postings were made, and after removals', () => {
+    const notes = [
+      record('many.md', `${'кот '.repeat(300)}котёнок`, { title: 'x' }),
+      record('cap.md', 'кот '.repeat(255), { title: 'y' }),
+      record('few.md', 'кот кот', { title: 'z' }),
+    ];
+    const added = new SearchIndex();
+    for (const note of notes) added.add(note);
+    const loaded = new SearchIndex();
+    loaded.rebuild(notes);
+    for (const index of [added, loaded]) {
+      expect(Object.fromEntries(index.candidatesForTerm('кот').body)).toEqual({ 'id:many.md': 300.5, 'id:cap.md': 255, 'id:few.md': 2 });
+      expect(index.search(parseQuery('кот')).map((hit) => [hit.note.id, hit.score])).toEqual([
+        ['id:many.md', 4],
+        ['id:cap.md', 4],
+        ['id:few.md', 2.4],
+      ]);
+    }
+    // Notes saved again and again leave dead entries that compaction drops, counts kept whole.
+    for (let n = 0; n < 12; n++) added.update(record('few.md', `кот ${'кот '.repeat(n)}`, { title: 'z' }));
+    added.update(record('many.md', `${'кот '.repeat(400)}`, { title: 'x' }));
+    expect(Object.fromEntries(added.candidatesForTerm('кот').body)).toEqual({ 'id:cap.md': 255, 'id:few.md': 12, 'id:many.md': 400 });
+  });
 });
