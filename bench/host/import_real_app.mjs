@@ -1,17 +1,18 @@
 // Import into the real app's vault through its import runs (conversion in the page, the files
 // written over the bridge in batches, each file by the host's atomic write; the requests the import
-// sends are counted per file): an Evernote file of 1,000 notes carrying
-// 2,000 generated images, and a folder vault of 10,000 notes. Measured against the floor of writing
-// the same output files durably on the same disk in the same run (a temporary file written and
-// flushed, renamed over the target, the folder flushed; and the host's own atomic write of each file,
-// one request each, from the page), and the web process's peak memory growth against the input's
-// size. The memory judged is the web process's own (its anonymous pages: the page's script heap,
-// the bytes it holds and the engine's allocations); the pages of the libraries it maps are left out,
-// since their proportional share moves by tens of megabytes whenever another process mapping the
-// same libraries starts or ends. Both figures are printed, with the growth once the input is made,
-// after the preview, at the peak and after the run. Prints figures and ratios; exits non-zero only
-// when it could not measure (an import past its time limit is cancelled and named so). Run under
-// Xvfb and a D-Bus session:
+// sends are counted per file): an Evernote file of 1,000 notes carrying 2,000 generated images
+// (written to the disk and picked in the page through a file input, as the import screen's picker
+// hands a file over), and a folder vault of 10,000 notes (built in the page). Measured against the
+// floor of writing the same output files durably on the same disk in the same run (a temporary file
+// written and flushed, renamed over the target, the folder flushed; and the host's own atomic write
+// of each file, one request each, from the page), and the web process's peak memory growth against
+// the input's size. The memory judged is the web process's own (its anonymous pages: the page's
+// script heap, the bytes it holds and the engine's allocations); the pages of the libraries it maps
+// are left out, since their proportional share moves by tens of megabytes whenever another process
+// mapping the same libraries starts or ends. Both figures are printed, with the growth once the
+// input is there, after the preview, at the peak and after the run. Prints figures and ratios;
+// exits non-zero only when it could not measure (an import past its time limit is cancelled and
+// named so). Run under Xvfb and a D-Bus session:
 //
 //   xvfb-run -a dbus-run-session -- node bench/host/import_real_app.mjs [BUILD_DIR]
 //
@@ -94,70 +95,70 @@ async function settledMemoryKiB(marker) {
   return last;
 }
 
-/** Builds the input in the page, converts it and writes it through the import runs; answers the figures. */
-function importInPage(kind, target) {
-  return async (source, into) => {
+/** The file input the bench picks the export file with, as a user picks it in the import screen. */
+const PICKED_INPUT_ID = 'import-bench-picked';
+
+/**
+ * The Evernote export of 1,000 notes, each with two images of 6 KiB of random bytes (the same seed
+ * every run), written to `path` piece by piece.
+ */
+function writeExportFile(path) {
+  let seed = 7;
+  const random = () => ((seed = (Math.imul(seed, 1103515245) + 12345) >>> 0) / 4294967296);
+  const fd = openSync(path, 'w');
+  const image = Buffer.alloc(6 * 1024);
+  const put = (text) => writeSync(fd, text);
+  put('<?xml version="1.0" encoding="UTF-8"?>\n<en-export application="Evernote">\n');
+  for (let note = 0; note < 1000; note++) {
+    const paragraphs = Array.from({ length: 6 }, (_, i) => `<div>Абзац ${i} заметки ${note}: <b>важное</b> и <i>прочее</i></div>`).join('');
+    put(
+      `<note><title>Заметка ${note}</title><created>20240301T101500Z</created><tag>импорт</tag>` +
+        `<content><![CDATA[<en-note>${paragraphs}<ul><li>пункт</li><li>ещё</li></ul></en-note>]]></content>`,
+    );
+    for (let k = 0; k < 2; k++) {
+      for (let i = 0; i < image.length; i++) image[i] = (random() * 256) | 0;
+      put(`<resource><data encoding="base64">${image.toString('base64')}</data><mime>image/png</mime>`);
+      put(`<resource-attributes><file-name>scan-${note}-${k}.png</file-name></resource-attributes></resource>`);
+    }
+    put('</note>\n');
+  }
+  put('</en-export>\n');
+  closeSync(fd);
+}
+
+/**
+ * Picks the file in the page as the import screen's file input does (WebDriver sets the input's
+ * files): the page gets a file it reads from the disk, as from the picker.
+ */
+async function pickExportFile(app, path) {
+  writeExportFile(path);
+  await app.run((id) => {
+    document.getElementById(id)?.remove();
+    const input = document.createElement('input');
+    input.type = 'file';
+    input.id = id;
+    input.style.display = 'none';
+    document.body.append(input);
+  }, PICKED_INPUT_ID);
+  const found = await app.driver.request('POST', app.session.path('/element'), { using: 'css selector', value: `#${PICKED_INPUT_ID}` });
+  await app.driver.request('POST', app.session.path(`/element/${Object.values(found)[0]}/value`), { text: path });
+}
+
+/**
+ * Converts the input in the page (the picked export file, or the folder's files built there) and
+ * writes it through the import runs; answers the figures.
+ */
+function importInPage() {
+  return async (source, into, PICKED_INPUT_ID) => {
     const controller = window.__pernokaDebug.controller;
     const runner = controller.importRunner();
     const encoder = new TextEncoder();
     const files = new Map();
-    let seed = 7;
-    const random = () => ((seed = (Math.imul(seed, 1103515245) + 12345) >>> 0) / 4294967296);
     if (source === 'evernote') {
-      // Built straight into bytes, as a chosen file arrives: no text of the whole file is ever made,
-      // and the images go into it as base64 without a string of their own. Two passes of the same
-      // pieces, the first only counting their bytes, so that the file is one buffer of its final
-      // size and its making leaves no grown copies or strings behind in the peak.
-      const image = new Uint8Array(6 * 1024);
-      const scratch = new Uint8Array(64 * 1024);
-      const alphabet = encoder.encode('ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/');
-      const build = (put, putBase64) => {
-        seed = 7;
-        put('<?xml version="1.0" encoding="UTF-8"?>\n<en-export application="Evernote">\n');
-        for (let note = 0; note < 1000; note++) {
-          const paragraphs = Array.from({ length: 6 }, (_, i) => `<div>Абзац ${i} заметки ${note}: <b>важное</b> и <i>прочее</i></div>`).join('');
-          put(
-            `<note><title>Заметка ${note}</title><created>20240301T101500Z</created><tag>импорт</tag>` +
-              `<content><![CDATA[<en-note>${paragraphs}<ul><li>пункт</li><li>ещё</li></ul></en-note>]]></content>`,
-          );
-          for (let k = 0; k < 2; k++) {
-            for (let i = 0; i < image.length; i++) image[i] = (random() * 256) | 0;
-            put('<resource><data encoding="base64">');
-            putBase64(image);
-            put(`</data><mime>image/png</mime><resource-attributes><file-name>scan-${note}-${k}.png</file-name></resource-attributes></resource>`);
-          }
-          put('</note>\n');
-        }
-        put('</en-export>\n');
-      };
-      let size = 0;
-      build(
-        (text) => {
-          size += encoder.encodeInto(text, scratch).written;
-        },
-        (bytes) => {
-          size += Math.ceil(bytes.length / 3) * 4;
-        },
-      );
-      const out = new Uint8Array(size);
-      let length = 0;
-      build(
-        (text) => {
-          length += encoder.encodeInto(text, out.subarray(length)).written;
-        },
-        (bytes) => {
-          for (let i = 0; i < bytes.length; i += 3) {
-            const b0 = bytes[i];
-            const b1 = i + 1 < bytes.length ? bytes[i + 1] : 0;
-            const b2 = i + 2 < bytes.length ? bytes[i + 2] : 0;
-            out[length++] = alphabet[b0 >> 2];
-            out[length++] = alphabet[((b0 & 3) << 4) | (b1 >> 4)];
-            out[length++] = i + 1 < bytes.length ? alphabet[((b1 & 15) << 2) | (b2 >> 6)] : 61;
-            out[length++] = i + 2 < bytes.length ? alphabet[b2 & 63] : 61;
-          }
-        },
-      );
-      files.set('export.enex', out);
+      // The export file as the import screen's file picker hands it over: the page holds the file, not its bytes.
+      const picked = document.getElementById(PICKED_INPUT_ID)?.files?.[0];
+      if (picked === undefined) throw new Error('no export file was picked');
+      files.set(picked.name, picked);
     } else {
       for (let i = 0; i < 10000; i++) {
         const front = i % 5 === 0 ? `---\ntags: [t${i % 7}]\n---\n\n` : '';
@@ -186,12 +187,20 @@ function importInPage(kind, target) {
       return answer;
     };
     let inputBytes = 0;
-    for (const bytes of files.values()) inputBytes += bytes.length;
+    for (const file of files.values()) inputBytes += file instanceof Uint8Array ? file.length : file.size;
     // The moments the bench reads the memory at, on the clock the bench samples by.
     const clock = () => performance.timeOrigin + performance.now();
-    window.__importMarks = { made: clock(), previewed: 0, ended: 0 };
+    window.__importMarks = { made: clock(), previewed: 0, ended: 0, progress: [], persisted: [] };
+    // The course of the run for IMPORT_BENCH_COURSE: files written by time, and the store's snapshot writes.
+    const store = controller.vaultRef;
+    const persist = store.persist;
+    store.persist = function (...args) {
+      const began = clock();
+      return persist.apply(this, args).finally(() => window.__importMarks.persisted.push([began, clock()]));
+    };
+    runner.subscribe(() => window.__importMarks.progress.push([clock(), runner.current()?.done ?? 0]));
     const t0 = performance.now();
-    const bundle = runner.preview(source, files);
+    const bundle = await runner.preview(source, files);
     files.clear();
     const t1 = performance.now();
     window.__importMarks.previewed = clock();
@@ -301,6 +310,21 @@ function memoryFigures(before, readings, marks, inputBytes) {
   };
 }
 
+/** The growth every half second with the files written by then and the snapshot writes, as lines. */
+function courseOf(before, readings, marks) {
+  const lines = [];
+  let next = 0;
+  for (const reading of readings) {
+    if (reading.at < next) continue;
+    next = reading.at + 500;
+    const done = marks.progress.filter(([at]) => at <= reading.at).pop()?.[1] ?? 0;
+    const persisting = marks.persisted.some(([from, to]) => from <= reading.at && reading.at <= to) ? ' snapshot' : '';
+    const phase = reading.at <= marks.previewed ? 'preview' : reading.at <= marks.ended ? `${done} written` : 'after';
+    lines.push(`  ${((reading.at - marks.made) / 1000).toFixed(1)} s: ${((reading.anon - before.anon) / 1024).toFixed(1)} MiB, ${phase}${persisting}`);
+  }
+  return lines.join('\n');
+}
+
 const goals = [];
 /** IMPORT_BENCH_SOURCES=evernote (or folder, or both joined by a comma) measures those imports only. */
 const only = process.env.IMPORT_BENCH_SOURCES ? process.env.IMPORT_BENCH_SOURCES.split(',') : null;
@@ -328,7 +352,8 @@ await reporting(async () => {
       let figures;
       let marks;
       try {
-        const started = await app.runAsync(importInPage(source, target), source, target);
+        if (source === 'evernote') await pickExportFile(app, join(home.dir, 'export.enex'));
+        const started = await app.runAsync(importInPage(), source, target, PICKED_INPUT_ID);
         if (started.error) throw new Error(started.error);
         figures = await importFigures(app, label);
         marks = await app.run(() => window.__importMarks);
@@ -338,6 +363,7 @@ await reporting(async () => {
       }
       read();
       const memory = memoryFigures(before, readings, marks, figures.inputBytes);
+      if (process.env.IMPORT_BENCH_COURSE) console.log(courseOf(before, readings, marks));
       const written = filesBelow(join(vault, target));
       const floorMs = floorWrites(join(home.dir, `floor-${source}`), written);
       // In parts, so that no single script call of the driver runs for minutes.

@@ -470,7 +470,7 @@ const PIECES_CHANGED_TEXT = 'импортируемые файлы измени�
  * next one is converted while the host writes it (so at most two steps are held).
  */
 async function writePieces(
-  pieces: Iterable<ImportPiece>,
+  pieces: Iterable<ImportPiece> | AsyncIterable<ImportPiece>,
   planned: readonly PlannedNote[],
   assets: AssetPlanner,
   rewrite: (note: PlannedNote) => void,
@@ -490,7 +490,7 @@ async function writePieces(
     // The step's batch goes out before the script thread turns to converting the next one.
     await steps.writes.sendWhenQueued(ready.filter((file) => file.sent).length);
   };
-  for (const piece of pieces) {
+  for await (const piece of pieces) {
     if (aborted()) break;
     for (const asset of piece.assets) {
       files.push(fileOf.asset(asset, await assets.plan(asset, true)));

@@ -6,6 +6,8 @@ export type ChosenFiles = Map<string, Uint8Array>;
 
 /** Zip archives, and TextBundle packages zipped as ".textpack". */
 const ARCHIVE_NAME = /\.(?:zip|textpack)$/i;
+/** Whether the chosen file is an archive the import unpacks. */
+export const isArchiveName = (path: string): boolean => ARCHIVE_NAME.test(path);
 const TEXTPACK_NAME = /\.textpack$/i;
 /** Archives inside archives (large exports come split into parts) are unpacked this deep. */
 const MAX_NESTING = 4;

@@ -28,7 +28,7 @@ export interface ImportBundle {
    * Asked with `countOnly`, the pieces need be right in their paths and warnings alone: their texts
    * may be short of the note's and their bytes may change with the next piece.
    */
-  pieces?: (countOnly?: boolean) => Iterable<ImportPiece>;
+  pieces?: (countOnly?: boolean) => Iterable<ImportPiece> | AsyncIterable<ImportPiece>;
 }
 
 /** One note of a converter that goes note by note, with the attachments no earlier note brought. */
@@ -59,13 +59,24 @@ const NO_BYTES = new Uint8Array(0);
  */
 export function piecewiseBundle(pieces: (countOnly?: boolean) => Iterable<ImportPiece>): ImportBundle {
   const bundle = emptyImportBundle();
-  for (const piece of pieces(true)) {
-    for (const asset of piece.assets) bundle.assets.push({ relativePath: asset.relativePath, data: NO_BYTES });
-    if (piece.note !== null) bundle.notes.push({ relativePath: piece.note.relativePath, body: '' });
-    bundle.warnings.push(...piece.warnings);
-  }
+  for (const piece of pieces(true)) countPiece(bundle, piece);
   bundle.pieces = pieces;
   return bundle;
+}
+
+/** `piecewiseBundle` of pieces that come asynchronously (read from a file as they are asked for). */
+export async function piecewiseBundleAsync(pieces: (countOnly?: boolean) => AsyncIterable<ImportPiece>): Promise<ImportBundle> {
+  const bundle = emptyImportBundle();
+  for await (const piece of pieces(true)) countPiece(bundle, piece);
+  bundle.pieces = pieces;
+  return bundle;
+}
+
+/** The piece's names and warnings in the bundle, without its texts and bytes. */
+function countPiece(bundle: ImportBundle, piece: ImportPiece): void {
+  for (const asset of piece.assets) bundle.assets.push({ relativePath: asset.relativePath, data: NO_BYTES });
+  if (piece.note !== null) bundle.notes.push({ relativePath: piece.note.relativePath, body: '' });
+  bundle.warnings.push(...piece.warnings);
 }
 
 /** Where the notes come from: the keys of the import screen's source list. */

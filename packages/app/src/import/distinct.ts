@@ -7,14 +7,22 @@
  * anyway): an import that goes note by note then holds no attachment beyond the ones it writes. Bytes
  * made again to be compared are kept for a while, up to a budget, since a file met once is often met
  * many times.
+ *
+ * An import that reads its input from a file in slices keeps neither: it hands in a digest function
+ * (a cryptographic hash), and each entry keeps its digest alone, compared with the digest of bytes
+ * that meet it under the same short hash.
  */
 import { bytesEqual, shortContentHash } from '../vault';
 
 interface Entry {
   data: Uint8Array | null;
   load: (() => Uint8Array) | null;
+  digest: string | null;
   path: string;
 }
+
+/** A content's identity by a cryptographic hash, in place of its bytes. */
+export type ContentDigest = (data: Uint8Array) => string;
 
 /** Bytes made again and kept for the next comparison, at most. */
 const LOADED_BUDGET = 8 * 1024 * 1024;
@@ -23,6 +31,9 @@ export class DistinctContents {
   private readonly byHash = new Map<string, Entry[]>();
   private readonly loaded = new Map<Entry, Uint8Array>();
   private loadedBytes = 0;
+
+  /** With `digest`, entries keep the digest of their bytes and nothing else. */
+  constructor(private readonly digest: ContentDigest | null = null) {}
 
   private keyOf(data: Uint8Array, hash: string): string {
     return `${data.length}:${hash}`;
@@ -52,7 +63,13 @@ export class DistinctContents {
 
   /** The path an earlier attachment with exactly these bytes was given, or null. */
   pathOf(data: Uint8Array, hash: string = shortContentHash(data)): string | null {
-    for (const entry of this.byHash.get(this.keyOf(data, hash)) ?? []) if (bytesEqual(this.bytesOf(entry), data)) return entry.path;
+    let digest: string | null = null;
+    for (const entry of this.byHash.get(this.keyOf(data, hash)) ?? []) {
+      if (entry.digest !== null) {
+        digest ??= this.digest!(data);
+        if (entry.digest === digest) return entry.path;
+      } else if (bytesEqual(this.bytesOf(entry), data)) return entry.path;
+    }
     return null;
   }
 
@@ -62,7 +79,8 @@ export class DistinctContents {
    */
   add(data: Uint8Array, path: string, hash: string = shortContentHash(data), load: (() => Uint8Array) | null = null): void {
     const key = this.keyOf(data, hash);
-    const entry: Entry = { data: load === null ? data : null, load, path };
+    const entry: Entry =
+      this.digest !== null ? { data: null, load: null, digest: this.digest(data), path } : { data: load === null ? data : null, load, digest: null, path };
     const list = this.byHash.get(key);
     if (list === undefined) this.byHash.set(key, [entry]);
     else list.push(entry);

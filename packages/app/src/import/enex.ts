@@ -10,7 +10,8 @@ import { isoDate, markdownLinkTarget } from '../model';
 import { attachmentKindFolder, pathKey } from '../notes';
 import { fromBase64, shortContentHash } from '../vault';
 import { collectPieces, decodeImportText, type ImportBundle, type ImportPiece } from './bundle';
-import { DistinctContents } from './distinct';
+import { DistinctContents, type ContentDigest } from './distinct';
+import { sha256Digest, streamedNoteElements, type ChosenBlob } from './enex-stream';
 import { cutNote, indexIn, type CutBytes, type Scratch } from './enex-bytes';
 import { enmlToMarkdown } from './enml';
 import { bareElementTexts, decodeXmlEntities, enexElementText, findElement } from './xml-text';
@@ -68,10 +69,15 @@ function* noteElements(input: Uint8Array | string): Generator<NoteElement> {
     if (close < 0) return;
     const end = close + NOTE_CLOSE.length;
     from = end;
-    const again = () => decodeImportText(input.subarray(start, end));
-    const cut = cutNote(input, start, end);
-    yield cut === null ? { text: again(), again, cuts: null } : { text: cut.text, again, cuts: cut.cuts };
+    yield elementOf(input.subarray(start, end));
   }
+}
+
+/** The note element of these bytes, its resources' base64 cut out where it can be. */
+function elementOf(bytes: Uint8Array): NoteElement {
+  const again = () => decodeImportText(bytes);
+  const cut = cutNote(bytes, 0, bytes.length);
+  return cut === null ? { text: again(), again, cuts: null } : { text: cut.text, again, cuts: cut.cuts };
 }
 
 /**
@@ -117,8 +123,8 @@ export interface EnexImport {
   paths: Set<string>;
 }
 
-export function newEnexImport(): EnexImport {
-  return { contents: new DistinctContents(), paths: new Set() };
+export function newEnexImport(digest: ContentDigest | null = null): EnexImport {
+  return { contents: new DistinctContents(digest), paths: new Set() };
 }
 
 export const ENCRYPTED_WARNING = 'зашифрованный фрагмент Evernote не расшифрован, он оставлен в заметке как есть';
@@ -226,7 +232,34 @@ export function* enexFilesPieces(
       notes++;
       yield piece;
     }
-    if (notes === 0) yield { note: null, assets: [], warnings: [files.length === 1 ? NO_ENEX_NOTES_TEXT : `${path}: ${NO_ENEX_NOTES_TEXT}`] };
+    if (notes === 0) yield noNotesPiece(files.length, path);
+  }
+}
+
+/** A file without notes says so, under its own name when there are several files. */
+function noNotesPiece(files: number, path: string): ImportPiece {
+  return { note: null, assets: [], warnings: [files === 1 ? NO_ENEX_NOTES_TEXT : `${path}: ${NO_ENEX_NOTES_TEXT}`] };
+}
+
+/**
+ * The notes of export files chosen as files, one at a time, each file read in slices as the notes
+ * are asked for: neither the files nor the attachments met before are held (they are told apart by
+ * their digests). The same pieces `enexFilesPieces` gives for the files' bytes.
+ */
+export async function* enexChosenPieces(
+  files: readonly [string, ChosenBlob][],
+  now: () => number = Date.now,
+  countOnly = false,
+): AsyncGenerator<ImportPiece> {
+  const shared = newEnexImport(await sha256Digest());
+  const counting = countOnly ? { buffer: new Uint8Array(0) } : null;
+  for (const [path, file] of files) {
+    let notes = 0;
+    for await (const bytes of streamedNoteElements(file, path)) {
+      notes++;
+      yield convertNote(elementOf(bytes), now, shared, counting);
+    }
+    if (notes === 0) yield noNotesPiece(files.length, path);
   }
 }
 

@@ -6,9 +6,8 @@
 import type { NoteStore } from '../notes';
 import type { ImportResult } from './apply';
 import { applyImport } from './apply';
-import type { ChosenFiles } from './archives';
 import type { ImportBundle, ImportSource } from './bundle';
-import { convertImportSource } from './sources';
+import { convertPickedFiles, type PickedFiles } from './sources';
 
 /** What a run needs of the application. */
 export interface ImportRunContext {
@@ -37,8 +36,11 @@ export interface ImportRunState {
 
 /** The state and the operations of the import screen's runs (the controller's import slice). */
 export interface ImportRunner {
-  /** The chosen files converted for the source, nothing written yet. */
-  preview(source: ImportSource, files: ChosenFiles): ImportBundle;
+  /**
+   * The chosen files converted for the source, nothing written yet. A bundle of files read as it is
+   * written (an Evernote export) keeps hold of those files until its run ends.
+   */
+  preview(source: ImportSource, files: PickedFiles): Promise<ImportBundle>;
   /** Starts writing the bundle below the target folder; null when no vault is open or a run goes on. */
   start(bundle: ImportBundle, target: string): number | null;
   /** Asks the running import to stop before its next file. */
@@ -90,7 +92,7 @@ export function createImportRunner(context: ImportRunContext): ImportRunner {
   const running = () => state !== null && state.result === null && state.failure === null;
 
   return {
-    preview: (source, files) => convertImportSource(source, files),
+    preview: (source, files) => convertPickedFiles(source, files),
     start(bundle, target) {
       const store = context.store();
       if (store === null || running()) return null;

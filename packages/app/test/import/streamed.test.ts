@@ -1,9 +1,9 @@
 import { describe, expect, it } from 'vitest';
-import { applyImport, convertImportSource, importEnex, importEnexFiles, type ImportBundle } from '../../src/import';
-import { collectPieces } from '../../src/import/bundle';
+import { applyImport, convertImportSource, convertPickedFiles, importEnex, importEnexFiles, type ImportBundle } from '../../src/import';
+import { collectPieces, type ImportPiece } from '../../src/import/bundle';
 import { MemoryVaultStorage, shortContentHash, toBase64 } from '../../src/vault';
 import { noteFiles, openVault, reopen } from '../notes/helpers';
-import { chosen, fixtureBytes, utf8 } from './fixtures';
+import { chosen, fixtureBytes, pickedAsFiles, utf8 } from './fixtures';
 
 interface Resource {
   bytes: Uint8Array;
@@ -62,10 +62,17 @@ async function busyVault() {
   return vault;
 }
 
+/** Every piece, as `collectPieces` holds them, of pieces that may come asynchronously. */
+async function collected(pieces: Iterable<ImportPiece> | AsyncIterable<ImportPiece>): Promise<ImportBundle> {
+  const list: ImportPiece[] = [];
+  for await (const piece of pieces) list.push(piece);
+  return collectPieces(list);
+}
+
 const FILES = { 'shapes.enex': fixtureBytes('shapes.enex'), 'sample.enex': fixtureBytes('sample.enex'), 'many.enex': manyNotes() };
 
 describe('Evernote files converted again while they are written', () => {
-  it('give the notes, attachments and warnings the held conversion gives, and the preview counts them', () => {
+  it('give the notes, attachments and warnings the held conversion gives, and the preview counts them', async () => {
     const files = chosen(FILES);
     const held = importEnexFiles([...files]);
     const streamed = convertImportSource('evernote', files);
@@ -75,8 +82,8 @@ describe('Evernote files converted again while they are written', () => {
     expect(streamed.warnings).toEqual(held.warnings);
     // Nothing of the texts or bytes is held until the import asks for it, and asked twice it gives the same.
     expect(streamed.notes.every((note) => note.body === '') && streamed.assets.every((asset) => asset.data.length === 0)).toBe(true);
-    expect(collectPieces(streamed.pieces!())).toEqual({ ...held, folders: 0 });
-    expect(collectPieces(streamed.pieces!())).toEqual(collectPieces(streamed.pieces!()));
+    expect(await collected(streamed.pieces!())).toEqual({ ...held, folders: 0 });
+    expect(await collected(streamed.pieces!())).toEqual(await collected(streamed.pieces!()));
     // The image shared by thirty notes and the fixtures' shared photo are stored once each.
     expect(held.assets.filter((asset) => asset.relativePath.includes(shortContentHash(SHARED)))).toHaveLength(1);
   });
@@ -84,14 +91,17 @@ describe('Evernote files converted again while they are written', () => {
   it('write the vault the held bundle writes: names, links, attachments stored once across steps, skips', async () => {
     const written: { result: Awaited<ReturnType<typeof applyImport>>; files: Record<string, Uint8Array> }[] = [];
     const progress: number[][] = [];
-    for (const bundle of [importEnexFiles([...chosen(FILES)]), convertImportSource('evernote', chosen(FILES))] as ImportBundle[]) {
+    const picked = await convertPickedFiles('evernote', pickedAsFiles(chosen(FILES)));
+    for (const bundle of [importEnexFiles([...chosen(FILES)]), convertImportSource('evernote', chosen(FILES)), picked] as ImportBundle[]) {
       const { store, storage } = await busyVault();
       const seen: number[] = [];
       const result = await applyImport(store, bundle, { targetFolder: 'Evernote', onProgress: (done) => seen.push(done) });
       written.push({ result, files: await vaultFiles(storage) });
       progress.push(seen);
     }
-    const [held, streamed] = written;
+    const [held, streamed, read] = written;
+    expect(read).toEqual(held);
+    expect(progress[2]).toEqual(progress[0]);
     expect(streamed.result).toEqual(held.result);
     expect(Object.keys(streamed.files)).toEqual(Object.keys(held.files));
     expect(streamed.files).toEqual(held.files);
@@ -121,13 +131,15 @@ describe('Evernote files converted again while they are written', () => {
       })),
     );
     const written: Record<string, Uint8Array>[] = [];
-    for (const bundle of [importEnex(utf8(enex)), convertImportSource('evernote', chosen({ 'big.enex': enex }))] as ImportBundle[]) {
+    const picked = await convertPickedFiles('evernote', pickedAsFiles(chosen({ 'big.enex': enex })));
+    for (const bundle of [importEnex(utf8(enex)), convertImportSource('evernote', chosen({ 'big.enex': enex })), picked] as ImportBundle[]) {
       const { store, storage } = await busyVault();
       const result = await applyImport(store, bundle, { targetFolder: 'Evernote' });
       expect(result).toMatchObject({ imported: 40, attachments: 41, skipped: 0 });
       written.push(await vaultFiles(storage));
     }
     expect(written[1]).toEqual(written[0]);
+    expect(written[2]).toEqual(written[0]);
     expect(new TextDecoder().decode(written[1]['Evernote/Большая 1.md'])).toContain('см. [[Заметка 3 2]]');
   });
 
@@ -158,7 +170,7 @@ describe('Evernote files converted again while they are written', () => {
     expect(again.notes().map((note) => note.path).sort()).toEqual([...result.paths].sort());
   });
 
-  it('give other bytes with the same short hash a path of their own, each note linking its own', () => {
+  it('give other bytes with the same short hash a path of their own, each note linking its own', async () => {
     const byHash = new Map<string, Uint8Array>();
     let pair: [Uint8Array, Uint8Array] | null = null;
     for (let i = 0; pair === null; i++) {
@@ -167,8 +179,11 @@ describe('Evernote files converted again while they are written', () => {
       if (other === undefined) byHash.set(shortContentHash(bytes), bytes);
       else pair = [other, bytes];
     }
-    const enex = enexOf(pair.map((bytes, i) => ({ title: `n${i}`, text: 'x', resources: [{ bytes }] })));
-    const bundle = collectPieces(convertImportSource('evernote', chosen({ 'a.enex': utf8(enex) })).pieces!());
+    // The pair twice: each is met again, and told apart from the other by its bytes or, read from a file, its digest.
+    const enex = enexOf([...pair, ...pair].map((bytes, i) => ({ title: `n${i}`, text: 'x', resources: [{ bytes }] })));
+    const bundle = await collected(convertImportSource('evernote', chosen({ 'a.enex': utf8(enex) })).pieces!());
+    const picked = await convertPickedFiles('evernote', pickedAsFiles(chosen({ 'a.enex': utf8(enex) })));
+    expect(await collected(picked.pieces!())).toEqual(bundle);
     const name = `2024-03-01_${shortContentHash(pair[0])}`;
     expect(bundle.assets.map((asset) => [asset.relativePath, asset.data])).toEqual([
       [`Images/${name}.png`, pair[0]],
@@ -176,6 +191,8 @@ describe('Evernote files converted again while they are written', () => {
     ]);
     expect(bundle.notes[0].body).toContain(`(Images/${name}.png)`);
     expect(bundle.notes[1].body).toContain(`(<Images/${name} 2.png>)`);
+    expect(bundle.notes[2].body).toContain(`(Images/${name}.png)`);
+    expect(bundle.notes[3].body).toContain(`(<Images/${name} 2.png>)`);
   });
 
   it.each([

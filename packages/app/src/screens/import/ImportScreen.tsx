@@ -12,7 +12,7 @@ import { importSources, type ImportBundle, type ImportRunner, type ImportRunStat
 import { ScreenSection } from '../../shell/placeholders';
 import { ScreenHeader, useEscapeBack } from '../../shell/ScreenHeader';
 import { chooseFolder } from '../onboarding/folder-step';
-import { readChosenFiles, type PickedFile } from './chosen-files';
+import { pickedFiles, type PickedFile } from './chosen-files';
 
 type Step = 0 | 1 | 2 | 3;
 
@@ -71,8 +71,7 @@ export function ImportScreen() {
     if (runner === null || files === null || files.length === 0 || busy) return;
     setBusy(true);
     try {
-      const chosen = await readChosenFiles(Array.from(files as ArrayLike<PickedFile>));
-      setPreview(runner.preview(source, chosen));
+      setPreview(await runner.preview(source, pickedFiles(Array.from(files as ArrayLike<PickedFile>))));
       setStep(2);
     } catch (error) {
       controller.toast({ message: error instanceof Error ? error.message : String(error) });

@@ -1,3 +1,3 @@
 export { ImportScreen } from './ImportScreen';
-export { readChosenFiles } from './chosen-files';
+export { pickedFiles } from './chosen-files';
 export type { PickedFile } from './chosen-files';
