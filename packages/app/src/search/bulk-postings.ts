@@ -3,11 +3,12 @@
  * notes' own term lists, then filled in slot order, all at once or in steps.
  */
 import { COUNT_CAP, PostingList, bodyEntry } from './postings';
+import { eachTermId } from './term-ids';
 
-/** What a bulk load knows of one note: its sorted term numbers and the count of each body term. */
+/** What a bulk load knows of one note: its sorted term numbers (coded) and the count of each body term. */
 export interface BulkNote {
-  titleTerms: Int32Array;
-  bodyTerms: Int32Array;
+  titleTerms: string;
+  bodyTerms: string;
   bulkCounts: Int32Array | null;
 }
 
@@ -50,8 +51,8 @@ export class BulkPostings {
       while (this.next < slots.length) {
         const slot = slots[this.next++];
         if (slot !== null) {
-          for (const id of slot.titleTerms) titleSizes[id]++;
-          for (const id of slot.bodyTerms) bodySizes[id]++;
+          eachTermId(slot.titleTerms, (id) => titleSizes[id]++);
+          eachTermId(slot.bodyTerms, (id) => bodySizes[id]++);
         }
         if ((this.next & 63) === 0 && late()) return false;
       }
@@ -74,18 +75,19 @@ export class BulkPostings {
       const slotNo = this.next++;
       const slot = slots[slotNo];
       if (slot !== null) {
-        for (const id of slot.titleTerms) {
+        eachTermId(slot.titleTerms, (id) => {
           const list = title[id]!;
           list.data[list.length++] = slotNo;
-        }
+        });
         const counts = slot.bulkCounts;
-        const terms = slot.bodyTerms;
-        for (let i = 0; i < terms.length; i++) {
-          const list = body[terms[i]]!;
+        let i = 0;
+        eachTermId(slot.bodyTerms, (id) => {
+          const list = body[id]!;
           const count = counts === null ? 1 : counts[i];
+          i++;
           list.data[list.length++] = bodyEntry(slotNo, count);
           if (count >= COUNT_CAP) (list.big ??= new Map()).set(slotNo, count);
-        }
+        });
         slot.bulkCounts = null;
       }
       if ((this.next & 15) === 0 && late()) return false;

@@ -15,6 +15,7 @@ import { TermTable } from './terms';
 import { PREFIX_LIMIT, SearchRunner, termWordsOf, type SearchScope } from './search-core';
 import type { Slot } from './slot';
 import { MAX_SLOTS, slotOf } from './postings';
+import { NO_TERMS, codeTermIds, eachTermId } from './term-ids';
 import { countAt, hasSorted, type Postings, type TermSource } from './term-source';
 import { ScanCache } from './scanned-terms';
 import { prepareScanTables, scanPrefixes } from './text-scan';
@@ -165,8 +166,8 @@ export class SearchIndex {
 
   /** Marks a dead slot's entries in its own term postings: the work of its terms only. */
   private dropPostings(slot: Slot): void {
-    for (const term of slot.titleTerms) this.terms_.removeTitle(term, this.isLive);
-    for (const term of slot.bodyTerms) this.terms_.removeBody(term, this.isLive);
+    eachTermId(slot.titleTerms, (term) => this.terms_.removeTitle(term, this.isLive));
+    eachTermId(slot.bodyTerms, (term) => this.terms_.removeBody(term, this.isLive));
   }
 
   /**
@@ -246,8 +247,8 @@ export class SearchIndex {
     this.scans = null;
     const slot: Slot = {
       entry,
-      titleTerms: new Int32Array(0),
-      bodyTerms: new Int32Array(0),
+      titleTerms: NO_TERMS,
+      bodyTerms: NO_TERMS,
       bulkCounts: null,
       unindexed: null,
       tags: [],
@@ -294,17 +295,18 @@ export class SearchIndex {
    */
   private makeTerms(slotNo: number, slot: Slot, plain: string, compactNow = false): void {
     const terms = this.terms_;
-    slot.titleTerms = this.counter.titleTerms(terms, slot.entry.meta.title);
+    const titleIds = this.counter.titleTerms(terms, slot.entry.meta.title);
+    slot.titleTerms = codeTermIds(titleIds);
     // A normalised copy made already is read; otherwise the terms are read from the text itself.
     const body = this.counter.bodyTerms(terms, plain, slot.entry.normalizedIfKept(plain));
-    slot.bodyTerms = body.ids;
+    slot.bodyTerms = codeTermIds(body.ids);
     if (compactNow) slot.entry.compact();
     else this.compactSoon(slot.entry);
     if (terms.inBulk) {
       slot.bulkCounts = body.counts;
       return;
     }
-    for (const id of slot.titleTerms) terms.addTitle(id, slotNo);
+    for (const id of titleIds) terms.addTitle(id, slotNo);
     for (let i = 0; i < body.ids.length; i++) terms.addBody(body.ids[i], slotNo, body.counts[i]);
   }
 
@@ -546,8 +548,10 @@ export class SearchIndex {
     titleOf: (id): Postings | null => this.terms_.title[id] ?? null,
     bodyOf: (id): Postings | null => this.terms_.body[id] ?? null,
     noteHas: (slotNo, id) => {
-      const slot = this.slots[slotNo]!;
-      return hasSorted(slot.bodyTerms, id) || hasSorted(slot.titleTerms, id);
+      // Posting lists hold their slots in ascending order (a note takes a new slot whenever it changes).
+      const body = this.terms_.body[id];
+      const title = this.terms_.title[id];
+      return (body != null && hasSorted(body.data, slotNo, body.length, true)) || (title != null && hasSorted(title.data, slotNo, title.length));
     },
   };
 
@@ -617,6 +621,14 @@ export class SearchIndex {
       this.terms_.beginBulk();
       this.pendingFrom = 0;
       this.refsPending = true;
+      // Many notes link to one key: each key text is kept once, not once per note that holds it.
+      const keys = new Map<string, string>();
+      const keyOf = (key: string) => {
+        const known = keys.get(key);
+        if (known !== undefined) return known;
+        keys.set(key, key);
+        return key;
+      };
       for (const element of snapshot.notes as unknown[]) {
         if (typeof element !== 'object' || element === null) return false;
         const { meta, plain, refs } = element as { meta?: unknown; plain?: unknown; refs?: unknown };
@@ -625,7 +637,7 @@ export class SearchIndex {
         if (typeof record.id !== 'string' || typeof record.path !== 'string') return false;
         if (typeof record.title !== 'string') record.title = '';
         if (!Array.isArray(record.tags)) record.tags = [];
-        const outRefs = Array.isArray(refs) ? refs.filter((ref): ref is string => typeof ref === 'string') : [];
+        const outRefs = Array.isArray(refs) ? refs.filter((ref): ref is string => typeof ref === 'string').map(keyOf) : [];
         this.insert({ ...record }, record.encrypted ? '' : plain, outRefs);
       }
       return this.notes.size === snapshot.notes.length;

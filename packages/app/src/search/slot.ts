@@ -3,9 +3,10 @@ import type { IndexEntry } from './entry';
 
 export interface Slot {
   entry: IndexEntry;
-  titleTerms: Int32Array;
-  /** Sorted term numbers of the body. */
-  bodyTerms: Int32Array;
+  /** Sorted term numbers of the title, coded (`term-ids.ts`). */
+  titleTerms: string;
+  /** Sorted term numbers of the body, coded likewise. */
+  bodyTerms: string;
   /** During a bulk load: the count of each body term, in the order of `bodyTerms`. */
   bulkCounts: Int32Array | null;
   /** The plain text whose terms are still to be made (after a load or a rebuild), else null. */
