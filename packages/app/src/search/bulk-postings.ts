@@ -3,7 +3,7 @@
  * notes' own term lists, then filled in slot order, all at once or in steps.
  */
 import { COUNT_CAP, PostingList, bodyEntry } from './postings';
-import { eachTermId } from './term-ids';
+import { eachAscending } from './ascending';
 
 /** What a bulk load knows of one note: its sorted term numbers (coded) and the count of each body term. */
 export interface BulkNote {
@@ -51,8 +51,8 @@ export class BulkPostings {
       while (this.next < slots.length) {
         const slot = slots[this.next++];
         if (slot !== null) {
-          eachTermId(slot.titleTerms, (id) => titleSizes[id]++);
-          eachTermId(slot.bodyTerms, (id) => bodySizes[id]++);
+          eachAscending(slot.titleTerms, (id) => titleSizes[id]++);
+          eachAscending(slot.bodyTerms, (id) => bodySizes[id]++);
         }
         if ((this.next & 63) === 0 && late()) return false;
       }
@@ -75,13 +75,13 @@ export class BulkPostings {
       const slotNo = this.next++;
       const slot = slots[slotNo];
       if (slot !== null) {
-        eachTermId(slot.titleTerms, (id) => {
+        eachAscending(slot.titleTerms, (id) => {
           const list = title[id]!;
           list.data[list.length++] = slotNo;
         });
         const counts = slot.bulkCounts;
         let i = 0;
-        eachTermId(slot.bodyTerms, (id) => {
+        eachAscending(slot.bodyTerms, (id) => {
           const list = body[id]!;
           const count = counts === null ? 1 : counts[i];
           i++;

@@ -11,6 +11,7 @@ import type { NoteRecord } from '../model';
 import { plainText, splitFrontmatter } from '../model';
 import { normalizeSearchText } from './normalize';
 import { packOneByte, packedNeedle, unpackOneByte } from './one-byte';
+import { NO_NUMBERS, codeAscending, eachAscending } from './ascending';
 import { markupOf, withMarkup, type Markup } from './body-markup';
 import { bodyFrom, ownBody, ownBodyAgain, packBody, type BodySource } from './packed-body';
 import { refKeysOf } from './refs';
@@ -21,22 +22,23 @@ export function plainOfRecord(meta: NoteRecord): string {
   return meta.encrypted ? '' : plainText(splitFrontmatter(meta.body ?? '').body);
 }
 
-const NO_POSITIONS = new Int32Array(0);
-
 /** Where a plain text and its normalised form differ, and what the plain text holds there. */
 export interface CaseChanges {
-  /** Ascending offsets. */
-  positions: Int32Array;
-  /** The plain text's character at each offset, in the same order. */
+  /** The offsets, ascending, coded (`ascending.ts`). */
+  positions: string;
+  /** The plain text's character at each offset, in the same order; packed at a byte each where `packed` says so. */
   originals: string;
+  packed: boolean;
 }
+
+const NO_CHANGES: CaseChanges = { positions: NO_NUMBERS, originals: '', packed: false };
 
 /** The offsets at which the two texts (of one length) differ, with the characters of `plain` there. */
 export function caseChangesOf(plain: string, normalized: string): CaseChanges {
   const n = plain.length;
   let count = 0;
   for (let i = 0; i < n; i++) if (plain.charCodeAt(i) !== normalized.charCodeAt(i)) count++;
-  if (count === 0) return { positions: NO_POSITIONS, originals: '' };
+  if (count === 0) return NO_CHANGES;
   const positions = new Int32Array(count);
   const codes = new Uint16Array(count);
   let k = 0;
@@ -46,7 +48,9 @@ export function caseChangesOf(plain: string, normalized: string): CaseChanges {
     positions[k] = i;
     codes[k++] = code;
   }
-  return { positions, originals: textOfCodes(codes) };
+  const originals = textOfCodes(codes);
+  const packed = packOneByte(originals);
+  return { positions: codeAscending(positions), originals: packed ?? originals, packed: packed !== null };
 }
 
 /**
@@ -60,23 +64,41 @@ function textOfCodes(codes: Uint16Array): string {
   return out;
 }
 
+/** The characters the plain text holds where its normalised form differs, in order. */
+function originalsOf(changes: CaseChanges): string {
+  return changes.packed ? unpackOneByte(changes.originals) : changes.originals;
+}
+
 /**
  * The plain text again: the normalised text with the changed characters put back. The normalised
  * text may be the start of the whole one: changes past its end are left out.
  */
 export function withCaseChanges(normalized: string, changes: CaseChanges): string {
-  const { positions, originals } = changes;
-  if (positions.length === 0) return normalized;
+  if (changes.positions === NO_NUMBERS) return normalized;
+  const originals = originalsOf(changes);
   const parts: string[] = [];
   let from = 0;
-  for (let k = 0; k < positions.length && positions[k] < normalized.length; ) {
-    const start = positions[k];
-    let j = k + 1;
-    while (j < positions.length && positions[j] === positions[j - 1] + 1 && positions[j] < normalized.length) j++;
-    parts.push(normalized.slice(from, start), originals.slice(k, j));
-    from = positions[j - 1] + 1;
-    k = j;
-  }
+  let k = 0;
+  let runStart = -1;
+  let runFrom = 0;
+  let last = -2;
+  // Runs of neighbouring changes go in one piece each.
+  const flush = () => {
+    if (runStart < 0) return;
+    parts.push(normalized.slice(from, runStart), originals.slice(runFrom, k));
+    from = last + 1;
+  };
+  eachAscending(changes.positions, (position) => {
+    if (position >= normalized.length) return;
+    if (position !== last + 1) {
+      flush();
+      runStart = position;
+      runFrom = k;
+    }
+    last = position;
+    k++;
+  });
+  flush();
   parts.push(normalized.slice(from));
   return parts.join('');
 }
@@ -131,7 +153,7 @@ export class IndexEntry implements IndexedNote, BodySource {
    */
   plainHolds(pattern: RegExp): boolean {
     if (this.stored !== null) return pattern.test(this.stored);
-    if (this.lowered !== null) return pattern.test(this.changes!.originals) || pattern.test(this.loweredText());
+    if (this.lowered !== null) return pattern.test(originalsOf(this.changes!)) || pattern.test(this.loweredText());
     return pattern.test(plainOfRecord(this.meta));
   }
 

@@ -15,7 +15,7 @@ import { TermTable } from './terms';
 import { PREFIX_LIMIT, SearchRunner, termWordsOf, type SearchScope } from './search-core';
 import type { Slot } from './slot';
 import { MAX_SLOTS, slotOf } from './postings';
-import { NO_TERMS, codeTermIds, eachTermId } from './term-ids';
+import { NO_NUMBERS, codeAscending, eachAscending } from './ascending';
 import { countAt, hasSorted, type Postings, type TermSource } from './term-source';
 import { ScanCache } from './scanned-terms';
 import { prepareScanTables, scanPrefixes } from './text-scan';
@@ -166,8 +166,8 @@ export class SearchIndex {
 
   /** Marks a dead slot's entries in its own term postings: the work of its terms only. */
   private dropPostings(slot: Slot): void {
-    eachTermId(slot.titleTerms, (term) => this.terms_.removeTitle(term, this.isLive));
-    eachTermId(slot.bodyTerms, (term) => this.terms_.removeBody(term, this.isLive));
+    eachAscending(slot.titleTerms, (term) => this.terms_.removeTitle(term, this.isLive));
+    eachAscending(slot.bodyTerms, (term) => this.terms_.removeBody(term, this.isLive));
   }
 
   /**
@@ -247,8 +247,8 @@ export class SearchIndex {
     this.scans = null;
     const slot: Slot = {
       entry,
-      titleTerms: NO_TERMS,
-      bodyTerms: NO_TERMS,
+      titleTerms: NO_NUMBERS,
+      bodyTerms: NO_NUMBERS,
       bulkCounts: null,
       unindexed: null,
       tags: [],
@@ -296,10 +296,10 @@ export class SearchIndex {
   private makeTerms(slotNo: number, slot: Slot, plain: string, compactNow = false): void {
     const terms = this.terms_;
     const titleIds = this.counter.titleTerms(terms, slot.entry.meta.title);
-    slot.titleTerms = codeTermIds(titleIds);
+    slot.titleTerms = codeAscending(titleIds);
     // A normalised copy made already is read; otherwise the terms are read from the text itself.
     const body = this.counter.bodyTerms(terms, plain, slot.entry.normalizedIfKept(plain));
-    slot.bodyTerms = codeTermIds(body.ids);
+    slot.bodyTerms = codeAscending(body.ids);
     if (compactNow) slot.entry.compact();
     else this.compactSoon(slot.entry);
     if (terms.inBulk) {

@@ -3,7 +3,7 @@ import type { IndexEntry } from './entry';
 
 export interface Slot {
   entry: IndexEntry;
-  /** Sorted term numbers of the title, coded (`term-ids.ts`). */
+  /** Sorted term numbers of the title, coded (`ascending.ts`). */
   titleTerms: string;
   /** Sorted term numbers of the body, coded likewise. */
   bodyTerms: string;

@@ -26,7 +26,10 @@ describe('the plain text put together from its normalised form', () => {
   it.each(TEXTS)('gives the text back exactly: %s', (_, text) => {
     const normalized = normalizeSearchText(text);
     expect(normalized.length).toBe(text.length);
-    expect(withCaseChanges(normalized, caseChangesOf(text, normalized))).toBe(text);
+    const changes = caseChangesOf(text, normalized);
+    expect(withCaseChanges(normalized, changes)).toBe(text);
+    // The start of the text from the start of its normalised form.
+    for (const length of [0, 1, 4, text.length - 1]) expect(withCaseChanges(normalized.slice(0, Math.max(0, length)), changes)).toBe(text.slice(0, Math.max(0, length)));
   });
 });
 

@@ -1,18 +1,18 @@
 /**
- * A note's sorted term numbers kept as a text: the step from each number to the next, in groups
- * of seven bits from the lowest, one character each (the eighth bit set on all but the last). A
- * text of characters below 256 takes a byte each, and the steps between a note's terms mostly take
- * one or two: far less than four bytes a number, and no typed array of its own per note.
+ * Ascending numbers kept as a text (a note's term numbers, the offsets of its capitals): the step
+ * from each number to the next, in groups of seven bits from the lowest, one character each (the
+ * eighth bit set on all but the last). A text of characters below 256 takes a byte each, and such
+ * steps mostly take one or two: far less than four bytes a number, and no typed array of its own.
  */
 
 let coded = new Uint8Array(4096);
 /** Codes per `String.fromCharCode` call: few enough for any engine's limit on arguments. */
 const CHUNK = 8192;
 
-export const NO_TERMS = '';
+export const NO_NUMBERS = '';
 
-/** The sorted numbers as a text. */
-export function codeTermIds(ids: ArrayLike<number>): string {
+/** The ascending numbers as a text. */
+export function codeAscending(ids: ArrayLike<number>): string {
   if (coded.length < ids.length * 5) coded = new Uint8Array(Math.max(ids.length * 5, coded.length * 2));
   let size = 0;
   let last = 0;
@@ -28,7 +28,7 @@ export function codeTermIds(ids: ArrayLike<number>): string {
 }
 
 /** Calls back with each number of the text, in order. */
-export function eachTermId(text: string, visit: (id: number) => void): void {
+export function eachAscending(text: string, visit: (id: number) => void): void {
   let id = 0;
   for (let at = 0; at < text.length; ) {
     let step = 0;
