@@ -230,7 +230,7 @@ function onDisk(store: NoteStore, claimed: ReadonlySet<string>) {
  */
 async function writeNote(store: NoteStore, note: PlannedNote, claimed: Set<string>, writes: ImportWrites): Promise<string> {
   let path = note.path;
-  const writeFile = (at: string, text: string) => writes.write(at, utf8Encode(text));
+  const writeFile = (at: string, text: string) => writes.write(at, utf8Encode(text), true);
   for (;;) {
     const known = store.meta.has(path);
     try {
@@ -320,10 +320,10 @@ class AssetPlanner {
 type FileOutcome = { written: string } | { failed: unknown } | { tooLarge: true } | { kept: true };
 
 /** Writes one attachment at its planned path, or at the next free one when the disk holds that now. */
-async function writeAsset(store: NoteStore, path: string, data: Uint8Array, claimed: Set<string>, writes: ImportWrites): Promise<string> {
+async function writeAsset(store: NoteStore, path: string, asset: ImportAsset, claimed: Set<string>, writes: ImportWrites): Promise<string> {
   for (;;) {
     try {
-      await writes.write(path, data);
+      await writes.write(path, asset.data, asset.own === true);
       return path;
     } catch (error) {
       if (!(error instanceof TakenError)) throw error;
@@ -426,7 +426,7 @@ export async function applyImport(store: NoteStore, bundle: ImportBundle, option
       if (asset.data.length > ATTACHMENT_SIZE_LIMIT) return { tooLarge: true };
       if ('refusal' in plan) return { failed: plan.refusal };
       if (plan.path === null) return { kept: true };
-      const path = await writeAsset(store, plan.path, asset.data, claimed, writes);
+      const path = await writeAsset(store, plan.path, asset, claimed, writes);
       // An encrypted note carried along as a file joins the store's notes.
       if (isNotePath(path)) await store.refresh(path);
       return { written: path };

@@ -6,6 +6,7 @@
  * next free name. Each file's bytes are let go once its batch is written.
  */
 import { writeFiles, type VaultStorage, type WriteManyFile } from '../vault';
+import { releaseBytes } from './owned-bytes';
 
 /** The target was taken (by another program) after its name was chosen; nothing was written. */
 export class TakenError extends Error {
@@ -16,6 +17,8 @@ export class TakenError extends Error {
 
 interface Waiting {
   file: WriteManyFile;
+  /** The bytes are the import's alone: they are let go once written. */
+  own: boolean;
   resolve: () => void;
   reject: (error: unknown) => void;
 }
@@ -32,10 +35,13 @@ export class ImportWrites {
     private readonly limits: { files: number; bytes: number } = { files: 64, bytes: 4 * 1024 * 1024 },
   ) {}
 
-  /** Queues the file; answers once its batch is written (or rejects with the file's own failure). */
-  write(path: string, data: Uint8Array): Promise<void> {
+  /**
+   * Queues the file; answers once its batch is written (or rejects with the file's own failure).
+   * Bytes that are `own` (nothing but this write holds them) are let go once they are written.
+   */
+  write(path: string, data: Uint8Array, own = false): Promise<void> {
     return new Promise<void>((resolve, reject) => {
-      this.waiting.push({ file: { path, data }, resolve, reject });
+      this.waiting.push({ file: { path, data }, own, resolve, reject });
       this.bytes += data.length;
       if (this.waiting.length >= this.limits.files || this.bytes >= this.limits.bytes) this.send();
       // What a step queues in one go (its writes start together) goes in one batch.
@@ -73,7 +79,10 @@ export class ImportWrites {
       (outcomes) => {
         for (const [i, entry] of batch.entries()) {
           const outcome = outcomes[i];
-          if (outcome !== undefined && 'written' in outcome) entry.resolve();
+          if (outcome !== undefined && 'written' in outcome) {
+            if (entry.own) releaseBytes(entry.file.data);
+            entry.resolve();
+          }
           else if (outcome !== undefined && 'exists' in outcome) entry.reject(new TakenError(entry.file.path));
           else entry.reject(new Error(outcome?.error ?? `${entry.file.path}: запись не подтверждена`));
         }

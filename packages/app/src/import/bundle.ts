@@ -10,6 +10,8 @@ export interface ImportNote {
 export interface ImportAsset {
   relativePath: string;
   data: Uint8Array;
+  /** The bytes are the converter's own and held nowhere else: the import lets them go once written. */
+  own?: boolean;
 }
 
 export interface ImportBundle {

@@ -75,14 +75,16 @@ export class DistinctContents {
 
   /**
    * Records the attachment's path. With `load` the bytes themselves are not kept: `load` makes the
-   * same bytes again when a later attachment has to be compared with them.
+   * same bytes again when a later attachment has to be compared with them. Answers whether the
+   * bytes themselves are kept (they must then stay as they are).
    */
-  add(data: Uint8Array, path: string, hash: string = shortContentHash(data), load: (() => Uint8Array) | null = null): void {
+  add(data: Uint8Array, path: string, hash: string = shortContentHash(data), load: (() => Uint8Array) | null = null): boolean {
     const key = this.keyOf(data, hash);
     const entry: Entry =
       this.digest !== null ? { data: null, load: null, digest: this.digest(data), path } : { data: load === null ? data : null, load, digest: null, path };
     const list = this.byHash.get(key);
     if (list === undefined) this.byHash.set(key, [entry]);
     else list.push(entry);
+    return entry.data !== null;
   }
 }

@@ -7,6 +7,7 @@
 import { createSHA256 } from 'hash-wasm';
 import type { ContentDigest } from './distinct';
 import { indexIn } from './enex-bytes';
+import { releaseBytes } from './owned-bytes';
 
 const ascii = (text: string) => [...text].map((ch) => ch.charCodeAt(0));
 const NOTE_OPEN = ascii('<note>');
@@ -16,20 +17,6 @@ const NOTE_CLOSE = ascii('</note>');
 export const ENEX_SLICE_BYTES = 1024 * 1024;
 
 export const FILE_UNREADABLE_TEXT = 'файл не читается: возможно, его переместили или удалили после выбора';
-
-/**
- * Lets go of a buffer's memory now rather than at the next collection, where the engine can
- * (detaching it: every view of it is empty afterwards). The engine counts the memory of buffers
- * read from files late, if at all, towards collecting: a file read in slices otherwise stays in
- * memory about whole until the collector happens to run.
- */
-function release(buffer: ArrayBufferLike): void {
-  if (!(buffer instanceof ArrayBuffer) || buffer.byteLength === 0) return;
-  const transfer = (buffer as { transfer?: (length: number) => ArrayBuffer }).transfer;
-  // An engine without `transfer` still detaches it (its memory then goes at the next collection).
-  if (transfer !== undefined) transfer.call(buffer, 0);
-  else structuredClone(buffer, { transfer: [buffer] });
-}
 
 /** What is read of a chosen file: a browser `File` or `Blob` has this shape (each read a buffer of its own). */
 export interface ChosenBlob {
@@ -107,8 +94,9 @@ class Slices {
     return next.length > read - start;
   }
 
+  /** Lets go of the slice: the bytes of the files are the reader's own. */
   release(): void {
-    release(this.held.buffer);
+    releaseBytes(this.held);
   }
 }
 

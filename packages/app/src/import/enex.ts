@@ -142,8 +142,8 @@ function storeAttachment(piece: ImportPiece, shared: EnexImport, date: string, d
   let path = `${folder}/${date}_${hash}${extension}`;
   for (let n = 2; shared.paths.has(pathKey(path)); n++) path = `${folder}/${date}_${hash} ${n}${extension}`;
   shared.paths.add(pathKey(path));
-  shared.contents.add(data, path, hash, load);
-  piece.assets.push({ relativePath: path, data });
+  const kept = shared.contents.add(data, path, hash, load);
+  piece.assets.push({ relativePath: path, data, own: !kept });
   return path;
 }
 
