@@ -103,6 +103,9 @@ export function withCaseChanges(normalized: string, changes: CaseChanges): strin
   return parts.join('');
 }
 
+/** The plain text put together last, and its entry (an entry's plain text changes only in `keep`). */
+const lastPut: { entry: IndexEntry | null; plain: string } = { entry: null, plain: '' };
+
 export class IndexEntry implements IndexedNote, BodySource {
   /** The plain text as given, until its normalised form is made (then null); null in "memory" mode. */
   private stored: string | null;
@@ -135,7 +138,14 @@ export class IndexEntry implements IndexedNote, BodySource {
   /** The plain text: kept in "speed" mode (put together from its normalised form), derived from the body in "memory" mode. */
   get plain(): string {
     if (this.stored !== null) return this.stored;
-    if (this.lowered !== null) return withCaseChanges(this.loweredText(), this.changes!);
+    if (this.lowered !== null) {
+      // A snapshot element reads the body, then the plain text: the one put together for the body serves.
+      if (lastPut.entry === this) return lastPut.plain;
+      const plain = withCaseChanges(this.loweredText(), this.changes!);
+      lastPut.entry = this;
+      lastPut.plain = plain;
+      return plain;
+    }
     return plainOfRecord(this.meta);
   }
 
@@ -226,6 +236,7 @@ export class IndexEntry implements IndexedNote, BodySource {
   /** Keeps the plain text (its normalised form made when first needed), or lets both go (null). */
   keep(plain: string | null): void {
     if (this.markup !== null) ownBodyAgain(this.meta);
+    if (lastPut.entry === this) lastPut.entry = null;
     this.markup = null;
     this.stored = plain;
     this.lowered = null;
