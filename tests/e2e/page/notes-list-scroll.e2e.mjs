@@ -23,6 +23,20 @@ function seedVault({ root, notes }) {
   localStorage.setItem('pernoka.appearance', JSON.stringify({ theme: 'paper' }));
 }
 
+/** Notes of many months (a caption for every five notes), some without a snippet: rows of three heights. */
+function seedMonths({ root, notes }) {
+  const host = globalThis.__fakeHost;
+  const filler = 'запись о прошедшем месяце, о планах и о том, что удалось сделать, а что отложено на потом без сожаления';
+  for (let i = 0; i < notes; i++) {
+    const n = String(i).padStart(3, '0');
+    const month = new Date(Date.UTC(2020, i / 5, 10, 12));
+    const body = i % 7 === 3 ? '' : `${filler} ${n}.\n`;
+    host.fs.addFile(`${root}/Месяцы/Запись ${n}.md`, `---\nupdated: ${month.toISOString()}\n---\n# Запись ${n}\n\n${body}`);
+  }
+  host.stores.seed('prefs.json', { 'desktop.vaultPath.local': root, onboarded: true });
+  localStorage.setItem('pernoka.appearance', JSON.stringify({ theme: 'paper' }));
+}
+
 const ctl = (page, body, arg) => page.evaluate(body, arg);
 const frames = (page) => ctl(page, () => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => done()))));
 
@@ -148,6 +162,62 @@ export const tests = [
         await frames(page);
         seen = await listView(page);
         check(seen.offset === 0 && seen.first === 0 && seen.last === 9 && seen.atTop === 0, `another folder starts at its top: ${JSON.stringify(seen)}`);
+        check(errors.length === 0, `page errors: ${errors.join('; ')}`);
+      });
+    },
+  },
+  {
+    name: 'notes list: at the end of a list with month captions and short rows the window stays put',
+    async run(env) {
+      await mkdir(outDir, { recursive: true });
+      await withPage(env, { seed: seedMonths, seedArg: { root: ROOT, notes: 300 } }, async ({ page, errors }) => {
+        await openSeededVault(page, env, { notes: 300, width: 1400, height: 800 });
+        await ctl(page, () => {
+          const c = globalThis.__pernokaDebug.controller;
+          c.setSortMode(null, 'updated');
+          c.setScope('all');
+          c.navigate({ name: 'list' });
+        });
+        await page.evaluate(() => document.fonts.ready);
+        await page.waitForSelector('.pa-pane--list .pa-row');
+        check((await page.locator('.pa-pane--list .pa-notes > :not([role=listitem]):not([aria-hidden])').count()) > 3, 'month captions are drawn');
+        // Reaching the end from several places (the end asked for twice: the rows drawn there may be
+        // taller than they were counted): each time the list comes to rest within a few frames, with
+        // the last note in view, and then draws nothing more.
+        for (const from of [0, 20_000, 0]) {
+          await scrollTo(page, from);
+          for (let jump = 0; jump < 2; jump++) {
+            await ctl(page, () => void (document.querySelector('.pa-pane--list .pa-scroll').scrollTop = 1e7));
+            for (let i = 0; i < 5; i++) await frames(page);
+          }
+          const changes = await ctl(
+            page,
+            () =>
+              new Promise((done) => {
+                const scroller = document.querySelector('.pa-pane--list .pa-scroll');
+                let count = 0;
+                const watch = new MutationObserver((records) => void (count += records.length));
+                watch.observe(scroller, { childList: true, subtree: true, attributes: true });
+                let left = 30;
+                const tick = () => {
+                  if (--left > 0) return void requestAnimationFrame(tick);
+                  watch.disconnect();
+                  done(count);
+                };
+                requestAnimationFrame(tick);
+              }),
+          );
+          check(changes === 0, `from ${from}: the list at its end still draws (${changes} changes in 30 frames)`);
+          const last = await ctl(page, () => {
+            const scroller = document.querySelector('.pa-pane--list .pa-scroll');
+            const rows = [...scroller.querySelectorAll('[role=listitem]')];
+            const box = rows.at(-1).getBoundingClientRect();
+            const view = scroller.getBoundingClientRect();
+            return { title: rows.at(-1).querySelector('.pa-row__title').textContent, inView: box.bottom <= view.bottom + 1 && box.top >= view.top - 1, box: [box.top, box.bottom], view: [view.top, view.bottom], offset: scroller.scrollTop, height: scroller.scrollHeight };
+          });
+          check(/^Запись 00[0-4]$/.test(last.title) && last.inView, `from ${from}: the last note in view: ${JSON.stringify(last)}`);
+        }
+        await page.screenshot({ path: join(outDir, 'months-end.png') });
         check(errors.length === 0, `page errors: ${errors.join('; ')}`);
       });
     },

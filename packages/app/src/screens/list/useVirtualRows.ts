@@ -33,6 +33,35 @@ export function rowWindow(count: number, rowHeight: number, view: ScrollView): R
   return { start, end, before: start * rowHeight, after: Math.max(0, (count - end) * rowHeight) };
 }
 
+/** The window of a list of `count` rows placed by rows of `rowHeight` px. */
+export interface TakenWindow {
+  count: number;
+  rowHeight: number;
+  window: RowWindow;
+}
+
+const sameWindow = (a: RowWindow, b: RowWindow) => a.start === b.start && a.end === b.end && a.before === b.before && a.after === b.after;
+
+/**
+ * The window to draw, given the one the offset stands for (`next`) and the windows drawn last, newest
+ * first. At the end of a list the browser clamps the offset to the height the rows are drawn at, and
+ * that height moves with the rows the window draws (a month's caption, or a note without a snippet, is
+ * drawn shorter than the row it is counted as): the offset of one window can stand for another whose
+ * offset stands for the first again, and the list would draw the two by turns every frame. A window
+ * that brings back the one before the last at the end of the list is therefore not taken while the
+ * last one starts no later (it draws every row the other would, and more above).
+ */
+export function settledWindow(next: TakenWindow, taken: readonly TakenWindow[]): RowWindow {
+  const [last, beforeLast] = taken;
+  if (last === undefined || beforeLast === undefined) return next.window;
+  const sameList = (t: TakenWindow) => t.count === next.count && t.rowHeight === next.rowHeight;
+  const atEnd = next.window.end === next.count && last.window.end === next.count;
+  if (atEnd && sameList(last) && sameList(beforeLast) && sameWindow(beforeLast.window, next.window) && last.window.start <= next.window.start) {
+    return last.window;
+  }
+  return next.window;
+}
+
 /**
  * The window for a list of `count` rows in the scroll container `scroller`, whose scroll events the
  * hook hears itself: the offset and visible height are read in the next animation frame, further
@@ -73,7 +102,16 @@ export function useVirtualRows(count: number, rowHeight: number, listKey: string
     };
   }, [scroller]);
 
-  return rowWindow(count, rowHeight, current);
+  // The windows drawn last, newest first, forgotten with the list.
+  const taken = useRef<{ key: string; windows: TakenWindow[] }>({ key: listKey, windows: [] });
+  if (taken.current.key !== listKey) taken.current = { key: listKey, windows: [] };
+  const next = { count, rowHeight, window: rowWindow(count, rowHeight, current) };
+  const drawn = settledWindow(next, taken.current.windows);
+  const [last] = taken.current.windows;
+  if (last === undefined || last.count !== count || last.rowHeight !== rowHeight || !sameWindow(last.window, drawn)) {
+    taken.current.windows = [{ count, rowHeight, window: drawn }, ...taken.current.windows.slice(0, 1)];
+  }
+  return drawn;
 }
 
 /** The block size most of `heights` share (told apart to a tenth of a px), or null when none is above 0. */

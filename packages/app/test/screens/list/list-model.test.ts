@@ -3,7 +3,7 @@ import { describe, expect, it } from 'vitest';
 import { stringsFor } from '../../../src/i18n';
 import type { NoteRecord } from '../../../src/model';
 import { filterNotes, flattenNoteRows, folderHintOf, groupNoteSections, sortNotes, type ListFilter } from '../../../src/screens/list/list-model';
-import { commonHeight, rowWindow } from '../../../src/screens/list/useVirtualRows';
+import { commonHeight, rowWindow, settledWindow, type TakenWindow } from '../../../src/screens/list/useVirtualRows';
 import { record } from '../../search/fixtures';
 
 const note = (path: string, extra: Partial<NoteRecord> = {}): NoteRecord => record(path, '', { id: path, title: path, ...extra });
@@ -112,6 +112,25 @@ describe('rowWindow', () => {
 
   it('counts the measured height in rows, rounding up', () => {
     expect(rowWindow(500, 58, { offset: 0, height: 600 }).end).toBe(Math.ceil(600 / 58) + 40);
+  });
+});
+
+describe('settledWindow', () => {
+  const taken = (start: number, end: number, count = 1000, rowHeight = 100): TakenWindow => ({
+    count,
+    rowHeight,
+    window: { start, end, before: start * rowHeight, after: (count - end) * rowHeight },
+  });
+  it.each<[string, TakenWindow, TakenWindow[], TakenWindow]>([
+    // The offset of 952..1000 stands for 944..1000, whose offset stands for 952..1000 again.
+    ['at the end, the window before the last comes back: the last one stays', taken(952, 1000), [taken(944, 1000), taken(952, 1000)], taken(944, 1000)],
+    ['the last one starts later: the one that comes back is taken', taken(944, 1000), [taken(952, 1000), taken(944, 1000)], taken(944, 1000)],
+    ['away from the end every window is taken', taken(500, 560), [taken(490, 550), taken(500, 560)], taken(500, 560)],
+    ['a window seen before but not the one before the last', taken(952, 1000), [taken(944, 1000), taken(930, 1000)], taken(952, 1000)],
+    ['another list (a note more) is placed anew', taken(953, 1001, 1001), [taken(944, 1000), taken(953, 1001)], taken(953, 1001, 1001)],
+    ['nothing drawn before', taken(952, 1000), [], taken(952, 1000)],
+  ])('%s', (_name, next, history, expected) => {
+    expect(settledWindow(next, history)).toEqual(expected.window);
   });
 });
 
