@@ -182,26 +182,50 @@ try {
     await cdp.send('Performance.enable');
     // Beside it the whole time of the main thread's tasks (painting included), for both.
     let tasks = 0;
+    /** The three parts of the work so far, in ms. */
+    let parts = [0, 0, 0];
     const work = async () => {
       const { metrics } = await cdp.send('Performance.getMetrics');
       const value = (name) => metrics.find((metric) => metric.name === name)?.value ?? 0;
       tasks = value('TaskDuration') * 1000;
-      return (value('ScriptDuration') + value('RecalcStyleDuration') + value('LayoutDuration')) * 1000;
+      parts = ['ScriptDuration', 'RecalcStyleDuration', 'LayoutDuration'].map((name) => value(name) * 1000);
+      return parts[0] + parts[1] + parts[2];
     };
+    const partsSince = (from, frameCount) => parts.map((part, i) => ((part - from[i]) / Math.max(1, frameCount)).toFixed(2)).join(' / ');
     let before = await work();
     let tasksBefore = tasks;
+    let partsBefore = parts;
     const frames = await step('scrolling the notes list', STEP_LIMIT_S, () =>
-      page.evaluate(() => globalThis.__scrollFrames(document.querySelector('.pa-pane--list .pa-scroll'), 900)),
+      page.evaluate(async () => {
+        const samples = await globalThis.__scrollFrames(document.querySelector('.pa-pane--list .pa-scroll'), 900);
+        // The window of the last step is drawn after it: counted with the list, not with the block.
+        await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+        return samples;
+      }),
     );
     const listWork = (await work()) - before;
     const listTasks = tasks - tasksBefore;
-    await page.evaluate(() => void (globalThis.__block = globalThis.__plainBlock()));
+    const listParts = partsSince(partsBefore, frames.length);
+    // The list behind the block must draw nothing while the block scrolls: what it drew would count
+    // as the block's work. Its changes are counted and printed.
+    await page.evaluate(() => {
+      globalThis.__block = globalThis.__plainBlock();
+      globalThis.__listChanges = 0;
+      globalThis.__listWatch = new MutationObserver((records) => void (globalThis.__listChanges += records.length));
+      globalThis.__listWatch.observe(document.querySelector('.pa-pane--list .pa-scroll'), { childList: true, subtree: true, attributes: true });
+    });
     before = await work();
     tasksBefore = tasks;
+    partsBefore = parts;
     const floor = await step('scrolling the plain block', STEP_LIMIT_S, () => page.evaluate(() => globalThis.__scrollFrames(globalThis.__block, 900)));
     const floorWork = (await work()) - before;
     const floorTasks = tasks - tasksBefore;
-    await page.evaluate(() => globalThis.__block.remove());
+    const floorParts = partsSince(partsBefore, floor.length);
+    const listChanges = await page.evaluate(() => {
+      globalThis.__listWatch.disconnect();
+      globalThis.__block.remove();
+      return globalThis.__listChanges;
+    });
     const perFrame = listWork / Math.max(1, frames.length);
     const floorPerFrame = floorWork / Math.max(1, floor.length);
     if (frames.length < 100) measured = false;
@@ -209,6 +233,7 @@ try {
     console.log(
       `scroll work per frame (script, style, layout)  list ${ms(perFrame)}  plain block ${ms(floorPerFrame)}  ratio ${(perFrame / floorPerFrame).toFixed(2)}x`,
     );
+    console.log(`  of which script / style / layout per frame  list ${listParts} ms  plain block ${floorParts} ms`);
     const listTasksPerFrame = listTasks / Math.max(1, frames.length);
     const floorTasksPerFrame = floorTasks / Math.max(1, floor.length);
     console.log(
@@ -221,6 +246,7 @@ try {
     console.log(
       `  plain block of rows (${floor.length} frames)      p50 ${ms(median(floor))}  p95 ${ms(percentile(floor, 0.95))}  max ${ms(Math.max(...floor))}  frames dropped ${dropped(floor)}  ratio p95 ${(percentile(frames, 0.95) / percentile(floor, 0.95)).toFixed(2)}x`,
     );
+    console.log(`  changes of the list behind the plain block while it scrolled: ${listChanges}${listChanges > 0 ? ' (the block\'s figure holds work of the list)' : ''}`);
     const scrollRatio = perFrame / floorPerFrame;
     goals.push(
       `scroll work ${scrollRatio.toFixed(2)}× the plain block ${scrollRatio <= 0.6 ? 'met' : 'missed'} (≤ 0.6×; ${perFrame.toFixed(1)} ms a frame; ${dropped(frames)} of ${frames.length} frames late, plain block ${dropped(floor)})`,
