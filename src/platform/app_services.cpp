@@ -44,6 +44,6 @@ void install_facilities(Services &s) {
   install_updater(s);
 }
 
-void register_extra_schemes(WebKitWebContext *context, Services &s) { register_asset_scheme(context, s.host); }
+void register_extra_schemes(WebKitWebContext *context, Services &s) { register_asset_scheme(context, s.host, &s.heap_trim); }
 
 } // namespace pernoka

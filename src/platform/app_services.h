@@ -5,6 +5,7 @@
 
 #include "lib/app_context.h"
 #include "lib/facilities.h"
+#include "lib/heap_trim.h"
 #include "lib/store_facility.h"
 
 namespace pernoka {
@@ -15,6 +16,8 @@ struct Services {
   Facilities &facilities;
   StoreRegistry &stores;
   GtkApplication *app;
+  // Counts large bodies and answers of the bridge and the asset scheme (main thread only).
+  HeapTrim &heap_trim;
 };
 
 // Registers every facility command of the page, in one place.

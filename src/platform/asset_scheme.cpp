@@ -36,8 +36,15 @@ void finish_with_file(WebKitURISchemeRequest *request, AssetReply &reply) {
   g_object_unref(stream);
 }
 
+struct AssetScheme {
+  Host &host;
+  HeapTrim *trim;
+};
+
 void on_asset(WebKitURISchemeRequest *request, gpointer data) {
-  Host &host = *static_cast<Host *>(data);
+  auto *scheme = static_cast<AssetScheme *>(data);
+  Host &host = scheme->host;
+  HeapTrim *trim = scheme->trim;
   std::string path = encoded_path(request);
   std::optional<std::string> range;
   if (SoupMessageHeaders *headers = webkit_uri_scheme_request_get_http_headers(request)) {
@@ -53,7 +60,7 @@ void on_asset(WebKitURISchemeRequest *request, gpointer data) {
   g_object_ref(request);
   Host *h = &host;
   // Opening and reading run on the pool; the request is finished on the main thread.
-  host.pool.spawn([h, request, path = std::move(path), range = std::move(range), own_page] {
+  host.pool.spawn([h, trim, request, path = std::move(path), range = std::move(range), own_page] {
     auto reply = std::make_shared<AssetReply>(open_asset(h->vault, path, range));
     if (own_page) reply->headers.emplace_back("Access-Control-Allow-Origin", kAppOrigin);
     auto part = std::make_shared<Bytes>();
@@ -69,7 +76,8 @@ void on_asset(WebKitURISchemeRequest *request, gpointer data) {
         *reply = std::move(failed);
       }
     }
-    h->main.post([request, reply, part] {
+    h->main.post([request, reply, part, trim] {
+      if (trim) trim->passed(part->size());
       if (reply->status == 200) finish_with_file(request, *reply);
       else finish_request(request, reply->status, reply->content_type, std::move(*part), reply->headers);
       g_object_unref(request);
@@ -79,8 +87,9 @@ void on_asset(WebKitURISchemeRequest *request, gpointer data) {
 
 } // namespace
 
-void register_asset_scheme(WebKitWebContext *context, Host &host) {
-  webkit_web_context_register_uri_scheme(context, kAssetScheme, on_asset, &host, nullptr);
+void register_asset_scheme(WebKitWebContext *context, Host &host, HeapTrim *trim) {
+  webkit_web_context_register_uri_scheme(context, kAssetScheme, on_asset, new AssetScheme{host, trim},
+                                         [](gpointer data) { delete static_cast<AssetScheme *>(data); });
   WebKitSecurityManager *sm = webkit_web_context_get_security_manager(context);
   webkit_security_manager_register_uri_scheme_as_secure(sm, kAssetScheme);
   webkit_security_manager_register_uri_scheme_as_cors_enabled(sm, kAssetScheme);

@@ -3,12 +3,14 @@
 
 #include <webkit2/webkit2.h>
 
+#include "lib/heap_trim.h"
 #include "lib/host.h"
 
 namespace pernoka {
 
 inline constexpr const char *kAssetScheme = "asset";
 
-void register_asset_scheme(WebKitWebContext *context, Host &host);
+// `trim`, when given, counts the ranges answered (a large vault file read in pieces).
+void register_asset_scheme(WebKitWebContext *context, Host &host, HeapTrim *trim = nullptr);
 
 } // namespace pernoka

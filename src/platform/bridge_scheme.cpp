@@ -28,10 +28,18 @@ HeaderList cors() { return {{"Access-Control-Allow-Origin", kAppOrigin}, {"Cache
 
 std::string json_text(const Json &value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
 
-void answer(WebKitURISchemeRequest *request, Answer a) {
+void answer(WebKitURISchemeRequest *request, Answer a, HeapTrim *trim = nullptr) {
+  std::string text;
   switch (a.kind) {
-    case Answer::Kind::Value: finish_request(request, 200, "application/json", json_text(a.value), cors()); break;
-    case Answer::Kind::Raw: finish_request(request, 200, "application/octet-stream", std::move(a.bytes), cors()); break;
+    case Answer::Kind::Value:
+      text = json_text(a.value);
+      if (trim) trim->passed(text.size());
+      finish_request(request, 200, "application/json", std::move(text), cors());
+      break;
+    case Answer::Kind::Raw:
+      if (trim) trim->passed(a.bytes.size());
+      finish_request(request, 200, "application/octet-stream", std::move(a.bytes), cors());
+      break;
     case Answer::Kind::Error: finish_request(request, 400, "application/json", json_text(Json(a.error)), cors()); break;
   }
 }
@@ -49,33 +57,34 @@ std::map<std::string, std::string> headers_of(WebKitURISchemeRequest *request) {
 
 // Finishes the answer on the main thread: at once when the body answered there, else at high
 // priority, ahead of the main loop's default and drawing work.
-Responder responder_for(WebKitURISchemeRequest *request, MainThread &main) {
+Responder responder_for(WebKitURISchemeRequest *request, MainThread &main, HeapTrim &trim) {
   g_object_ref(request);
-  return [request, &main](Answer a) {
+  return [request, &main, &trim](Answer a) {
     if (main.on_main_thread()) {
-      answer(request, std::move(a));
+      answer(request, std::move(a), &trim);
       g_object_unref(request);
       return;
     }
     struct Pending {
       WebKitURISchemeRequest *request;
       Answer answer;
+      HeapTrim &trim;
     };
     g_main_context_invoke_full(
         nullptr, G_PRIORITY_HIGH,
         [](gpointer data) -> gboolean {
           auto *p = static_cast<Pending *>(data);
-          answer(p->request, std::move(p->answer));
+          answer(p->request, std::move(p->answer), &p->trim);
           g_object_unref(p->request);
           p->request = nullptr;
           return G_SOURCE_REMOVE;
         },
-        new Pending{request, std::move(a)}, [](gpointer data) { delete static_cast<Pending *>(data); });
+        new Pending{request, std::move(a), trim}, [](gpointer data) { delete static_cast<Pending *>(data); });
   };
 }
 
 void run_command(WebKitURISchemeRequest *request, WebShell &shell, const std::string &command, Request req) {
-  Responder respond = responder_for(request, shell.services().host.main);
+  Responder respond = responder_for(request, shell.services().host.main, shell.heap_trim());
   if (command.rfind("plugin:", 0) == 0) {
     shell.services().facilities.dispatch(std::move(req), Caller{"main", true}, std::move(respond));
     return;
@@ -107,6 +116,7 @@ void handle_bridge_request(WebKitURISchemeRequest *request, WebShell &shell) {
       answer(request, Answer::fail(error));
       return;
     }
+    shell_ptr->heap_trim().passed(body.size());
     run_command(request, *shell_ptr, command, make_request(command, std::move(headers), std::move(body)));
   });
 }

@@ -64,6 +64,7 @@ struct App {
   AppContext context;
   GtkMainThread main;
   TaskPool pool;
+  HeapTrim heap_trim{main, pool};
   EventHub events{main};
   WindowGate gate;
   VaultRoot vault;
@@ -149,7 +150,7 @@ void build_application(App &app) {
   if (!config) throw std::runtime_error("в конфигурации нет окна main");
   install_host_commands(app.dispatcher);
   install_vault_commands(app.dispatcher);
-  app.services = std::make_unique<Services>(Services{app.host, app.context, app.facilities, app.stores, app.gtk_app});
+  app.services = std::make_unique<Services>(Services{app.host, app.context, app.facilities, app.stores, app.gtk_app, app.heap_trim});
   install_facilities(*app.services);
   // Deep links, global shortcuts and launch at login, in their registration order.
   deep_links().set_launch(app.args);

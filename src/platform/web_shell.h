@@ -35,6 +35,8 @@ class WebShell {
 
   Services &services() { return services_; }
   const Dispatcher &dispatcher() const { return dispatcher_; }
+  // Counts the bridge's large bodies and answers; main thread only.
+  HeapTrim &heap_trim() { return services_.heap_trim; }
 
  private:
   Services &services_;
