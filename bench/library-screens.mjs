@@ -4,7 +4,8 @@
 // tags expanded, and a search keystroke until the hits are on screen (less the 120 ms typing delay), on
 // the search screen and from the list's search field, for words with 200 hits and for words with few.
 // The baseline of the same run is a plain, already built block of rows scrolled the same way: the
-// floor of this browser. Prints the figures, the ratios and a goals line (scroll work per frame at most
+// floor of this browser. Beside it, the list's own rows windowed by hand (copies of their markup, no
+// React) scrolled the same way: what building such rows as they scroll in costs the browser. Prints the figures, the ratios and a goals line (scroll work per frame at most
 // 0.6× the plain block's, a folder of 2,000 notes painted within 200 ms, 200 hits painted within 40 ms
 // after the delay at p95). Every step has a time limit and ends the bench with a message naming it.
 // Usage: node bench/library-screens.mjs
@@ -94,6 +95,64 @@ function installProbe() {
     host.innerHTML = rows.join('');
     document.body.append(host);
     return host;
+  };
+  /**
+   * The rows the list drew, windowed by hand in the list's own scroller (20 rows before the view, 40
+   * beyond, spacers around them; copies of the list's row markup, no React): what the browser itself
+   * needs to build rows like these as they scroll in. Answers the function that puts the list back.
+   */
+  globalThis.__handWindow = (scroller) => {
+    const list = scroller.querySelector('.pa-notes');
+    const items = [...list.querySelectorAll(':scope > [role=listitem]')];
+    const markup = items.map((item) => item.outerHTML);
+    const height = items[0].getBoundingClientRect().height;
+    const count = 10_000;
+    const mine = document.createElement('div');
+    mine.className = 'pa-notes';
+    const before = document.createElement('div');
+    const after = document.createElement('div');
+    mine.append(before, after);
+    list.style.display = 'none';
+    scroller.append(mine);
+    const template = document.createElement('template');
+    const drawn = new Map();
+    const draw = () => {
+      const start = Math.max(0, Math.floor(scroller.scrollTop / height) - 20);
+      const end = Math.min(count, start + Math.ceil(scroller.clientHeight / height) + 40);
+      for (const [at, row] of drawn) {
+        if (at < start || at >= end) {
+          row.remove();
+          drawn.delete(at);
+        }
+      }
+      let previous = before;
+      for (let at = start; at < end; at++) {
+        let row = drawn.get(at);
+        if (row === undefined) {
+          template.innerHTML = markup[at % markup.length];
+          row = template.content.firstChild;
+          drawn.set(at, row);
+          previous.after(row);
+        }
+        previous = row;
+      }
+      before.style.blockSize = `${start * height}px`;
+      after.style.blockSize = `${(count - end) * height}px`;
+    };
+    draw();
+    let pending = null;
+    const onScroll = () => {
+      pending ??= requestAnimationFrame(() => {
+        pending = null;
+        draw();
+      });
+    };
+    scroller.addEventListener('scroll', onScroll, { passive: true });
+    return () => {
+      scroller.removeEventListener('scroll', onScroll);
+      mine.remove();
+      list.style.display = '';
+    };
   };
   globalThis.__c = c;
 }
@@ -226,6 +285,22 @@ try {
       globalThis.__block.remove();
       return globalThis.__listChanges;
     });
+    // The same rows windowed by hand, for where the list's work goes.
+    before = await work();
+    partsBefore = parts;
+    const hand = await step('scrolling the rows windowed by hand', STEP_LIMIT_S, () =>
+      page.evaluate(async () => {
+        const scroller = document.querySelector('.pa-pane--list .pa-scroll');
+        const stop = globalThis.__handWindow(scroller);
+        try {
+          return await globalThis.__scrollFrames(scroller, 900);
+        } finally {
+          stop();
+        }
+      }),
+    );
+    const handWork = (await work()) - before;
+    const handParts = partsSince(partsBefore, hand.length);
     const perFrame = listWork / Math.max(1, frames.length);
     const floorPerFrame = floorWork / Math.max(1, floor.length);
     if (frames.length < 100) measured = false;
@@ -234,6 +309,10 @@ try {
       `scroll work per frame (script, style, layout)  list ${ms(perFrame)}  plain block ${ms(floorPerFrame)}  ratio ${(perFrame / floorPerFrame).toFixed(2)}x`,
     );
     console.log(`  of which script / style / layout per frame  list ${listParts} ms  plain block ${floorParts} ms`);
+    const handPerFrame = handWork / Math.max(1, hand.length);
+    console.log(
+      `  the same rows windowed by hand (copies of the list's rows, no React)  ${ms(handPerFrame)} a frame (${handParts} ms)  list ${(perFrame / handPerFrame).toFixed(2)}x of it`,
+    );
     const listTasksPerFrame = listTasks / Math.max(1, frames.length);
     const floorTasksPerFrame = floorTasks / Math.max(1, floor.length);
     console.log(
