@@ -16,7 +16,8 @@
 //
 //   xvfb-run -a dbus-run-session -- node bench/host/import_real_app.mjs [BUILD_DIR]
 //
-// IMPORT_BENCH_SOURCES=evernote or =folder runs one of the two imports only.
+// IMPORT_BENCH_SOURCES=evernote or =folder runs one of the two imports only; IMPORT_BENCH_COURSE=1
+// prints the course of each run (with JSC_logGC=1 also the script heap's collections).
 import { closeSync, fsyncSync, mkdirSync, openSync, readFileSync, readdirSync, renameSync, statSync, writeSync } from 'node:fs';
 import { join, relative } from 'node:path';
 import { anonKiB, processTree, pssKiB } from '../app/lib/procs.mjs';
@@ -310,17 +311,30 @@ function memoryFigures(before, readings, marks, inputBytes) {
   };
 }
 
-/** The growth every half second with the files written by then and the snapshot writes, as lines. */
-function courseOf(before, readings, marks) {
+/**
+ * The growth every half second with the files written by then and the snapshot writes, as lines;
+ * with JSC_logGC=1 in the environment also each collection of the script heap, with its heap size
+ * before and after.
+ */
+function courseOf(before, readings, marks, output) {
   const lines = [];
+  const mib = (kib) => (kib / 1024).toFixed(1);
   let next = 0;
+  let seen = readings[0].output;
   for (const reading of readings) {
+    const logged = output.slice(seen, reading.output);
+    seen = reading.output;
+    const at = `${((reading.at - marks.made) / 1000).toFixed(1)} s`;
+    for (const gc of logged.matchAll(/START \w+ (\d+)kb => (\w+)Collection[^\n]*?(?:=> (\d+)kb, p=)?/g)) {
+      const after = gc[3] ?? /=> (\d+)kb, p=/.exec(output.slice(seen - logged.length + gc.index))?.[1];
+      lines.push(`  ${at}: ${gc[2]} collection, script heap ${mib(gc[1])} → ${after === undefined ? '?' : mib(after)} MiB`);
+    }
     if (reading.at < next) continue;
     next = reading.at + 500;
-    const done = marks.progress.filter(([at]) => at <= reading.at).pop()?.[1] ?? 0;
+    const done = marks.progress.filter(([time]) => time <= reading.at).pop()?.[1] ?? 0;
     const persisting = marks.persisted.some(([from, to]) => from <= reading.at && reading.at <= to) ? ' snapshot' : '';
     const phase = reading.at <= marks.previewed ? 'preview' : reading.at <= marks.ended ? `${done} written` : 'after';
-    lines.push(`  ${((reading.at - marks.made) / 1000).toFixed(1)} s: ${((reading.anon - before.anon) / 1024).toFixed(1)} MiB, ${phase}${persisting}`);
+    lines.push(`  ${at}: ${mib(reading.anon - before.anon)} MiB, ${phase}${persisting}`);
   }
   return lines.join('\n');
 }
@@ -347,7 +361,8 @@ await reporting(async () => {
       // Every reading, with its time, until a few seconds after the run: the peak may come with the
       // last writes, the index's snapshot or the refresh of the lists once the run has ended.
       const readings = [];
-      const read = () => readings.push({ at: Date.now(), ...webMemoryKiB(home.dir) });
+      // How much of the app's output had come by each reading: the collector's log lines are placed by it.
+      const read = () => readings.push({ at: Date.now(), output: app.output.length, ...webMemoryKiB(home.dir) });
       const sampler = setInterval(read, 100);
       let figures;
       let marks;
@@ -363,7 +378,7 @@ await reporting(async () => {
       }
       read();
       const memory = memoryFigures(before, readings, marks, figures.inputBytes);
-      if (process.env.IMPORT_BENCH_COURSE) console.log(courseOf(before, readings, marks));
+      if (process.env.IMPORT_BENCH_COURSE) console.log(courseOf(before, readings, marks, app.output));
       const written = filesBelow(join(vault, target));
       const floorMs = floorWrites(join(home.dir, `floor-${source}`), written);
       // In parts, so that no single script call of the driver runs for minutes.

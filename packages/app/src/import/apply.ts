@@ -461,7 +461,7 @@ export async function applyImport(store: NoteStore, bundle: ImportBundle, option
 }
 
 /** The pieces arrived in another order or number than the pass that named them. */
-const PIECES_CHANGED_TEXT = 'импортируемые файлы изменились после предпросмотра';
+export const PIECES_CHANGED_TEXT = 'импортируемые файлы изменились после предпросмотра';
 
 /**
  * Writes a bundle's pieces as they are converted: a note's attachments are placed (and renamed
@@ -512,4 +512,6 @@ async function writePieces(
   }
   if (files.length > 0) await send(files);
   if (writing !== null) await writing;
+  // Fewer notes than the preview named (a picked file cut short since): not a finished import.
+  if (!aborted() && next !== planned.length) throw new Error(PIECES_CHANGED_TEXT);
 }

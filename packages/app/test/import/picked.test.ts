@@ -1,5 +1,7 @@
 import { describe, expect, it } from 'vitest';
-import { FILE_UNREADABLE_TEXT, convertImportSource, convertPickedFiles, type ChosenBlob, type ImportBundle } from '../../src/import';
+import { FILE_UNREADABLE_TEXT, applyImport, convertImportSource, convertPickedFiles, type ChosenBlob, type ImportBundle } from '../../src/import';
+import { PIECES_CHANGED_TEXT } from '../../src/import/apply';
+import { openVault } from '../notes/helpers';
 import { streamedNoteElements } from '../../src/import/enex-stream';
 import { chosen, fixtureBytes, pickedAsFiles, pickedFolder, utf8 } from './fixtures';
 
@@ -96,5 +98,20 @@ describe('picked files', () => {
     for (const source of ['evernote', 'obsidian']) {
       await expect(convertPickedFiles(source, new Map([['Экспорт.enex', gone]]))).rejects.toThrow(`Экспорт.enex: ${FILE_UNREADABLE_TEXT}`);
     }
+  });
+
+  it.each([
+    ['cut short', (text: string) => ({ file: new File([text.slice(0, text.lastIndexOf('<note>'))], 'a.enex'), failure: PIECES_CHANGED_TEXT })],
+    ['gone', () => ({ file: { size: 10, slice: () => ({ arrayBuffer: () => Promise.reject(new Error('NotReadableError')) }) }, failure: `a.enex: ${FILE_UNREADABLE_TEXT}` })],
+  ])('fail the run, not report it done, when a file is %s after the preview', async (_case, change) => {
+    const text = Array.from({ length: 3 }, (_, i) => NOTE(i)).join('\n');
+    let file: ChosenBlob = new File([text], 'a.enex');
+    const picked: ChosenBlob = { get size() { return file.size; }, slice: (start, end) => file.slice(start, end) };
+    const bundle = await convertPickedFiles('evernote', new Map([['a.enex', picked]]));
+    expect(bundle.notes).toHaveLength(3);
+    const { file: changed, failure } = change(text);
+    file = changed;
+    const { store } = await openVault();
+    await expect(applyImport(store, bundle)).rejects.toThrow(failure);
   });
 });
