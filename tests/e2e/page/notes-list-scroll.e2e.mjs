@@ -217,6 +217,12 @@ export const tests = [
           });
           check(/^Запись 00[0-4]$/.test(last.title) && last.inView, `from ${from}: the last note in view: ${JSON.stringify(last)}`);
         }
+        // A note opened at the end is marked and the window stays put.
+        await page.locator('.pa-pane--list .pa-row', { hasText: 'Запись 003' }).click();
+        await page.waitForFunction(() => globalThis.__pernokaDebug.controller.getState().route.name === 'note');
+        await frames(page);
+        const marked = await ctl(page, () => document.querySelector('.pa-pane--list .pa-row--selected .pa-row__title')?.textContent);
+        check(marked === 'Запись 003', `the opened note's row is marked: ${marked}`);
         await page.screenshot({ path: join(outDir, 'months-end.png') });
         check(errors.length === 0, `page errors: ${errors.join('; ')}`);
       });
