@@ -57,11 +57,6 @@ export function bodyFrom(record: NoteRecord, source: BodySource): void {
   if (ownBody(record) !== null) hold(record, source);
 }
 
-/** Whether the source puts the record's body together. */
-export function bodyIsFrom(record: NoteRecord, source: BodySource): boolean {
-  return Object.getOwnPropertyDescriptor(record, 'body')?.get === readBody && (record as NoteRecord & Held)[HELD] === source;
-}
-
 /** Where a source puts the record's body together, the record keeps the text itself again (packed where that gains). */
 export function ownBodyAgain(record: NoteRecord): void {
   const held = (record as NoteRecord & Held)[HELD];
