@@ -162,7 +162,8 @@ function resourceLoader(again: () => string, index: number): () => Uint8Array {
 /**
  * One note element as a note, with the attachments it brings that no earlier note of the import did.
  * With `counting` (a pass that keeps only the names and warnings) the resources are decoded into its
- * scratch buffer, and the content is converted only when it may hold an image or an encrypted part.
+ * scratch buffer, the content is converted only when it may hold an image or an encrypted part, and
+ * the note's text is left empty.
  */
 function convertNote(element: NoteElement, now: () => number, shared: EnexImport, counting: Scratch | null): ImportPiece {
   const note = element.text;
@@ -171,7 +172,6 @@ function convertNote(element: NoteElement, now: () => number, shared: EnexImport
   const title = titleText === null ? UNTITLED : decodeXmlEntities(titleText);
   const created = enexElementText(note, 'created');
   const date = isoDate(created === null ? now() : parseEnexDate(created, now));
-  const tags = bareElementTexts(note, 'tag').map((tag) => decodeXmlEntities(tag.trim()));
   let encrypted = 0;
   const content = contentOf(note);
   let markdown = counting !== null && !/data:|en-crypt/i.test(content) ? '' : enmlToMarkdown(content, {
@@ -196,11 +196,18 @@ function convertNote(element: NoteElement, now: () => number, shared: EnexImport
     // A file name without a dot (or with nothing usable after it) gives no extension; the MIME type's stands in then.
     const extension = (fileName === null ? null : fileNameExtension(fileName)) ?? enexMimeExtensions[mime] ?? '.bin';
     const path = storeAttachment(piece, shared, date, bytes, extension, cut ?? resourceLoader(element.again, index));
+    if (counting !== null) continue;
     const name = path.slice(path.lastIndexOf('/') + 1);
     markdown += `\n\n${mime.startsWith('image/') ? '!' : ''}[${linkText(fileName ?? name)}](${markdownLinkTarget(path)})`;
   }
-  const tagLine = tags.length === 0 ? '' : `\n\n${tags.map((tag) => `#${tag.replace(/\s+/g, '-')}`).join(' ')}`;
   const path = `${title.replace(/[/\\:*?<>|"]/g, '-')}.md`;
+  // A pass that counts needs the note's name alone.
+  if (counting !== null) {
+    piece.note = { relativePath: path, body: '' };
+    return piece;
+  }
+  const tags = bareElementTexts(note, 'tag').map((tag) => decodeXmlEntities(tag.trim()));
+  const tagLine = tags.length === 0 ? '' : `\n\n${tags.map((tag) => `#${tag.replace(/\s+/g, '-')}`).join(' ')}`;
   piece.note = { relativePath: path, body: `# ${title}\n\n${markdown.trim()}${tagLine}\n` };
   return piece;
 }
