@@ -5,6 +5,7 @@
  * {exists: true} (kept, with "x-vault-existing: keep") or {error}.
  */
 import { HostError, invokeRaw } from './bridge';
+import { releaseBytes } from '../vault/owned-bytes';
 import type { VaultStat, WriteManyFile, WriteManyOutcome } from '../vault/storage';
 
 export const WRITE_BATCH = 'vault_write_batch';
@@ -63,7 +64,14 @@ export function writeBatches(files: readonly WriteManyFile[]): WriteManyFile[][]
 
 /** One request of files; `headers` name the root and the mode. Rejects only when the request as a whole fails. */
 export async function writeBatch(files: readonly WriteManyFile[], headers: Record<string, string>): Promise<WriteManyOutcome[]> {
-  const answer = await invokeRaw<unknown>(WRITE_BATCH, encodeWriteBatch(files), headers);
+  const body = encodeWriteBatch(files);
+  let answer: unknown;
+  try {
+    answer = await invokeRaw<unknown>(WRITE_BATCH, body, headers);
+  } finally {
+    // The body is this request's own: its megabytes go back now, not when the collector next runs.
+    releaseBytes(body);
+  }
   if (!Array.isArray(answer) || answer.length !== files.length) throw new HostError(WRITE_BATCH, `${WRITE_BATCH}: ответ повреждён`);
   return answer.map(outcomeOf);
 }

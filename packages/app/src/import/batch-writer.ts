@@ -6,7 +6,7 @@
  * next free name. Each file's bytes are let go once its batch is written.
  */
 import { writeFiles, type VaultStorage, type WriteManyFile } from '../vault';
-import { releaseBytes } from './owned-bytes';
+import { releaseBytes } from '../vault/owned-bytes';
 
 /** The target was taken (by another program) after its name was chosen; nothing was written. */
 export class TakenError extends Error {

@@ -5,7 +5,7 @@
  * "</note>" after it, the search going on after that.
  */
 import { indexIn } from './enex-bytes';
-import { releaseBytes } from './owned-bytes';
+import { releaseBytes } from '../vault/owned-bytes';
 
 const ascii = (text: string) => [...text].map((ch) => ch.charCodeAt(0));
 const NOTE_OPEN = ascii('<note>');

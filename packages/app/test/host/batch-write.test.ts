@@ -53,6 +53,24 @@ describe('batch writes', () => {
     expect(host.calls.length).toBe(before);
   });
 
+  it("lets a request's body go once the host answered, and leaves the files' own bytes alone", async () => {
+    const host = startFakeHostWithVault(ROOT);
+    const bodies: Uint8Array[] = [];
+    host.override('vault_write_batch', (_args, request) => {
+      bodies.push(request.body as Uint8Array);
+      return [
+        { size: 12, mtime: 1 },
+        { size: 12, mtime: 1 },
+      ];
+    });
+    const storage = new DesktopVaultStorage(ROOT);
+    const files = [{ path: 'a.md', data: bytes('первая') }, { path: 'b.md', data: bytes('вторая') }];
+    await storage.writeMany(files);
+    expect(bodies.length).toBe(1);
+    expect(bodies[0].byteLength).toBe(0);
+    expect(files.map((file) => text(file.data))).toEqual(['первая', 'вторая']);
+  });
+
   it('replaces by default, and a file the listing did not know sends the next look to the disk', async () => {
     const host = startFakeHostWithVault(ROOT);
     const storage = new DesktopVaultStorage(ROOT);

@@ -1,5 +1,6 @@
 /**
- * Letting go of bytes the import alone holds as soon as it is done with them. The engine counts the
+ * Letting go of bytes only their maker holds as soon as it is done with them (an import's slices and
+ * encoded notes, a batch request's body once the host answered). The engine counts the
  * memory of array buffers towards collecting late (a run of buffers of a few megabytes in all stays
  * in memory until the collector happens to run): a buffer detached here gives its memory back at
  * once. Every view of it is empty afterwards, so only bytes nothing else holds are let go.
