@@ -4,6 +4,8 @@
  * file. The elements are those the whole file's bytes give: each from "<note>" to the nearest
  * "</note>" after it, the search going on after that.
  */
+import { createSHA256 } from 'hash-wasm';
+import type { ContentDigest } from './distinct';
 import { indexIn } from './enex-bytes';
 import { releaseBytes } from '../vault/owned-bytes';
 
@@ -96,4 +98,10 @@ class Slices {
   release(): void {
     releaseBytes(this.held);
   }
+}
+
+/** SHA-256 of bytes as hex, for telling attachments apart without keeping them. */
+export async function sha256Digest(): Promise<ContentDigest> {
+  const hasher = await createSHA256();
+  return (data) => hasher.init().update(data).digest('hex');
 }

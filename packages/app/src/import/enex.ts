@@ -11,8 +11,7 @@ import { attachmentKindFolder, pathKey } from '../notes';
 import { fromBase64, shortContentHash } from '../vault';
 import { collectPieces, decodeImportText, type ImportBundle, type ImportPiece } from './bundle';
 import { DistinctContents, type ContentDigest } from './distinct';
-import { streamedNoteElements, type ChosenBlob } from './enex-stream';
-import { sha256Hex } from './sha256';
+import { sha256Digest, streamedNoteElements, type ChosenBlob } from './enex-stream';
 import { cutNote, indexIn, type CutBytes, type Scratch } from './enex-bytes';
 import { enmlToMarkdown } from './enml';
 import { bareElementTexts, decodeXmlEntities, enexElementText, findElement } from './xml-text';
@@ -259,7 +258,7 @@ export async function* enexChosenPieces(
   now: () => number = Date.now,
   countOnly = false,
 ): AsyncGenerator<ImportPiece> {
-  const shared = newEnexImport(sha256Hex);
+  const shared = newEnexImport(await sha256Digest());
   const counting = countOnly ? { buffer: new Uint8Array(0) } : null;
   for (const [path, file] of files) {
     let notes = 0;
