@@ -191,13 +191,19 @@ function importInPage() {
     for (const file of files.values()) inputBytes += file instanceof Uint8Array ? file.length : file.size;
     // The moments the bench reads the memory at, on the clock the bench samples by.
     const clock = () => performance.timeOrigin + performance.now();
-    window.__importMarks = { made: clock(), previewed: 0, ended: 0, progress: [], persisted: [] };
-    // The course of the run for IMPORT_BENCH_COURSE: files written by time, and the store's snapshot writes.
+    window.__importMarks = { made: clock(), previewed: 0, ended: 0, progress: [], persisted: [], listed: [] };
+    // The course of the run for IMPORT_BENCH_COURSE: files written by time, and the store's snapshot
+    // writes; and each listing of every note of the store (a whole refresh of the app's lists).
     const store = controller.vaultRef;
     const persist = store.persist;
     store.persist = function (...args) {
       const began = clock();
       return persist.apply(this, args).finally(() => window.__importMarks.persisted.push([began, clock()]));
+    };
+    const notes = store.notes;
+    store.notes = function (...args) {
+      window.__importMarks.listed.push(clock());
+      return notes.apply(this, args);
     };
     runner.subscribe(() => window.__importMarks.progress.push([clock(), runner.current()?.done ?? 0]));
     const t0 = performance.now();
@@ -333,8 +339,10 @@ function courseOf(before, readings, marks, output) {
     next = reading.at + 500;
     const done = marks.progress.filter(([time]) => time <= reading.at).pop()?.[1] ?? 0;
     const persisting = marks.persisted.some(([from, to]) => from <= reading.at && reading.at <= to) ? ' snapshot' : '';
+    const listings = marks.listed.filter((time) => reading.at - 500 < time && time <= reading.at).length;
+    const listed = listings > 0 ? `, notes listed ${listings}×` : '';
     const phase = reading.at <= marks.previewed ? 'preview' : reading.at <= marks.ended ? `${done} written` : 'after';
-    lines.push(`  ${at}: ${mib(reading.anon - before.anon)} MiB, ${phase}${persisting}`);
+    lines.push(`  ${at}: ${mib(reading.anon - before.anon)} MiB, ${phase}${persisting}${listed}`);
   }
   return lines.join('\n');
 }
@@ -409,7 +417,9 @@ await reporting(async () => {
       );
       console.log(
         `${label}: web process memory growth (its own pages | all): input made ${memory.made}; previewed ${memory.previewed}; ` +
-          `peak ${memory.peak.anon.mib} MiB ${memory.peak.when}; ${AFTER_RUN_MS / 1000} s after the run ${memory.after}`,
+          `peak ${memory.peak.anon.mib} MiB ${memory.peak.when}; ${AFTER_RUN_MS / 1000} s after the run ${memory.after}; ` +
+          `all the store's notes listed ${marks.listed.filter((time) => time <= marks.ended).length}× during the run, ` +
+          `${marks.listed.filter((time) => time > marks.ended).length}× after it`,
       );
       goals.push(`${source} ${ratio.toFixed(2)}× the host's write (≤ 1.5) ${ratio <= 1.5 ? 'met' : 'missed'}, memory ${growth.toFixed(2)}× input (≤ 3) ${growth <= 3 ? 'met' : 'missed'}`);
     }

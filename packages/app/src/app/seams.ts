@@ -7,6 +7,7 @@ import type { ControllerSeams } from '../controller/seams';
 import { AccountOps, accountContextOf } from '../controller/account-ops';
 import { encryptedNotes } from '../controller/encryption';
 import { FeedbackOps, feedbackContextOf } from '../controller/feedback-ops';
+import { importContextOf } from '../controller/import-runs';
 import { SyncOps, syncContextOf } from '../controller/sync-ops';
 import { createImportRunner } from '../import';
 import { createCloudBackend } from '../sync/cloud';
@@ -24,11 +25,6 @@ export function controllerSeams(controller: AppController): ControllerSeams {
     account,
     feedback: new FeedbackOps(feedbackContextOf(controller)),
     transfer: createNoteTransfer(),
-    importer: createImportRunner({
-      store: () => controller.vault,
-      locale: () => controller.getState().locale,
-      track: (job) => controller.writes.track(job),
-      refresh: () => controller.refresh(),
-    }),
+    importer: createImportRunner(importContextOf(controller)),
   };
 }

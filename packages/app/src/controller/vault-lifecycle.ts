@@ -37,7 +37,19 @@ export interface Wiring {
   changed: Set<string> | null;
   /** The store and the notes list the last refresh copied into the state. */
   listed: (ListedNotes & { store: NoteStore }) | null;
+  /** Whose changes wait for a catch-up instead of a refresh each (see `holdRefreshes`). */
+  holds: Set<RefreshHold>;
+  /** The catch-up due for changes held since the last refresh began. */
+  heldTimer: ReturnType<typeof setTimeout> | null;
 }
+
+interface RefreshHold {
+  owns: (path: string) => boolean;
+  everyMs: number;
+}
+
+/** How long a held change waits for its catch-up at most (the lists then take every held change at once). */
+export const HELD_REFRESH_MS = 1500;
 
 export function emptyWiring(): Wiring {
   return {
@@ -50,6 +62,8 @@ export function emptyWiring(): Wiring {
     tagCounts: new TagCounts(),
     changed: null,
     listed: null,
+    holds: new Set(),
+    heldTimer: null,
   };
 }
 
@@ -234,6 +248,8 @@ function stopVaultTimers(c: AppController): void {
   if (c.lockTimer !== null) clearInterval(c.lockTimer);
   c.renameTimer = null;
   c.lockTimer = null;
+  // Whoever opens a vault or leaves one takes every list again (or has none left to show).
+  cancelCatchUp(c);
 }
 
 // ---- keeping the state in step ----
@@ -249,9 +265,46 @@ export function refresh(c: AppController): Promise<void> {
  * save, a pin, a move), only their records are taken again.
  */
 function refreshChanged(c: AppController, paths: readonly string[]): Promise<void> {
-  const changed = c.wiring.changed;
+  const w = c.wiring;
+  const changed = w.changed;
   if (changed !== null) for (const path of paths) changed.add(normalizeVaultPath(path));
-  return refreshRun(c);
+  const hold = holdOf(w, paths);
+  if (hold === null) return refreshRun(c);
+  w.heldTimer ??= setTimeout(() => {
+    w.heldTimer = null;
+    void refreshRun(c).catch(() => undefined);
+  }, hold.everyMs);
+  return Promise.resolve();
+}
+
+/** The hold that owns every one of the paths, or null (no hold, or a change of anyone else's). */
+function holdOf(w: Wiring, paths: readonly string[]): RefreshHold | null {
+  if (paths.length === 0) return null;
+  for (const hold of w.holds) if (paths.every((path) => hold.owns(path))) return hold;
+  return null;
+}
+
+function cancelCatchUp(c: AppController): void {
+  if (c.wiring.heldTimer !== null) clearTimeout(c.wiring.heldTimer);
+  c.wiring.heldTimer = null;
+}
+
+/**
+ * Holds the refreshes of the store's reports of changes at the paths `owns` answers true for (an
+ * import writing a thousand notes reports each step): such changes reach the lists with the next
+ * refresh for any other reason, or at most `everyMs` later, as one catch-up. A change of any other
+ * path (a save in the editor meanwhile) refreshes at once, and takes the held ones with it. Answers
+ * the release, which takes every list from the store again.
+ */
+export function holdRefreshes(c: AppController, owns: (path: string) => boolean, everyMs = HELD_REFRESH_MS): () => Promise<void> {
+  const w = c.wiring;
+  const hold: RefreshHold = { owns, everyMs };
+  w.holds.add(hold);
+  return () => {
+    w.holds.delete(hold);
+    if (w.holds.size === 0) cancelCatchUp(c);
+    return refresh(c);
+  };
 }
 
 function refreshRun(c: AppController): Promise<void> {
@@ -277,8 +330,9 @@ async function refreshNow(c: AppController): Promise<void> {
   if (store === null) return;
   const w = c.wiring;
   const changed = w.changed;
-  // Changes reported from here on are the next refresh's.
+  // Changes reported from here on are the next refresh's; those held until now are this one's.
   w.changed = new Set();
+  cancelCatchUp(c);
   if (changed !== null && refreshStepped(c, store, changed)) return;
   w.listed = null;
   // The notes are listed once for the state and the folder counts. A change while the folders are

@@ -61,6 +61,11 @@ export interface ApplyImportOptions {
   onProgress?: (done: number, total: number, path?: string) => void;
   /** When `aborted` turns true the import stops before its next file. */
   signal?: { readonly aborted: boolean };
+  /**
+   * Takes the key (`pathKey`) of every vault path the import chooses for a file, as it chooses it:
+   * the store's reports of changes at those paths are the import's own writes.
+   */
+  claims?: Set<string>;
 }
 
 function errorText(error: unknown): string {
@@ -169,8 +174,7 @@ function takenBy(store: NoteStore, claimed: ReadonlySet<string>, listed: ListedN
 }
 
 /** Names for every note before the first write, so that links can follow every rename. */
-async function planNotes(store: NoteStore, bundle: ImportBundle, target: string, listed: ListedNames) {
-  const claimed = new Set<string>();
+async function planNotes(store: NoteStore, bundle: ImportBundle, target: string, listed: ListedNames, claimed: Set<string>) {
   const taken = takenBy(store, claimed, listed);
   const renames = new Map<string, string>();
   const planned: PlannedNote[] = [];
@@ -356,7 +360,7 @@ export async function applyImport(store: NoteStore, bundle: ImportBundle, option
   // Names are chosen by the disk as it is now: one listing of the vault, then one per folder from it.
   store.storage.forgetListing?.();
   const listed = new ListedNames(store.storage);
-  const { planned, renames, claimed, suffixed } = await planNotes(store, bundle, target, listed);
+  const { planned, renames, claimed, suffixed } = await planNotes(store, bundle, target, listed, options.claims ?? new Set());
   const result: ImportResult = {
     imported: 0,
     skipped: 0,

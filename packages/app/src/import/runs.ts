@@ -3,7 +3,7 @@
  * cancel that takes effect before the next file, and its result. The run outlives the screen that
  * started it (leaving the screen does not cancel it), so its state lives here and not in the screen.
  */
-import type { NoteStore } from '../notes';
+import { pathKey, type NoteStore } from '../notes';
 import type { ImportResult } from './apply';
 import { applyImport } from './apply';
 import type { ImportBundle, ImportSource } from './bundle';
@@ -17,8 +17,13 @@ export interface ImportRunContext {
   locale(): string;
   /** Counts the run as a write in flight (a vault switch waits for it). */
   track<T>(job: () => Promise<T>): Promise<T>;
-  /** Refreshes the application state once the run has written its files. */
-  refresh(): Promise<void>;
+  /**
+   * While the run writes: the store's reports of the files the run writes (those `owns` answers true
+   * for) reach the application state now and then rather than after every step, since the screen
+   * shows the run's progress by its counts; any other change reaches it as at any time. Answers the
+   * end of the hold, which brings the whole state up to date with the vault.
+   */
+  holdRefreshes(owns: (path: string) => boolean): () => Promise<void>;
 }
 
 export interface ImportRunState {
@@ -67,12 +72,15 @@ export function createImportRunner(context: ImportRunContext): ImportRunner {
     const own = signal;
     let result: ImportResult | null = null;
     let failure: string | null = null;
+    const claims = new Set<string>();
+    const release = context.holdRefreshes((path) => claims.has(pathKey(path)));
     try {
       result = await context.track(() =>
         applyImport(store, bundle, {
           targetFolder: target,
           locale: context.locale(),
           signal: own,
+          claims,
           onProgress: (done, total) => {
             if (state?.id === id) set({ ...state, done, total });
           },
@@ -82,7 +90,7 @@ export function createImportRunner(context: ImportRunContext): ImportRunner {
       failure = error instanceof Error ? error.message : String(error);
     }
     try {
-      await context.refresh();
+      await release();
     } catch {
       // The lists catch up with the next change of the vault.
     }

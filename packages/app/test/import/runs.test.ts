@@ -7,14 +7,18 @@ function bundleOf(count: number): ImportBundle {
   return { ...emptyImportBundle(), notes: Array.from({ length: count }, (_, i) => ({ relativePath: `n${i}.md`, body: `# ${i}\n` })) };
 }
 
-function contextFor(store: NoteStore | null): ImportRunContext & { refreshed: number } {
+function contextFor(store: NoteStore | null): ImportRunContext & { refreshed: number; owns: ((path: string) => boolean) | null } {
   const context = {
     refreshed: 0,
+    owns: null as ((path: string) => boolean) | null,
     store: () => store,
     locale: () => 'en',
     track: <T>(job: () => Promise<T>) => job(),
-    refresh: async () => {
-      context.refreshed++;
+    holdRefreshes: (owns: (path: string) => boolean) => {
+      context.owns = owns;
+      return async () => {
+        context.refreshed++;
+      };
     },
   };
   return context;
@@ -35,7 +39,9 @@ describe('import runs', () => {
     expect(runner.current()).toMatchObject({ id, done: 3, total: 3, failure: null, result: { imported: 3, message: 'Imported 3 · Skipped 0 — show' } });
     expect(seen).toEqual([0, 1, 2, 3, 3]);
     expect(Object.keys(noteFiles(storage)).sort()).toEqual(['In/n0.md', 'In/n1.md', 'In/n2.md']);
+    // The lists were held for the run's own files only, and brought up to date once at its end.
     expect(context.refreshed).toBe(1);
+    expect(['In/n0.md', 'in/N2.md', 'n0.md', 'In/n3.md'].map((path) => context.owns?.(path))).toEqual([true, true, false, false]);
     expect(runner.running()).toBe(false);
   });
 
