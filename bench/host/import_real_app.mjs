@@ -318,7 +318,8 @@ function memoryFigures(before, readings, marks, inputBytes) {
 }
 
 /**
- * The growth every half second with the files written by then and the snapshot writes, as lines;
+ * The growth every half second (every reading from the last snapshot write to a second after the
+ * run) with the files written by then, the snapshot writes and the listings of every note, as lines;
  * with JSC_logGC=1 in the environment also each collection of the script heap, with its heap size
  * before and after.
  */
@@ -326,6 +327,7 @@ function courseOf(before, readings, marks, output) {
   const lines = [];
   const mib = (kib) => (kib / 1024).toFixed(1);
   let next = 0;
+  let printed = -Infinity;
   let seen = readings[0].output;
   for (const reading of readings) {
     const logged = output.slice(seen, reading.output);
@@ -335,15 +337,21 @@ function courseOf(before, readings, marks, output) {
       const after = gc[3] ?? /=> (\d+)kb, p=/.exec(output.slice(seen - logged.length + gc.index))?.[1];
       lines.push(`  ${at}: ${gc[2]} collection, script heap ${mib(gc[1])} → ${after === undefined ? '?' : mib(after)} MiB`);
     }
-    if (reading.at < next) continue;
+    // From the snapshot write at the end of the run to a second after it, every reading: the peak often lies there.
+    const closing = marks.persisted.length > 0 && marks.persisted[marks.persisted.length - 1][0] <= reading.at && reading.at <= marks.ended + 1000;
+    if (reading.at < next && !closing) continue;
     next = reading.at + 500;
     const done = marks.progress.filter(([time]) => time <= reading.at).pop()?.[1] ?? 0;
     const persisting = marks.persisted.some(([from, to]) => from <= reading.at && reading.at <= to) ? ' snapshot' : '';
-    const listings = marks.listed.filter((time) => reading.at - 500 < time && time <= reading.at).length;
+    const listings = marks.listed.filter((time) => printed < time && time <= reading.at).length;
+    printed = reading.at;
     const listed = listings > 0 ? `, notes listed ${listings}×` : '';
     const phase = reading.at <= marks.previewed ? 'preview' : reading.at <= marks.ended ? `${done} written` : 'after';
     lines.push(`  ${at}: ${mib(reading.anon - before.anon)} MiB, ${phase}${persisting}${listed}`);
   }
+  const since = (time) => `${((time - marks.made) / 1000).toFixed(2)} s`;
+  for (const [from, to] of marks.persisted) lines.push(`  snapshot written from ${since(from)} to ${since(to)}`);
+  lines.push(`  the run ended at ${since(marks.ended)}`);
   return lines.join('\n');
 }
 
