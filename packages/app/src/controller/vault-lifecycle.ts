@@ -290,11 +290,12 @@ function cancelCatchUp(c: AppController): void {
 }
 
 /**
- * Holds the refreshes of the store's reports of changes at the paths `owns` answers true for (an
- * import writing a thousand notes reports each step): such changes reach the lists with the next
- * refresh for any other reason, or at most `everyMs` later, as one catch-up. A change of any other
- * path (a save in the editor meanwhile) refreshes at once, and takes the held ones with it. Answers
- * the release, which takes every list from the store again.
+ * Holds the refreshes of the store's reports of changes at the paths `owns` answers true for when
+ * they come (the paths an import is writing: it reports each of a thousand notes): such changes
+ * reach the lists with the next refresh for any other reason, or at most `everyMs` later, as one
+ * catch-up. Any other change (a save in the editor meanwhile, a pin of a note the import wrote)
+ * refreshes at once, and takes the held ones with it. Answers the release, which takes every list
+ * from the store again.
  */
 export function holdRefreshes(c: AppController, owns: (path: string) => boolean, everyMs = HELD_REFRESH_MS): () => Promise<void> {
   const w = c.wiring;

@@ -62,10 +62,11 @@ export interface ApplyImportOptions {
   /** When `aborted` turns true the import stops before its next file. */
   signal?: { readonly aborted: boolean };
   /**
-   * Takes the key (`pathKey`) of every vault path the import chooses for a file, as it chooses it:
-   * the store's reports of changes at those paths are the import's own writes.
+   * Holds the key (`pathKey`) of each vault path while the import has the store write there: the
+   * store's reports of changes at those paths meanwhile are the import's own writes (a later change
+   * of the same note, a pin or a save, is not).
    */
-  claims?: Set<string>;
+  writing?: Set<string>;
 }
 
 function errorText(error: unknown): string {
@@ -174,7 +175,8 @@ function takenBy(store: NoteStore, claimed: ReadonlySet<string>, listed: ListedN
 }
 
 /** Names for every note before the first write, so that links can follow every rename. */
-async function planNotes(store: NoteStore, bundle: ImportBundle, target: string, listed: ListedNames, claimed: Set<string>) {
+async function planNotes(store: NoteStore, bundle: ImportBundle, target: string, listed: ListedNames) {
+  const claimed = new Set<string>();
   const taken = takenBy(store, claimed, listed);
   const renames = new Map<string, string>();
   const planned: PlannedNote[] = [];
@@ -227,12 +229,23 @@ function onDisk(store: NoteStore, claimed: ReadonlySet<string>) {
   return async (candidate: string) => claimed.has(pathKey(candidate)) || (await store.isTaken(candidate));
 }
 
+/** Runs the store's work at the path with the path in `writing` meanwhile. */
+async function owned<T>(writing: Set<string> | undefined, path: string, work: () => Promise<T>): Promise<T> {
+  const key = pathKey(path);
+  writing?.add(key);
+  try {
+    return await work();
+  } finally {
+    writing?.delete(key);
+  }
+}
+
 /**
  * Writes the note at its planned path, or, when something took that name since it was chosen (a note
  * of the store, under the name's lock as the store's own notes are; a file on the disk, which the
  * batch leaves as it is), at the next free one.
  */
-async function writeNote(store: NoteStore, note: PlannedNote, claimed: Set<string>, writes: ImportWrites): Promise<string> {
+async function writeNote(store: NoteStore, note: PlannedNote, claimed: Set<string>, writes: ImportWrites, writing?: Set<string>): Promise<string> {
   let path = note.path;
   const writeFile = (at: string, text: string) => writes.write(at, utf8Encode(text), true);
   for (;;) {
@@ -241,7 +254,9 @@ async function writeNote(store: NoteStore, note: PlannedNote, claimed: Set<strin
       const written = await store.locks.run([pathKey(path)], async () =>
         store.exists(path) || store.exists(`${path}.enc`)
           ? null
-          : store.writeLocked(path, keepingBlankAfterFrontmatter(note.body), { created: true, scheduleRename: false, writeFile, persistByCaller: true }),
+          : owned(writing, path, () =>
+              store.writeLocked(path, keepingBlankAfterFrontmatter(note.body), { created: true, scheduleRename: false, writeFile, persistByCaller: true }),
+            ),
       );
       if (written !== null) return written.path;
     } catch (error) {
@@ -360,7 +375,7 @@ export async function applyImport(store: NoteStore, bundle: ImportBundle, option
   // Names are chosen by the disk as it is now: one listing of the vault, then one per folder from it.
   store.storage.forgetListing?.();
   const listed = new ListedNames(store.storage);
-  const { planned, renames, claimed, suffixed } = await planNotes(store, bundle, target, listed, options.claims ?? new Set());
+  const { planned, renames, claimed, suffixed } = await planNotes(store, bundle, target, listed);
   const result: ImportResult = {
     imported: 0,
     skipped: 0,
@@ -415,7 +430,7 @@ export async function applyImport(store: NoteStore, bundle: ImportBundle, option
     async write() {
       if (note.refusal !== null) return { failed: note.refusal };
       try {
-        return { written: await writeNote(store, note, claimed, writes) };
+        return { written: await writeNote(store, note, claimed, writes, options.writing) };
       } finally {
         // The text lives on in the store's index; the import's own copy is let go.
         note.body = '';
@@ -432,7 +447,7 @@ export async function applyImport(store: NoteStore, bundle: ImportBundle, option
       if (plan.path === null) return { kept: true };
       const path = await writeAsset(store, plan.path, asset, claimed, writes);
       // An encrypted note carried along as a file joins the store's notes.
-      if (isNotePath(path)) await store.refresh(path);
+      if (isNotePath(path)) await owned(options.writing, path, () => store.refresh(path));
       return { written: path };
     },
   });

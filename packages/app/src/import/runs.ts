@@ -18,7 +18,7 @@ export interface ImportRunContext {
   /** Counts the run as a write in flight (a vault switch waits for it). */
   track<T>(job: () => Promise<T>): Promise<T>;
   /**
-   * While the run writes: the store's reports of the files the run writes (those `owns` answers true
+   * While the run writes: the store's reports of the run's own writes (those `owns` answers true
    * for) reach the application state now and then rather than after every step, since the screen
    * shows the run's progress by its counts; any other change reaches it as at any time. Answers the
    * end of the hold, which brings the whole state up to date with the vault.
@@ -72,15 +72,15 @@ export function createImportRunner(context: ImportRunContext): ImportRunner {
     const own = signal;
     let result: ImportResult | null = null;
     let failure: string | null = null;
-    const claims = new Set<string>();
-    const release = context.holdRefreshes((path) => claims.has(pathKey(path)));
+    const writing = new Set<string>();
+    const release = context.holdRefreshes((path) => writing.has(pathKey(path)));
     try {
       result = await context.track(() =>
         applyImport(store, bundle, {
           targetFolder: target,
           locale: context.locale(),
           signal: own,
-          claims,
+          writing,
           onProgress: (done, total) => {
             if (state?.id === id) set({ ...state, done, total });
           },

@@ -79,7 +79,7 @@ const turns = async () => {
 };
 
 describe('the lists while an import writes', () => {
-  it("hold the import's own notes, take an outside save at once (the held notes with it), and catch up at the end", async () => {
+  it("hold the import's own writes, take an outside save or pin at once (the held notes with it), and catch up at the end", async () => {
     const { controller, store, runner } = await opened(NEVER_MS);
     const { paused, go } = pauseImportAfterFirstBatch(store);
     const notesListed = vi.spyOn(store, 'notes');
@@ -95,6 +95,10 @@ describe('the lists while an import writes', () => {
     await turns();
     expect(controller.getState().notes.find((note) => note.path === 'идеи.md')?.body).toContain('фильмы');
     await expectListsAreTheStores(controller, store);
+    // A note the run wrote is the user's to change meanwhile: a pin of it is not held either.
+    const first = imported(listedPaths(controller))[0];
+    await controller.setPinned(first, true);
+    expect(controller.getState().notes.find((note) => note.path === first)?.pinned).toBe(true);
 
     go();
     const run = await ended(runner);

@@ -31,6 +31,9 @@ describe('import runs', () => {
     const runner = createImportRunner(context);
     const seen: number[] = [];
     runner.subscribe(() => seen.push(runner.current()!.done));
+    // Whether the store's reports while the run writes are the run's own.
+    const own: boolean[] = [];
+    store.onChange((paths) => own.push(paths.every((path) => context.owns!(path))));
     const id = runner.start(bundleOf(3), 'In');
     expect(id).not.toBeNull();
     expect(runner.running()).toBe(true);
@@ -39,9 +42,12 @@ describe('import runs', () => {
     expect(runner.current()).toMatchObject({ id, done: 3, total: 3, failure: null, result: { imported: 3, message: 'Imported 3 · Skipped 0 — show' } });
     expect(seen).toEqual([0, 1, 2, 3, 3]);
     expect(Object.keys(noteFiles(storage)).sort()).toEqual(['In/n0.md', 'In/n1.md', 'In/n2.md']);
-    // The lists were held for the run's own files only, and brought up to date once at its end.
+    // The lists were held for the run's own writes, and brought up to date once at its end.
+    expect(own).toEqual([true, true, true]);
     expect(context.refreshed).toBe(1);
-    expect(['In/n0.md', 'in/N2.md', 'n0.md', 'In/n3.md'].map((path) => context.owns?.(path))).toEqual([true, true, false, false]);
+    // A later change of a note the run wrote is not the run's.
+    await store.setPinned('In/n0.md', true);
+    expect(own).toEqual([true, true, true, false]);
     expect(runner.running()).toBe(false);
   });
 
