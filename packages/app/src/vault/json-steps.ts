@@ -23,8 +23,38 @@ export interface StepOptions {
   stepMs?: number;
 }
 
-/** Waits for the next task: a message turn where there is one (no timer clamping), else a timer. */
+/** What the page posts itself to wait for its next task. */
+const NEXT_TASK = 'pernoka:next-task';
+/** Those waiting for the message posted last. */
+let waiting: (() => void)[] = [];
+let listening = false;
+
+function onNextTask(event: MessageEvent): void {
+  // Another window posting the same text could only wake the waiters a task early.
+  if (event.data !== NEXT_TASK) return;
+  event.stopImmediatePropagation();
+  const ready = waiting;
+  waiting = [];
+  for (const resolve of ready) resolve();
+}
+
+/**
+ * Waits for the next task, without timer clamping: in a page, a message the window posts itself
+ * (handled in the page's own process; a message channel's messages pass through another process of
+ * the desktop web view and take milliseconds); elsewhere a message channel, else a timer.
+ */
 export function nextTask(): Promise<void> {
+  if (typeof window !== 'undefined' && typeof window.postMessage === 'function' && typeof window.addEventListener === 'function') {
+    if (!listening) {
+      window.addEventListener('message', onNextTask, true);
+      listening = true;
+    }
+    return new Promise((resolve) => {
+      waiting.push(resolve);
+      // One message wakes everyone waiting when it comes.
+      if (waiting.length === 1) window.postMessage(NEXT_TASK, '*');
+    });
+  }
   if (typeof MessageChannel === 'undefined') return new Promise((resolve) => setTimeout(resolve, 0));
   return new Promise((resolve) => {
     const channel = new MessageChannel();
