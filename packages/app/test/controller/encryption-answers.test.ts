@@ -1,18 +1,9 @@
-import { afterEach, describe, expect, it } from 'vitest';
-import { bootEncrypted, vaultWithNotes, type CryptoHarness } from './encryption-harness';
+import { describe, expect, it } from 'vitest';
+import { encryptedForEachTest, vaultWithNotes } from './encryption-harness';
 
 const PW = 'верный-пароль';
 
-let open: CryptoHarness[] = [];
-async function boot(...args: Parameters<typeof bootEncrypted>): Promise<CryptoHarness> {
-  const h = await bootEncrypted(...args);
-  open.push(h);
-  return h;
-}
-afterEach(() => {
-  for (const h of open) h.controller.dispose();
-  open = [];
-});
+const boot = encryptedForEachTest();
 
 /** The vault with a good note and one whose sealed text lost a byte (its header intact). */
 async function vaultWithDamagedNote() {

@@ -1,6 +1,6 @@
-import { afterEach, describe, expect, it } from 'vitest';
+import { describe, expect, it } from 'vitest';
 import type { HelloBridge } from '../../src/host/hello';
-import { bootEncrypted, legacyContainer, vaultWithNotes, type CryptoHarness } from './encryption-harness';
+import { bootEncrypted, encryptedForEachTest, legacyContainer, vaultWithNotes } from './encryption-harness';
 
 const PW = 'верный-пароль';
 
@@ -18,23 +18,17 @@ function helloStandIn() {
   return hello;
 }
 
-let open: CryptoHarness[] = [];
+const boot = encryptedForEachTest();
 async function withHello(storage: Parameters<typeof bootEncrypted>[0], prefs: Record<string, unknown> = {}) {
-  const h = await bootEncrypted(storage, { prefs });
-  open.push(h);
+  const h = await boot(storage, { prefs });
   const hello = helloStandIn();
   (h.host.platform as { biometrics: HelloBridge | null }).biometrics = hello as unknown as HelloBridge;
   return { h, hello };
 }
-afterEach(() => {
-  for (const h of open) h.controller.dispose();
-  open = [];
-});
 
 describe('Windows Hello unlock', () => {
   it('is off and cannot be turned on without Windows Hello, whatever the preference says', async () => {
-    const h = await bootEncrypted(await vaultWithNotes(PW, { 'a.md': 'x' }), { prefs: { 'security.biometrics': true } });
-    open.push(h);
+    const h = await boot(await vaultWithNotes(PW, { 'a.md': 'x' }), { prefs: { 'security.biometrics': true } });
     expect(await h.controller.biometricsEnabled()).toBe(false);
     expect(await h.controller.setBiometricsEnabled(true, PW)).toBe('failed');
     expect(await h.controller.unlockWithBiometrics('a.md.enc')).toEqual({ kind: 'cancelled' });
@@ -66,8 +60,7 @@ describe('Windows Hello unlock', () => {
     const storage = await vaultWithNotes(PW, { 'a.md': 'x' });
     const { h, hello } = await withHello(storage);
     await h.controller.setBiometricsEnabled(true, PW);
-    const elsewhere = await bootEncrypted(storage);
-    open.push(elsewhere);
+    const elsewhere = await boot(storage);
     expect((await elsewhere.controller.changeVaultPassword(PW, 'новый-пароль')).ok).toBe(true);
     expect(await h.controller.unlockWithBiometrics('a.md.enc')).toEqual({ kind: 'stale' });
     expect(hello.secrets.size).toBe(0);

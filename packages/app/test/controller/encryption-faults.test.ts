@@ -1,22 +1,15 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { MemoryVaultStorage, TMP_FOLDER } from '../../src/vault';
 import { REKEY_JOURNAL_PATH, readEncryptedNote } from '../../src/crypto';
-import { bootEncrypted, fastCrypto, tick, vaultWithNotes, type CryptoHarness } from './encryption-harness';
+import { encryptedForEachTest, fastCrypto, tick, vaultWithNotes } from './encryption-harness';
 import { Clock, settle } from './fake-app-host';
 
 const OLD = 'старый-пароль';
 const NEW = 'новый-пароль-2';
 const TEXTS = { 'a.md': 'первая', 'b.md': 'вторая', 'dir/c.md': 'третья' };
 
-let open: CryptoHarness[] = [];
-async function boot(...args: Parameters<typeof bootEncrypted>): Promise<CryptoHarness> {
-  const h = await bootEncrypted(...args);
-  open.push(h);
-  return h;
-}
+const boot = encryptedForEachTest();
 afterEach(() => {
-  for (const h of open) h.controller.dispose();
-  open = [];
   vi.useRealTimers();
 });
 

@@ -1,5 +1,5 @@
 /** A booted controller with the encryption slice over a memory vault, on cheap key derivations. */
-import { vi } from 'vitest';
+import { afterEach, vi } from 'vitest';
 import { NoteCrypto, buildContainer } from '../../src/crypto';
 import { encryptedNotes, type EncryptionSlice } from '../../src/controller/encryption';
 import { MemoryVaultStorage } from '../../src/vault';
@@ -33,6 +33,19 @@ export async function bootEncrypted(
 }
 
 /** A vault holding encrypted notes sealed under the password (and plain ones), made through a first controller. */
+/** For a test file: `bootEncrypted`, each controller it boots disposed after its test. */
+export function encryptedForEachTest(): typeof bootEncrypted {
+  const open: CryptoHarness[] = [];
+  afterEach(() => {
+    for (const h of open.splice(0)) h.controller.dispose();
+  });
+  return async (...args) => {
+    const h = await bootEncrypted(...args);
+    open.push(h);
+    return h;
+  };
+}
+
 export async function vaultWithNotes(password: string, encrypted: Record<string, string>, plain: Record<string, string> = {}): Promise<MemoryVaultStorage> {
   const h = await bootEncrypted(plain);
   await h.controller.setVaultPassword(password);

@@ -1,20 +1,11 @@
-import { afterEach, describe, expect, it } from 'vitest';
+import { describe, expect, it } from 'vitest';
 import { CRYPTO_RECORD_PATH, STORE_INDEX_PATH, crdtLogPathFor, fromBase64, utf8Encode, versionsPathFor } from '../../src/vault';
 import { buildContainer, readEncryptedNote, readVaultCheck } from '../../src/crypto';
-import { bootEncrypted, fastCrypto, legacyContainer, vaultWithNotes, type CryptoHarness } from './encryption-harness';
+import { encryptedForEachTest, fastCrypto, legacyContainer, vaultWithNotes, type CryptoHarness } from './encryption-harness';
 import { queueFile, settle } from './fake-app-host';
 
 const PW = 'верный-пароль';
-let open: CryptoHarness[] = [];
-async function boot(...args: Parameters<typeof bootEncrypted>): Promise<CryptoHarness> {
-  const h = await bootEncrypted(...args);
-  open.push(h);
-  return h;
-}
-afterEach(() => {
-  for (const h of open) h.controller.dispose();
-  open = [];
-});
+const boot = encryptedForEachTest();
 
 /** Whether the note's container opens with the password (its own salt; the legacy key for version 1). */
 async function opensWith(h: { storage: CryptoHarness['storage'] }, path: string, password: string): Promise<string | null> {
