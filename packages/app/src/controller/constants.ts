@@ -6,6 +6,9 @@ export const vaultRetryDelaysMs: readonly number[] = Object.freeze([500, 1500, 4
 /** The automatic renames and the auto-lock are checked this often while a vault is open. */
 export const VAULT_TICK_MS = 1000;
 
+/** How long an import's own changes wait at most before the lists take them, all at once. */
+export const HELD_REFRESH_MS = 1500;
+
 /** Most renames a save follows to the note's current path. */
 export const MAX_RENAME_STEPS = 8;
 

@@ -5,7 +5,8 @@
  */
 import type { ImportRunContext } from '../import';
 import type { AppController } from './controller';
-import { HELD_REFRESH_MS, holdRefreshes } from './vault-lifecycle';
+import { HELD_REFRESH_MS } from './constants';
+import { holdRefreshes } from './vault-lifecycle';
 
 /** `catchUpMs`: how long the run's own changes wait at most before the lists take them. */
 export function importContextOf(c: AppController, catchUpMs = HELD_REFRESH_MS): ImportRunContext {

@@ -48,8 +48,6 @@ interface RefreshHold {
   everyMs: number;
 }
 
-/** How long a held change waits for its catch-up at most (the lists then take every held change at once). */
-export const HELD_REFRESH_MS = 1500;
 
 export function emptyWiring(): Wiring {
   return {
@@ -297,7 +295,7 @@ function cancelCatchUp(c: AppController): void {
  * refreshes at once, and takes the held ones with it. Answers the release, which takes every list
  * from the store again.
  */
-export function holdRefreshes(c: AppController, owns: (path: string) => boolean, everyMs = HELD_REFRESH_MS): () => Promise<void> {
+export function holdRefreshes(c: AppController, owns: (path: string) => boolean, everyMs: number): () => Promise<void> {
   const w = c.wiring;
   const hold: RefreshHold = { owns, everyMs };
   w.holds.add(hold);

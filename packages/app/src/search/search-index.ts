@@ -377,7 +377,7 @@ export class SearchIndex {
   /** Goes on making postings in short steps between other work. */
   private scheduleSlices(): void {
     if (this.sliceTimer !== null || !this.postingsPending) return;
-    // A timer, not a message turn: in the desktop web view a message passes through another
+    // A timer, not a message channel: in the desktop web view a channel's message passes through another
     // process and waits longer than a clamped timer does.
     this.sliceTimer = setTimeout(() => {
       this.sliceTimer = null;
