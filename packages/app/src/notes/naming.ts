@@ -5,23 +5,50 @@ import { fnv1a32, joinVaultPath, normalizeVaultPath } from '../vault';
 export const NAME_EXHAUSTED_TEXT = 'Не удалось подобрать имя файла';
 
 const MAX_NAME_LENGTH = 120;
+/** The longest file name the usual file systems take, in UTF-8 bytes. */
+const MAX_NAME_BYTES = 255;
 const MAX_NUMBER = 9999;
+/** Room the numbered form of a name needs: " 9999". */
+const NUMBER_ROOM = ` ${MAX_NUMBER}`.length;
+/** The longest extension a note takes; a name fits it, so encrypting a note keeps its stem. */
+const NOTE_EXTENSION_ROOM = '.md.enc';
 const UNTITLED_NAME = 'Без названия';
 const RESERVED = /^(?:con|prn|aux|nul|com[1-9]|lpt[1-9])$/i;
 
-/** A file name (without extension) for a title, safe on every file system the vault may live on. */
-export function fileNameFromTitle(title: string): string {
+const encoder = new TextEncoder();
+let graphemes: Intl.Segmenter | null = null;
+
+/**
+ * The longest start of the text within both limits, cut between two characters as the reader
+ * sees them: never inside a surrogate pair, nor between a letter and its combining marks.
+ */
+function cutName(text: string, maxUnits: number, maxBytes: number): string {
+  if (text.length <= maxUnits && encoder.encode(text).length <= maxBytes) return text;
+  graphemes ??= new Intl.Segmenter(undefined, { granularity: 'grapheme' });
+  let end = 0;
+  let bytes = 0;
+  for (const { segment, index } of graphemes.segment(text)) {
+    const size = encoder.encode(segment).length;
+    if (index + segment.length > maxUnits || bytes + size > maxBytes) break;
+    bytes += size;
+    end = index + segment.length;
+  }
+  return text.slice(0, end);
+}
+
+/**
+ * A file name (without extension) for a title, safe on every file system the vault may live on.
+ * It is at most 120 code units long, and short enough in UTF-8 bytes that the name, its numbered
+ * form (" 9999") and the extension fit one file name of 255 bytes.
+ */
+export function fileNameFromTitle(title: string, extension: string = NOTE_EXTENSION_ROOM): string {
   let name = title.replace(/[/\\:*?"<>|]/g, '-');
   name = name.replace(/[\u0000-\u001f\u007f]/g, '');
   name = name.replace(/\s+/g, ' ').trim();
   name = name.replace(/[.\s]+$/, '').replace(/^[.\s]+/, '');
-  if (name.length > MAX_NAME_LENGTH) {
-    let cut = MAX_NAME_LENGTH;
-    // Never split a surrogate pair: a lone half cannot be encoded into a path.
-    const last = name.charCodeAt(cut - 1);
-    if (last >= 0xd800 && last <= 0xdbff) cut--;
-    name = name.slice(0, cut).trimEnd();
-  }
+  const maxBytes = Math.max(0, MAX_NAME_BYTES - NUMBER_ROOM - encoder.encode(extension).length);
+  const cut = cutName(name, MAX_NAME_LENGTH, maxBytes);
+  if (cut !== name) name = cut.trimEnd();
   if (name === '') name = UNTITLED_NAME;
   if (RESERVED.test(name)) name = `${name} заметка`;
   return name;
@@ -30,6 +57,13 @@ export function fileNameFromTitle(title: string): string {
 /** The key under which two paths name the same file on a file system that ignores letter case. */
 export function pathKey(path: string): string {
   return normalizeVaultPath(path).toLowerCase();
+}
+
+/** The extension a name leaves room for: a note's name fits both of its extensions. */
+function longerExtension(extension: string): string {
+  return extension.length < NOTE_EXTENSION_ROOM.length && NOTE_EXTENSION_ROOM.startsWith(extension)
+    ? NOTE_EXTENSION_ROOM
+    : extension;
 }
 
 function candidateAt(folder: string, name: string, extension: string, n: number): string {
@@ -47,7 +81,7 @@ export function uniqueName(
   taken: (candidate: string) => boolean,
   current?: string,
 ): string {
-  const name = fileNameFromTitle(title);
+  const name = fileNameFromTitle(title, longerExtension(extension));
   const own = current === undefined ? undefined : normalizeVaultPath(current);
   for (let n = 1; n <= MAX_NUMBER; n++) {
     const candidate = candidateAt(folder, name, extension, n);
@@ -64,7 +98,7 @@ export async function uniqueNameAsync(
   taken: (candidate: string) => boolean | Promise<boolean>,
   current?: string,
 ): Promise<string> {
-  const name = fileNameFromTitle(title);
+  const name = fileNameFromTitle(title, longerExtension(extension));
   const own = current === undefined ? undefined : normalizeVaultPath(current);
   for (let n = 1; n <= MAX_NUMBER; n++) {
     const candidate = candidateAt(folder, name, extension, n);
