@@ -1,5 +1,6 @@
 /** The note store's attachment operations: storing a file, listing a folder, finding unlinked files. */
-import { isImagePath, isoDate, markdownLinkTarget, summarizeNote } from '../../model';
+import { VaultFiles } from '../../export/note-files';
+import { isImagePath, isoDate, markdownLinkTarget } from '../../model';
 import {
   baseNameOf,
   bytesEqual,
@@ -7,8 +8,9 @@ import {
   joinVaultPath,
   normalizeVaultPath,
   parentPathOf,
-  readText,
+  readFiles,
   shortContentHash,
+  utf8Decode,
   writeAtomic,
   SYSTEM_FOLDERS,
   type VaultStorage,
@@ -24,6 +26,7 @@ import {
   type AttachmentFile,
   type AttachmentNaming,
 } from './names';
+import { filesUsedBy } from './linked';
 
 export interface AddAttachmentOptions {
   folder?: string;
@@ -37,6 +40,8 @@ export interface StoredAttachment {
 }
 
 const ruCollator = new Intl.Collator('ru');
+/** Notes read at once by the orphan search: the vault's notes in a few batches, not all their bytes at once. */
+const ORPHAN_READ_BATCH = 500;
 
 /** An extension is part of a file name: no separator or character a name cannot hold. */
 function cleanExtension(extension: string): string {
@@ -121,7 +126,11 @@ export async function attachmentsIn(storage: VaultStorage, folder: string): Prom
   return files.sort((a, b) => b.mtime - a.mtime || ruCollator.compare(a.name, b.name));
 }
 
-/** Files directly in the system folders that no plain note links to. Nothing is deleted. */
+/**
+ * Files directly in the system folders that no plain note uses: by a Markdown link or image, a wiki
+ * link or embed, or an HTML picture. Encrypted notes cannot be read here, so a file only they use is
+ * among the answer. Nothing is deleted.
+ */
 export async function orphanAttachments(store: NoteStore): Promise<string[]> {
   const { storage } = store;
   const collected: string[] = [];
@@ -134,17 +143,19 @@ export async function orphanAttachments(store: NoteStore): Promise<string[]> {
     }
     for (const entry of entries) if (!entry.isDirectory) collected.push(normalizeVaultPath(entry.path));
   }
-  const linked = new Set<string>();
-  for (const note of store.notes()) {
-    if (note.encrypted) continue;
-    const text = await readText(storage, note.path);
-    if (text === null) continue;
-    for (const link of summarizeNote(text).links) {
-      const hash = link.url.indexOf('#');
-      linked.add(normalizeVaultPath(hash < 0 ? link.url : link.url.slice(0, hash)));
-    }
+  if (collected.length === 0) return [];
+  const files = new VaultFiles(new Set(collected));
+  const plain = store.notes().filter((note) => !note.encrypted).map((note) => note.path);
+  const used = new Set<string>();
+  for (let from = 0; from < plain.length; from += ORPHAN_READ_BATCH) {
+    const paths = plain.slice(from, from + ORPHAN_READ_BATCH);
+    const texts = await readFiles(storage, paths);
+    paths.forEach((path, at) => {
+      const bytes = texts[at];
+      if (bytes !== null) for (const file of filesUsedBy(utf8Decode(bytes), parentPathOf(path), files)) used.add(file);
+    });
   }
-  return collected.filter((path) => !linked.has(path));
+  return collected.filter((path) => !used.has(path));
 }
 
 /**
