@@ -3,9 +3,9 @@
  * left untouched.
  */
 import type { NoteRecord } from '../model';
-import type { NoteStore } from '../notes';
+import type { NoteStore, RenameResult } from '../notes';
 import { prefKeys } from '../state';
-import { isEncryptedNotePath, normalizeVaultPath } from '../vault';
+import { isEncryptedNotePath, normalizeVaultPath, noteStemOf } from '../vault';
 import { lengthBucket } from '../usage';
 import { queueAhead } from './change-scheduling';
 import { MAX_RENAME_STEPS } from './constants';
@@ -135,7 +135,9 @@ export function movedFrom(c: AppController, previous: string | null, path: strin
 
 /**
  * The automatic renames that are due. They run alone: saves issued meanwhile wait until the
- * controller knows where the notes went, and then land on their new paths.
+ * controller knows where the notes went, and then land on their new paths. Each note's rename
+ * stands alone: those done are followed even when another one of the run failed, and a failure is
+ * told once (the note is saved; only its file keeps the old name).
  */
 export async function flushRenamesNow(c: AppController, force = false): Promise<void> {
   const store = c.vault;
@@ -143,15 +145,35 @@ export async function flushRenamesNow(c: AppController, force = false): Promise<
   // Nothing due: no need to hold the saves back.
   const now = store.now();
   if (!force && ![...store.pendingRenames.values()].some((at) => now >= at)) return;
+  const failures: RenameFailure[] = [];
   const results = await c.writes.exclusive(async () => {
-    const done = await store.flushRenames(force);
+    const done = await store.flushRenames(force, (path, error) => failures.push({ path, error }));
     if (c.vault === store) for (const result of done) if (result.renamed) noteMoved(c, result.from, result.to);
     return done;
   });
-  if (results.length === 0 || c.vault !== store) return;
+  if (c.vault !== store) return;
+  reportRenameFailures(c, results, failures);
+  if (results.length === 0) return;
   const links = results.reduce((sum, result) => sum + result.updatedLinks, 0);
   if (links > 0) c.toast({ message: c.strings.errors.linksUpdated(links) });
   await c.refresh();
+}
+
+interface RenameFailure {
+  path: string;
+  error: unknown;
+}
+
+/** A toast for each note whose rename failed, unless the same failure was told for it already. */
+function reportRenameFailures(c: AppController, done: readonly RenameResult[], failures: readonly RenameFailure[]): void {
+  const told = c.wiring.renameFailures;
+  for (const result of done) told.delete(result.from);
+  for (const { path, error } of failures) {
+    const reason = error instanceof Error ? error.message : String(error);
+    if (told.get(path) === reason) continue;
+    told.set(path, reason);
+    c.toast({ message: c.strings.library.noteRenameFailed(noteStemOf(path), reason) });
+  }
 }
 
 export function noteMoved(c: AppController, from: string, to: string): void {

@@ -28,6 +28,8 @@ export interface Wiring {
   refreshing: Promise<void> | null;
   refreshAgain: Promise<void> | null;
   renaming: boolean;
+  /** Path → reason of the last automatic rename that failed there and was told (told once). */
+  renameFailures: Map<string, string>;
   /** The tag counts of the last lists copied into the state. */
   tagCounts: TagCounts;
   /**
@@ -57,6 +59,7 @@ export function emptyWiring(): Wiring {
     refreshing: null,
     refreshAgain: null,
     renaming: false,
+    renameFailures: new Map(),
     tagCounts: new TagCounts(),
     changed: null,
     listed: null,

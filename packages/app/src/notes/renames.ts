@@ -34,8 +34,14 @@ export async function ensureParent(storage: VaultStorage, path: string): Promise
   if (parent !== '') await storage.mkdir(parent);
 }
 
-/** Runs the due automatic renames (all of them when forced), one after another. */
-export async function flushRenames(store: NoteStore, force: boolean): Promise<RenameResult[]> {
+/** Told of each due rename that failed: the note keeps its path, the others of the run go on. */
+export type RenameFailed = (path: string, error: unknown) => void;
+
+/**
+ * Runs the due automatic renames (all of them when forced), one after another. Each note's rename
+ * stands alone: one that fails (rolled back by its journal) is told to `failed` and the run goes on.
+ */
+export async function flushRenames(store: NoteStore, force: boolean, failed?: RenameFailed): Promise<RenameResult[]> {
   const now = store.now();
   const due: string[] = [];
   for (const [path, at] of store.pendingRenames) if (force || now >= at) due.push(path);
@@ -44,7 +50,13 @@ export async function flushRenames(store: NoteStore, force: boolean): Promise<Re
     // An overlapping run may have taken it already.
     if (!store.pendingRenames.has(path)) continue;
     store.pendingRenames.delete(path);
-    const result = await renameToTitle(store, path);
+    let result: RenameResult;
+    try {
+      result = await renameToTitle(store, path);
+    } catch (error) {
+      failed?.(path, error);
+      continue;
+    }
     if (result.renamed || result.updatedLinks > 0) results.push(result);
   }
   return results;

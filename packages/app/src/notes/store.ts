@@ -694,8 +694,9 @@ export class NoteStore {
     this.pendingRenames.set(normalizeVaultPath(path), this.now() + this.renameDelayMs);
   }
 
-  flushRenames(force = false): Promise<RenameResult[]> {
-    return renames.flushRenames(this, force);
+  /** The due renames done; each one that fails is told to `failed` instead of ending the run. */
+  flushRenames(force = false, failed?: renames.RenameFailed): Promise<RenameResult[]> {
+    return renames.flushRenames(this, force, failed);
   }
 
   renameToTitle(path: string): Promise<RenameResult> {

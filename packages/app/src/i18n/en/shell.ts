@@ -150,6 +150,7 @@ export const library: T['library'] = {
   droppedNotNotes: 'Drop .md files here · use Import for a whole folder',
   folderCreateFailed: 'Could not create the folder',
   folderRenameFailed: 'Could not rename the folder',
+  noteRenameFailed: (name, reason) => `"${name}" was not renamed after its title — the note is saved under its old name: ${reason}`,
   folderMoveFailed: 'Could not move the folder',
   folderDeleteFailed: 'Could not delete the whole folder — whatever could not be moved stayed where it was',
   tagRenameFailed: 'Could not rename the tag in every note',

@@ -152,6 +152,7 @@ export const library: T['library'] = {
   droppedNotNotes: 'Перетащить сюда можно файлы .md · папку целиком перенесёт Импорт',
   folderCreateFailed: 'Не удалось создать папку',
   folderRenameFailed: 'Не удалось переименовать папку',
+  noteRenameFailed: (name, reason) => `Файл «${name}» не переименован по заголовку — заметка сохранена под прежним именем: ${reason}`,
   folderMoveFailed: 'Не удалось переместить папку',
   folderDeleteFailed: 'Не удалось удалить папку целиком — что не удалось перенести, осталось на месте',
   tagRenameFailed: 'Не удалось переименовать тег во всех заметках',

@@ -350,6 +350,8 @@ export interface LibraryGroup {
   readonly droppedNotNotes: string;
   readonly folderCreateFailed: string;
   readonly folderRenameFailed: string;
+  /** An automatic rename of a note's file after its title failed; the note stays under its old name. */
+  readonly noteRenameFailed: (name: string, reason: string) => string;
   readonly folderMoveFailed: string;
   readonly folderDeleteFailed: string;
   readonly tagRenameFailed: string;
