@@ -74,20 +74,45 @@ export function attachmentPathHint(c: SettingsContext): string {
 
 // ---- setters ----
 
-/** Stores the key and waits for it (a failed write fails the setter), then lets the screens render. */
-async function stored(c: SettingsContext, key: string, value: unknown): Promise<void> {
-  await c.host.prefs.set(key, value);
+type Mirrored = SettingsContext['settings'];
+
+/**
+ * Sets the field and stores its key, waiting for the write. A write that fails puts the field back
+ * (unless a later change took it meanwhile), lets the screens show the old value again, says the
+ * setting is not saved, and fails the setter. `apply` follows the field where more than the field
+ * holds the setting (the open vault's search index).
+ */
+async function stored<K extends keyof Mirrored>(
+  c: SettingsContext,
+  field: K,
+  value: Mirrored[K],
+  key: string,
+  apply?: (value: Mirrored[K]) => void,
+): Promise<void> {
+  const previous = c.settings[field];
+  c.settings[field] = value;
+  apply?.(value);
+  try {
+    await c.host.prefs.set(key, value);
+  } catch (error) {
+    if (c.settings[field] === value) {
+      c.settings[field] = previous;
+      apply?.(previous);
+    }
+    c.patch({});
+    c.toast({ message: c.strings.errors.settingNotSaved });
+    throw error;
+  }
+}
+
+export async function setAttachmentPlacement(c: SettingsContext, value: AttachmentPlacement): Promise<void> {
+  await stored(c, 'attachmentPlacement', value, prefKeys.attachmentPlacement);
   c.patch({});
 }
 
-export function setAttachmentPlacement(c: SettingsContext, value: AttachmentPlacement): Promise<void> {
-  c.settings.attachmentPlacement = value;
-  return stored(c, prefKeys.attachmentPlacement, value);
-}
-
-export function setAttachmentNaming(c: SettingsContext, value: AttachmentNamingPref): Promise<void> {
-  c.settings.attachmentNaming = value;
-  return stored(c, prefKeys.attachmentNaming, value);
+export async function setAttachmentNaming(c: SettingsContext, value: AttachmentNamingPref): Promise<void> {
+  await stored(c, 'attachmentNaming', value, prefKeys.attachmentNaming);
+  c.patch({});
 }
 
 /** Answers false, says why and changes nothing for a folder outside the vault or in its service folder. */
@@ -97,39 +122,37 @@ export async function setAttachmentFolder(c: SettingsContext, value: string): Pr
     c.toast({ message: c.strings.attachments.folderRefused });
     return false;
   }
-  c.settings.attachmentFolder = trimmed;
-  await stored(c, prefKeys.attachmentFolder, trimmed);
+  await stored(c, 'attachmentFolder', trimmed, prefKeys.attachmentFolder);
+  c.patch({});
   return true;
 }
 
-export function setAttachmentDownscale(c: SettingsContext, value: boolean): Promise<void> {
-  c.settings.attachmentDownscale = value;
-  return stored(c, prefKeys.attachmentDownscale, value);
+export async function setAttachmentDownscale(c: SettingsContext, value: boolean): Promise<void> {
+  await stored(c, 'attachmentDownscale', value, prefKeys.attachmentDownscale);
+  c.patch({});
 }
 
 export async function setAttachmentFoldersShown(c: SettingsContext, value: boolean): Promise<void> {
-  c.settings.attachmentFoldersShown = value;
-  await c.host.prefs.set(prefKeys.attachmentFoldersShown, value);
+  await stored(c, 'attachmentFoldersShown', value, prefKeys.attachmentFoldersShown);
   const folder = c.getState().folder;
   if (!value && folder !== null && isSystemFolder(folder)) c.openFolder(null);
   else c.patch({});
 }
 
-export function setSubfolderNotes(c: SettingsContext, value: boolean): Promise<void> {
-  c.settings.subfolderNotes = value;
-  return stored(c, prefKeys.subfolderNotes, value);
+export async function setSubfolderNotes(c: SettingsContext, value: boolean): Promise<void> {
+  await stored(c, 'subfolderNotes', value, prefKeys.subfolderNotes);
+  c.patch({});
 }
 
 /** The open vault's index switches at once; nothing is reindexed. */
-export function setSearchMode(c: SettingsContext, value: SearchModePref): Promise<void> {
-  c.settings.searchMode = value;
-  c.vault?.index.setMode(value);
-  return stored(c, prefKeys.searchMode, value);
+export async function setSearchMode(c: SettingsContext, value: SearchModePref): Promise<void> {
+  await stored(c, 'searchMode', value, prefKeys.searchMode, (mode) => c.vault?.index.setMode(mode));
+  c.patch({});
 }
 
-export function setShareMarkdown(c: SettingsContext, value: boolean): Promise<void> {
-  c.settings.shareMarkdown = value;
-  return stored(c, prefKeys.shareMarkdown, value);
+export async function setShareMarkdown(c: SettingsContext, value: boolean): Promise<void> {
+  await stored(c, 'shareMarkdown', value, prefKeys.shareMarkdown);
+  c.patch({});
 }
 
 /** The screens switch at once; the key is stored in the background (a failure says the setting is not saved). */

@@ -54,13 +54,37 @@ describe('settings setters', () => {
     expect(get(next.controller)).toEqual(value);
   });
 
-  it.each(setters)('%s fails when the key cannot be written, with the field changed and no render', async (_name, set, _key, value, get) => {
-    const { controller, host } = await booted();
+  it.each(setters)('%s puts the field back when the key cannot be written, shows the old value and says so', async (_name, set, key, value, get) => {
+    const { controller, host, toasts } = await booted();
+    const before = get(controller);
     host.prefs.failWrites = true;
     const rendered = renders(controller);
     await expect(set(controller)).rejects.toThrow();
-    expect(get(controller)).toEqual(value);
-    expect(rendered()).toBe(0);
+    expect(get(controller)).toEqual(before);
+    expect(get(controller)).not.toEqual(value);
+    expect(host.prefs.values.has(key)).toBe(false);
+    // The screens render again and read the old value.
+    expect(rendered()).toBe(1);
+    expect(toasts.map((toast) => toast.message)).toEqual([ru.errors.settingNotSaved]);
+  });
+
+  it('keeps the search index in the mode it had when the search mode cannot be stored', async () => {
+    const { controller, host } = await booted({}, { 'a.md': '# а' });
+    host.prefs.failWrites = true;
+    await expect(controller.setSearchMode('memory')).rejects.toThrow();
+    expect(controller.vaultRef?.index.indexMode).toBe('speed');
+  });
+
+  it('keeps a later choice when an earlier one fails to be stored after it', async () => {
+    const { controller, host } = await booted();
+    let fail: (error: Error) => void = () => undefined;
+    const set = host.prefs.set.bind(host.prefs);
+    host.prefs.set = (k, v) => (k === 'attachments.placement' && v === 'beside' ? new Promise((_, reject) => (fail = reject)) : set(k, v));
+    const first = controller.setAttachmentPlacement('beside');
+    await controller.setAttachmentPlacement('custom');
+    fail(new Error('prefs.json: не удалось записать файл'));
+    await expect(first).rejects.toThrow();
+    expect(controller.attachmentPlacementValue()).toBe('custom');
   });
 
   it('reads stored values of the wrong kind as the defaults', async () => {
