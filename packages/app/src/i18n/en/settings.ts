@@ -234,6 +234,7 @@ export const settings: UiTextTable['settings'] = {
     changeFolderHint: 'Notes are not moved automatically — copy them yourself',
     findOrphans: 'Find unused attachments',
     orphansFound: (n) => `Unused attachments: ${n}`,
+    orphansEncrypted: 'Encrypted notes are not searched — attachments only they use are counted too',
     rebuild: 'Rebuild index',
     rebuildHint: 'Safe: the index is derived from the files',
   },

@@ -222,6 +222,8 @@ export interface SettingsGroup {
     readonly changeFolderHint: string;
     readonly findOrphans: string;
     readonly orphansFound: CountText;
+    /** Beside the count when the vault holds encrypted notes: their text is not searched. */
+    readonly orphansEncrypted: string;
     readonly rebuild: string;
     readonly rebuildHint: string;
   };

@@ -4,6 +4,7 @@ import { Button, TextField } from '@pernoka/ui';
 import { useApp, useAppState, useStrings } from '../../app/hooks';
 import { ScreenSection } from '../../shell';
 import { SettingChoice, quietly } from './controls';
+import { OrphanCount } from './OrphanCount';
 
 /** The orphan search: the number of attachments no note uses, null until searched. */
 export function useOrphanCount() {
@@ -83,7 +84,7 @@ export function AttachmentsPage() {
           {texts.findOrphans}
         </Button>
       </div>
-      {orphans.count !== null && <p className="pa-muted">{strings.settings.storage.orphansFound(orphans.count)}</p>}
+      <OrphanCount count={orphans.count} />
     </>
   );
 }

@@ -5,6 +5,7 @@ import { useApp, useAppState, useStrings } from '../../app/hooks';
 import { formatBytes } from '../../format/sizes';
 import { ScreenSection } from '../../shell';
 import { useOrphanCount } from './AttachmentsPage';
+import { OrphanCount } from './OrphanCount';
 import { changeVaultFolder, vaultFolderOf } from './vault-folder';
 
 export function StorageBlock() {
@@ -64,7 +65,7 @@ export function StorageBlock() {
             {texts.findOrphans}
           </Button>
         </div>
-        {orphans.count !== null && <p className="pa-muted">{texts.orphansFound(orphans.count)}</p>}
+        <OrphanCount count={orphans.count} />
       </section>
       <section className="pa-stack pa-stack--tight">
         <div>
