@@ -18,17 +18,22 @@ type Row = Record<Exclude<ScreenState, 'normal'>, boolean>;
 const row = (empty: boolean, loading: boolean, offline: boolean, error: boolean, locked: boolean): Row =>
   Object.freeze({ empty, loading, offline, error, locked });
 
-/** The states each screen can show. */
+/**
+ * The states each screen draws, and so the states the debug panel can force on it. The note editor
+ * draws only its loading placeholder (an encrypted note's lock is its own, not a forced state); the
+ * search screen only "nothing found"; the sync page has no drawing of its own for loading; the
+ * backlinks block draws nothing when there are none.
+ */
 export const screenStateMatrix: Readonly<Record<ScreenName, Row>> = Object.freeze({
   list: row(true, true, true, true, true),
   folder: row(true, true, true, true, false),
-  note: row(true, true, true, true, true),
-  search: row(true, false, true, false, true),
+  note: row(false, true, false, false, false),
+  search: row(true, false, false, false, false),
   library: row(true, true, false, false, false),
   archive: row(true, true, false, false, false),
   trash: row(true, true, false, false, false),
-  settingsSync: row(false, true, true, true, false),
-  backlinks: row(true, false, false, false, false),
+  settingsSync: row(false, false, true, true, false),
+  backlinks: row(false, false, false, false, false),
 });
 
 function forced(state: ForcedScreenState, allowed: Row): ScreenState {

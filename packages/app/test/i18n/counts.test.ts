@@ -23,9 +23,11 @@ const additions = {
   // user who never chose a sync target is asked before the cloud is attached; security.keyringPasswordHint,
   // keyringUnverifiable, keyringFailed: the unlock switch's texts where the key is kept in the desktop
   // keyring; security.changeWriteFailed: a password change whose notes could not be re-sealed;
-  // sync.copyOverlapsVault, sync.webdavAddressInvalid: a copy folder inside or around the vault, a WebDAV address not https
-  'settings': 8,
+  // sync.copyOverlapsVault, sync.webdavAddressInvalid: a copy folder inside or around the vault, a WebDAV address not https;
+  // storage.orphansEncrypted: beside the unused-attachments count, that encrypted notes were not searched
+  'settings': 9,
   'feedback': 2, // refusedTitle, refusedHint: the done view of a report the service refused
+  'debug': 1, // backendUnused: why the panel's sync-backend choice is not offered
 } as Record<string, number>;
 
 const uiGroups: [string, number][] = [

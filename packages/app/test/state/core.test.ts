@@ -159,7 +159,9 @@ describe('screen states', () => {
     const { controller } = makeController();
     controller.patch({ booting: false, syncError: 'сбой', online: false });
     expect(controller.screenState('list', true)).toBe('error');
-    expect(controller.screenState('search', true)).toBe('offline');
+    // The search screen draws no offline state: offline, a search that found nothing says so.
+    expect(controller.screenState('search', true)).toBe('empty');
+    expect(controller.screenState('note', true)).toBe('normal');
     expect(controller.screenState('library', true)).toBe('empty');
     expect(controller.screenState('settingsSync', true)).toBe('error');
     controller.patch({ syncError: null, online: true });

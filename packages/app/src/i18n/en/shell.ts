@@ -273,6 +273,7 @@ export const debug: T['debug'] = {
     pernoka: 'Pernoka Cloud',
   },
   notApplicable: 'This screen has no such state — this cell of the matrix is empty',
+  backendUnused: 'No screen shows a forced backend',
 };
 
 export const months: T['months'] = [

@@ -275,6 +275,7 @@ export const debug: T['debug'] = {
     pernoka: 'Облако Пернок',
   },
   notApplicable: 'У этого экрана нет такого состояния — клетка матрицы пуста',
+  backendUnused: 'Выбранный бэкенд не показывает ни один экран',
 };
 
 export const months: T['months'] = [

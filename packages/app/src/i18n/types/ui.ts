@@ -613,6 +613,8 @@ export interface DebugGroup {
     readonly pernoka: string;
   };
   readonly notApplicable: string;
+  /** Why the sync-backend choice is not offered: no screen shows a forced backend. */
+  readonly backendUnused: string;
 }
 
 export interface RelativeGroup {

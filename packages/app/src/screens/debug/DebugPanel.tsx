@@ -18,7 +18,8 @@ export function openPickedScreen(controller: AppController, screen: ScreenName):
       controller.navigate({ name: 'list' });
       break;
     case 'folder':
-      controller.openFolder(state.folders[0]?.path ?? '');
+      // A folder of attachments lists its files instead of the folder's states.
+      controller.openFolder(state.folders.find((folder) => folder.system !== true)?.path ?? '');
       break;
     case 'note':
     case 'backlinks': {
@@ -88,12 +89,15 @@ export function DebugPanel() {
           </div>
         ))}
         <div className="pa-section">{texts.backend}</div>
-        <SegmentedControl
-          label={texts.backend}
-          options={BACKENDS.map((value) => ({ value, label: texts.backends[value] }))}
-          value={debug.forceSyncBackend ?? 'none'}
-          onChange={(value) => controller.setDebug({ forceSyncBackend: value === 'none' ? null : (value as BackendId) })}
-        />
+        {/* No screen shows a forced backend, so none can be chosen. */}
+        <div title={texts.backendUnused}>
+          <SegmentedControl
+            label={texts.backend}
+            options={BACKENDS.map((value) => ({ value, label: texts.backends[value], disabled: value !== 'none' }))}
+            value={debug.forceSyncBackend ?? 'none'}
+            onChange={(value) => controller.setDebug({ forceSyncBackend: value === 'none' ? null : (value as BackendId) })}
+          />
+        </div>
         <div className="pa-row-between">
           <span className="pa-tertiary-mono">
             {debug.forceState !== null

@@ -179,7 +179,10 @@ export function LibrarySidebar() {
   const allActive = !inFooter && state.scope === 'all' && state.folder === null && state.tag === null;
   const pinnedActive = !inFooter && state.scope === 'pinned';
   const current = (active: boolean) => (active ? { 'aria-current': 'page' as const } : {});
-  const libraryState = useAppSelector((current) => controller.screenState('library', current.folders.length === 0));
+  // Nothing to show is no folders and no tags: a forced empty state then draws as such too.
+  const libraryState = useAppSelector((current) =>
+    controller.screenState('library', current.folders.length === 0 && current.tags.length === 0),
+  );
   const newFolderButton = (
     <div className="pa-nav">
       <button type="button" className="pa-nav__item pa-nav__item--action" onClick={() => setDialog({ kind: 'create', parent: '' })}>
@@ -192,7 +195,7 @@ export function LibrarySidebar() {
   let body;
   if (libraryState === 'loading') {
     body = <LinesSkeleton />;
-  } else if (libraryState === 'empty' && tags.length === 0) {
+  } else if (libraryState === 'empty') {
     body = (
       <>
         <div className="pa-nav">

@@ -177,8 +177,9 @@ export function NotesListScreen({ embedded = false, compactRows = false }: Notes
         actions={rowActions}
         clock={Date.now()}
         lead={
-          screen === 'error' && state.syncError !== null ? (
-            <ErrorRow message={state.syncError} onRetry={() => quietly(controller.syncNow({ byHand: true }))} />
+          // A forced error has no text of its own: the sync's failure stands in for it.
+          screen === 'error' ? (
+            <ErrorRow message={state.syncError ?? strings.syncState.error} onRetry={() => quietly(controller.syncNow({ byHand: true }))} />
           ) : null
         }
       />

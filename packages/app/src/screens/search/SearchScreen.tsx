@@ -166,8 +166,11 @@ export function SearchScreen() {
     [controller],
   );
 
+  // An empty box has nothing to find, so only a forced state makes it "nothing found".
+  const blank = query.trim() === '';
+  const screen = controller.screenState('search', !blank && results.length === 0);
   let content;
-  if (query.trim() === '') {
+  if (blank && screen !== 'empty') {
     content = (
       <>
         {recentQueries.length > 0 && <ScreenSection>{search.recent}</ScreenSection>}
@@ -194,7 +197,7 @@ export function SearchScreen() {
         )}
       </>
     );
-  } else if (controller.screenState('search', results.length === 0) === 'empty') {
+  } else if (screen === 'empty') {
     const described = filterDescriptions(parsed, strings);
     content = (
       <EmptyScreenState
