@@ -489,6 +489,9 @@ async function switchOwnerNow(c: AppController): Promise<boolean> {
   const next = owner(c);
   if (next === c.openedFor) return c.vault !== null;
   const remembered = c.getState().route;
+  // The open editor's typing is written first, as on the hide road: an encrypted note's save needs
+  // the keys the lock drops, and the last sync run takes the plain notes' changes along.
+  await settleWrites(c);
   try {
     await c.seams.sync?.leaveOwner();
   } catch {

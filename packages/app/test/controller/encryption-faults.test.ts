@@ -197,6 +197,27 @@ describe('locking', () => {
     expect(await h.controller.openEncrypted('a.md.enc')).toBeNull();
   });
 
+  it('the owner switch flushes the editor first: typing not yet saved is sealed before the notes lock', async () => {
+    const storage = await vaultWithNotes(OLD, TEXTS);
+    // The open editor holds typing its autosave has not handed over yet; its flush hands it over once.
+    let typed: string | null = null;
+    const h = await boot(storage, {
+      vaults: { 'anna@example.ru': new MemoryVaultStorage() },
+      flushEditor: () => {
+        if (typed !== null) void h.controller.save('a.md.enc', typed);
+        typed = null;
+      },
+    });
+    await h.controller.unlock('a.md.enc', OLD);
+    typed = 'набрано перед входом';
+    h.controller.patch({ account: { email: 'anna@example.ru', marketingOptIn: false, analyticsOptIn: false } });
+    expect(await h.controller.switchOwner()).toBe(true);
+    await settle(h.controller);
+    expect(h.controller.getState().syncError).toBeNull();
+    expect(h.controller.getState().unlocked).toEqual({});
+    expect(await opensWith(storage, 'a.md.enc', OLD)).toBe('набрано перед входом');
+  });
+
   it('locks a note left alone after the chosen minutes, keeps the vault key, and never with auto-lock off', async () => {
     vi.useFakeTimers({ toFake: ['setInterval', 'clearInterval', 'setTimeout', 'clearTimeout'] });
     const storage = await vaultWithNotes(OLD, TEXTS);

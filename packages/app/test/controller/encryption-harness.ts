@@ -15,15 +15,28 @@ export interface CryptoHarness extends Harness {
 
 export async function bootEncrypted(
   files: Record<string, string | Uint8Array> | MemoryVaultStorage = {},
-  { prefs = {}, clock = new Clock() }: { prefs?: Record<string, unknown>; clock?: Clock } = {},
+  {
+    prefs = {},
+    clock = new Clock(),
+    vaults = {},
+    flushEditor,
+  }: {
+    prefs?: Record<string, unknown>;
+    clock?: Clock;
+    /** The vaults of other owners. */
+    vaults?: Record<string, MemoryVaultStorage>;
+    /** The open editor's flush. */
+    flushEditor?: () => unknown;
+  } = {},
 ): Promise<CryptoHarness> {
   const storage = files instanceof MemoryVaultStorage ? files : new MemoryVaultStorage({ now: clock.now, files });
-  const host = fakeAppHost({ prefs: { onboarded: true, ...prefs }, vaults: { local: storage } });
+  const host = fakeAppHost({ prefs: { onboarded: true, ...prefs }, vaults: { ...vaults, local: storage } });
   let slice: EncryptionSlice | null = null;
   const harness = makeController(
     host,
     {
       store: { renameDelayMs: 3_600_000 },
+      ...(flushEditor ? { flushEditor } : {}),
       seams: (c) => ({ encryption: (slice = encryptedNotes(c, { crypto: fastCrypto, clocks: { now: clock.now, monotonic: clock.now } })) }),
     },
     clock,
