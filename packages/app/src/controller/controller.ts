@@ -310,6 +310,7 @@ export class AppController {
     return lifecycle.settleWrites(this);
   }
   dispose(): void {
+    this.searchOps.stop();
     lifecycle.dispose(this);
   }
   lockAll(): void {

@@ -30,6 +30,8 @@ export interface Wiring {
   renaming: boolean;
   /** Path → reason of the last automatic rename that failed there and was told (told once). */
   renameFailures: Map<string, string>;
+  /** Counts the stores installed: a vault retry stops once another vault was opened after it began. */
+  opens: number;
   /** The tag counts of the last lists copied into the state. */
   tagCounts: TagCounts;
   /**
@@ -60,6 +62,7 @@ export function emptyWiring(): Wiring {
     refreshAgain: null,
     renaming: false,
     renameFailures: new Map(),
+    opens: 0,
     tagCounts: new TagCounts(),
     changed: null,
     listed: null,
@@ -185,6 +188,10 @@ export async function openVaultWith(
     return 'unreadable';
   }
   stopVaultTimers(c);
+  // The vault opened now is the one to keep: a retry of an earlier opening must not reopen it.
+  cancelVaultRetry(c);
+  c.wiring.opens++;
+  c.wiring.renameFailures.clear();
   const previous = c.vault;
   c.vault = store;
   c.versions = new VersionStore(guarded, c.now);
@@ -416,9 +423,12 @@ export function retryVault(c: AppController): Promise<boolean> {
 
 async function retryVaultNow(c: AppController): Promise<boolean> {
   let ok: boolean;
+  const opens = c.wiring.opens;
   const store = c.vault;
   if (store === null) {
     const storage = await c.host.restoreVault(c.openedFor ?? owner(c)).catch(() => null);
+    // A vault the user opened meanwhile stays.
+    if (c.wiring.opens !== opens) return c.vault !== null;
     ok = storage !== null && (await openVault(c, storage)) === 'ok';
   } else {
     try {
@@ -426,6 +436,7 @@ async function retryVaultNow(c: AppController): Promise<boolean> {
     } catch {
       // Still unreadable, as the store says.
     }
+    if (c.vault !== store) return c.vault !== null;
     ok = !store.unreadable;
     if (ok) await refresh(c);
   }
@@ -434,20 +445,30 @@ async function retryVaultNow(c: AppController): Promise<boolean> {
 }
 
 export function scheduleVaultRetry(c: AppController, attempt = 0): void {
-  if (c.vaultRetryTimer !== null) clearTimeout(c.vaultRetryTimer);
-  c.vaultRetryTimer = null;
+  cancelVaultRetry(c);
   const delay = vaultRetryDelaysMs[attempt];
   if (delay === undefined) return;
+  const opens = c.wiring.opens;
+  // Each opening of a vault ends the retries begun before it (one that fails starts its own).
+  const stale = () => c.wiring.opens !== opens;
   const timer = setTimeout(() => {
     if (c.vaultRetryTimer === timer) c.vaultRetryTimer = null;
+    if (stale()) return;
     retryVault(c).then(
       (ok) => {
-        if (!ok) scheduleVaultRetry(c, attempt + 1);
+        if (!ok && !stale()) scheduleVaultRetry(c, attempt + 1);
       },
-      () => scheduleVaultRetry(c, attempt + 1),
+      () => {
+        if (!stale()) scheduleVaultRetry(c, attempt + 1);
+      },
     );
   }, delay);
   c.vaultRetryTimer = timer;
+}
+
+function cancelVaultRetry(c: AppController): void {
+  if (c.vaultRetryTimer !== null) clearTimeout(c.vaultRetryTimer);
+  c.vaultRetryTimer = null;
 }
 
 // ---- leaving a vault ----
@@ -521,8 +542,7 @@ export function lockAll(c: AppController): void {
 
 export function dispose(c: AppController): void {
   stopVaultTimers(c);
-  if (c.vaultRetryTimer !== null) clearTimeout(c.vaultRetryTimer);
-  c.vaultRetryTimer = null;
+  cancelVaultRetry(c);
   c.seams.sync?.dispose();
   c.seams.feedback?.dispose();
   c.wiring.authOff?.();

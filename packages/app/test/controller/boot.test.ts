@@ -1,6 +1,7 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { errorTextsFor } from '../../src/i18n';
 import type { AppController } from '../../src/controller';
+import type { MemoryVaultStorage } from '../../src/vault';
 import { Clock, bootedWithVault, fakeAppHost, makeController, memoryVault, queueFile } from './fake-app-host';
 
 const ru = errorTextsFor('ru');
@@ -144,6 +145,36 @@ describe('a vault folder that cannot be opened', () => {
     expect(controller.getState().syncError).toBe('Не удалось синхронизировать · Повторить');
   });
 
+  it('stops retrying the stored folder once the user opened another vault, also with a retry under way', async () => {
+    vi.useFakeTimers();
+    const clock = new Clock();
+    const host = fakeAppHost({ prefs: { onboarded: true } });
+    const { controller } = track(makeController(host, {}, clock));
+    await controller.boot();
+
+    // Picked within the first retry's delay: no retry reopens it.
+    expect(await controller.openVault(memoryVault(clock, { 'Новая.md': '# Новая' }))).toBe('ok');
+    const store = controller.vaultRef!;
+    const reopen = vi.spyOn(store, 'open');
+    await vi.advanceTimersByTimeAsync(60_000);
+    expect(reopen).not.toHaveBeenCalled();
+    expect(host.restored).toEqual(['local']);
+    expect(controller.vaultRetryTimer).toBeNull();
+
+    // Picked while a retry waits for the host: the stored folder, back by then, does not replace it.
+    const second = track(makeController(fakeAppHost({ prefs: { onboarded: true } }), {}, clock));
+    await second.controller.boot();
+    let answer: (storage: MemoryVaultStorage) => void = () => undefined;
+    second.host.restoreVault = () => new Promise((resolve) => (answer = resolve));
+    await vi.advanceTimersByTimeAsync(500);
+    expect(await second.controller.openVault(memoryVault(clock, { 'Выбранная.md': '# Выбранная' }))).toBe('ok');
+    const picked = second.controller.vaultRef;
+    answer(memoryVault(clock, { 'Старая.md': '# Старая' }));
+    await vi.advanceTimersByTimeAsync(60_000);
+    expect(second.controller.vaultRef).toBe(picked);
+    expect(second.controller.getState().notes.map((note) => note.path)).toEqual(['Выбранная.md']);
+  });
+
   it('opens a vault whose root cannot be listed as unreadable and retries it', async () => {
     vi.useFakeTimers();
     const clock = new Clock();
@@ -232,5 +263,16 @@ describe('the change queue file', () => {
     const path = await controller.createNote(undefined, 'Список');
     await controller.writes.settled();
     expect(queueFile(storage)?.changes.map((change) => [change.path, change.kind])).toEqual([[path, 'put']]);
+  });
+});
+
+describe('closing', () => {
+  it('runs no search that was due when the controller closed', async () => {
+    vi.useFakeTimers();
+    const { controller } = track(await bootedWithVault({ 'Хлеб.md': '# Хлеб\n\nржаной' }));
+    controller.setQuery('ржаной');
+    controller.dispose();
+    await vi.advanceTimersByTimeAsync(1_000);
+    expect(controller.getState().results).toEqual([]);
   });
 });
