@@ -29,7 +29,9 @@ export function AppProvider({ host, locale, children, controller: given }: AppPr
   const toasts = useToast();
   const show = toasts.show;
 
-  useEffect(() => {
+  // Connected before boot starts (the effect below): a toast raised early in boot must reach the
+  // display, such as the folder-unavailable toast with its folder choice.
+  useLayoutEffect(() => {
     controller.setToastSink((toast) => {
       const action = toast.onAction;
       show({

@@ -167,6 +167,25 @@ describe('application provider', () => {
     expect(screen.queryByRole('button')).toBeNull();
   });
 
+  it('shows a toast raised early in boot: the toast display is connected before boot starts', async () => {
+    // A toast raised as boot starts, as the folder-unavailable toast of a stored folder gone may be.
+    const { controller } = makeController();
+    const boot = controller.boot.bind(controller);
+    let started = false;
+    vi.spyOn(controller, 'boot').mockImplementationOnce(() => {
+      controller.toast({ message: 'Папка недоступна', actionLabel: 'Выбрать папку' });
+      started = true;
+      return boot();
+    });
+    mount(controller);
+    expect(started).toBe(true);
+    await act(async () => {
+      await controller.boot();
+    });
+    expect(screen.getByText('Папка недоступна')).toBeTruthy();
+    expect(screen.getByRole('button', { name: 'Выбрать папку' })).toBeTruthy();
+  });
+
   it('locks on hiding, rescans and resumes sync on coming back, follows the network', async () => {
     const { controller } = makeController(fakeAppHost());
     const order: string[] = [];
