@@ -15,7 +15,8 @@ import { toggleTask } from '../tasks';
 import { setBlockLevel, toggleBulletList, toggleOrderedList, toggleQuote, toggleTaskList } from './block-markers';
 import { toggleBold, toggleHighlight, toggleItalic, toggleStrike, toggleUnderline } from './inline';
 import { insertCodeBlock, insertLink, insertWikiLink } from './insert';
-import { exitEmptyQuote, indentListItems, listEnter, outdentListItems } from './lists';
+import { deleteHiddenMarkBackward, deleteHiddenMarkForward } from './hidden-marks';
+import { backspaceEmptyItem, exitEmptyQuote, indentListItems, listEnter, outdentListItems } from './lists';
 
 export interface EditorCommand {
   /** Dotted identifier; one ending in ".alt" is a second binding of the command without that ending. */
@@ -105,7 +106,7 @@ export const editorCommands: readonly EditorCommand[] = Object.freeze([
   { id: 'paste.plain', key: 'Mod-Shift-v', run: pastePlain, preventDefault: false },
 ] satisfies EditorCommand[]);
 
-/** The editor's own keys: the table, then the Enter chain, Tab, Shift-Tab and Backspace. */
+/** The editor's own keys: the table, then the Enter chain, Tab, Shift-Tab, Backspace and Delete. */
 export const editorKeymap: readonly KeyBinding[] = Object.freeze([
   ...editorCommands.map((command) => ({ key: command.key, run: command.run, preventDefault: command.preventDefault ?? true })),
   { key: 'Enter', run: fenceOpenerEnter },
@@ -118,7 +119,10 @@ export const editorKeymap: readonly KeyBinding[] = Object.freeze([
   { key: 'Tab', run: acceptCompletion },
   { key: 'Tab', run: indentListItems },
   { key: 'Shift-Tab', run: outdentListItems },
+  { key: 'Backspace', run: backspaceEmptyItem },
+  { key: 'Backspace', run: deleteHiddenMarkBackward },
   { key: 'Backspace', run: deleteMarkupBackward },
+  { key: 'Delete', run: deleteHiddenMarkForward },
 ]);
 
 /** Completion keys, Escape for the find panel and focus mode, history and CodeMirror's default keys. */

@@ -13,6 +13,14 @@ const INLINE_MARKS = new Set(['Emphasis', 'StrongEmphasis', 'Strikethrough', 'PH
 const FENCE_LINE = /^[ \t]{0,3}(?:`{3,}|~{3,})/;
 const UNDERLINE_LINE = /^[ \t]{0,3}(?:=+|-+)[ \t]*$/;
 const WORD_CHAR = /[\p{L}\p{N}_]/u;
+/** The construct each marker toggles, as the syntax tree names it. */
+const MARKED_NODE: Readonly<Record<string, string>> = {
+  '**': 'StrongEmphasis',
+  '*': 'Emphasis',
+  '~~': 'Strikethrough',
+  '==': 'PHighlight',
+  '`': 'InlineCode',
+};
 
 function textBlockAt(state: EditorState, pos: number): SyntaxNode | null {
   const tree = syntaxTree(state);
@@ -68,6 +76,36 @@ function wordAround(state: EditorState, pos: number): { from: number; to: number
   return from === to ? null : { from: line.from + from, to: line.from + to };
 }
 
+/**
+ * Where a cursor standing directly before the closing marker of its own kind steps to: past that
+ * marker, so that a second press ends the span instead of opening another. Markers the parser knows
+ * are found in the syntax tree; a tag pair ("<u>" … "</u>") by the last opening tag before the
+ * cursor on its line that no closing tag follows.
+ */
+function pastClosingMark(state: EditorState, pos: number, open: string, close: string): number | null {
+  const doc = state.doc;
+  if (doc.sliceString(pos, pos + close.length) !== close) return null;
+  const kind = MARKED_NODE[open];
+  if (kind && open === close) {
+    for (let at: SyntaxNode | null = syntaxTree(state).resolveInner(pos, 1); at; at = at.parent) {
+      if (at.name !== kind) continue;
+      const marks = markChildren(at);
+      if (marks && marks.close.from === pos && marks.close.to - marks.close.from === close.length) return marks.close.to;
+    }
+    return null;
+  }
+  if (open === close) return null;
+  const line = doc.lineAt(pos);
+  const before = doc.sliceString(line.from, pos).toLowerCase();
+  const opened = before.lastIndexOf(open.toLowerCase());
+  return opened >= 0 && before.lastIndexOf(close.toLowerCase()) < opened ? pos + close.length : null;
+}
+
+/** Whether the character at `pos` belongs to a mark of a construct the parser found. */
+function inMark(state: EditorState, pos: number): boolean {
+  return syntaxTree(state).resolveInner(pos, 1).name.endsWith('Mark');
+}
+
 interface Wrapping {
   changes: ChangeSpec[];
   range: SelectionRange;
@@ -78,6 +116,10 @@ function toggleRange(state: EditorState, range: SelectionRange, open: string, cl
   const unchanged = { changes: [], range };
   let from = range.from;
   let to = range.to;
+  if (from === to) {
+    const past = pastClosingMark(state, from, open, close);
+    if (past !== null) return { changes: [], range: EditorSelection.cursor(past) };
+  }
   if (from < to) {
     // The target: the selection without the whitespace at its ends (which no block holds)…
     const text = doc.sliceString(from, to);
@@ -117,9 +159,15 @@ function toggleRange(state: EditorState, range: SelectionRange, open: string, cl
   const before = doc.sliceString(Math.max(0, from - open.length), from);
   const after = doc.sliceString(to, Math.min(doc.length, to + close.length));
   if (from >= open.length && before === open && after === close && to + close.length <= doc.length) {
+    // With a one-character marker the run before the target tells whose marks these are: "**x**"
+    // is bold, not italic around italic. For a cursor (an empty pair) a marker that closes an
+    // earlier construct ("*it*" followed by an empty "**") is no part of the run.
     const single = open.length === 1 && open === close && (open === '*' || open === '`');
     let run = 0;
-    while (single && from - run - 1 >= 0 && doc.sliceString(from - run - 1, from - run) === open) run++;
+    while (single && from - run - 1 >= 0 && doc.sliceString(from - run - 1, from - run) === open) {
+      if (from === to && inMark(state, from - run - 1)) break;
+      run++;
+    }
     if (!single || run % 2 === 1) {
       return {
         changes: [
@@ -181,7 +229,7 @@ export function toggleInlineMarkup(open: string, close: string = open): StateCom
     let changed = false;
     const tr = state.changeByRange((range) => {
       const result = toggleRange(state, range, open, close);
-      if (result.changes.length > 0) changed = true;
+      if (result.changes.length > 0 || !result.range.eq(range)) changed = true;
       return result;
     });
     if (changed) dispatch(state.update(tr, { userEvent: 'input.format', scrollIntoView: true }));

@@ -1,7 +1,7 @@
 /**
  * The keymap's own list and quote keys: Enter that continues a list (and leaves it on an empty top
- * item), Enter that leaves a quote on an empty ">" line, and Tab and Shift-Tab that move list items
- * with their children by one level.
+ * item), Backspace that leaves it on an empty top item, Enter that leaves a quote on an empty ">"
+ * line, and Tab and Shift-Tab that move list items with their children by one level.
  */
 import { insertNewlineContinueMarkupCommand } from '@codemirror/lang-markdown';
 import { syntaxTree } from '@codemirror/language';
@@ -53,6 +53,27 @@ export const listEnter: StateCommand = (target) => {
     if (empty && indentLevel(empty[1]!) === 0 && within(target.state, main.head, 'ListItem')) return clearLine(target, line.from, line.to);
   }
   return continueMarkup(target);
+};
+
+/**
+ * Backspace at the end of an empty top-level list item: the marker goes with its indentation. Under
+ * other items the line is emptied as Enter leaves the list there, so that what is typed next is a
+ * paragraph of its own (the Markdown package's Backspace turned the marker into the item's
+ * indentation, and the next paragraph typed there read as the item's text or as code); the list's
+ * only item just loses its marker.
+ */
+export const backspaceEmptyItem: StateCommand = (target) => {
+  const { state } = target;
+  const main = state.selection.main;
+  const line = state.doc.lineAt(main.head);
+  if (!main.empty || main.head !== line.to) return false;
+  const empty = EMPTY_ITEM.exec(line.text);
+  const item = empty && indentLevel(empty[1]!) === 0 ? within(state, main.head, 'ListItem') : null;
+  if (!item) return false;
+  const list = item.parent;
+  if (list && list.from < line.from) return clearLine(target, line.from, line.to);
+  target.dispatch(state.update({ changes: { from: line.from, to: line.to }, userEvent: 'delete.dedent', scrollIntoView: true }));
+  return true;
 };
 
 interface ItemGroup {

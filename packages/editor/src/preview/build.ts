@@ -65,6 +65,12 @@ const HEADING_CLASS: Readonly<Record<string, string>> = {
 };
 
 const SMALL_TAG = /^<(\/?)(small|sup|sub|u)\s*>$/i;
+
+/** An opening or closing tag the preview styles ("small", "sup", "sub", "u", any case), or null. */
+export function styleTag(text: string): { name: string; closing: boolean } | null {
+  const match = SMALL_TAG.exec(text);
+  return match ? { name: match[2]!.toLowerCase(), closing: match[1] === '/' } : null;
+}
 const TASK_BOX = /^[ \t]*\[[ xX]\]/;
 const FOOTNOTE_DEF = /^ {0,3}\[\^[^\]\s]+\]:/;
 
@@ -245,12 +251,11 @@ function taskMarker(b: PreviewBuild, node: SyntaxNode): void {
 }
 
 function smallTag(b: PreviewBuild, node: SyntaxNode): boolean {
-  const text = b.state.doc.sliceString(node.from, node.to);
-  const match = SMALL_TAG.exec(text);
-  if (!match) return false;
+  const tag = styleTag(b.state.doc.sliceString(node.from, node.to));
+  if (!tag) return false;
   b.fade(node.from, node.to, b.active(node.from, node.to));
-  if (match[1] === '/') return true;
-  const name = match[2]!.toLowerCase();
+  if (tag.closing) return true;
+  const name = tag.name;
   const line = b.state.doc.lineAt(node.to);
   const rest = b.state.doc.sliceString(node.to, line.to);
   const close = new RegExp(`</${name}\\s*>`, 'i').exec(rest);

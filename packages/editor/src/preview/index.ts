@@ -1,4 +1,4 @@
-export { buildPreview, hiddenMarkNodes, nodeClassMap, type PreviewOutput } from './build';
+export { buildPreview, hiddenMarkNodes, nodeClassMap, styleTag, type PreviewOutput } from './build';
 export { compositionTracker, isComposing } from './composition';
 export {
   editorModeField,

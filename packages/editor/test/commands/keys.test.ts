@@ -59,6 +59,30 @@ describe('Enter', () => {
   });
 });
 
+describe('Backspace and Delete', () => {
+  it.each<Case>([
+    // Leaving a list: a top-level empty item loses marker and indentation; a nested one outdents.
+    ['on an empty task item under another leaves the list on a new last line', '- [ ] three\n- [ ] ⸱', ['Backspace'], '- [ ] three\n\n⸱'],
+    ['on an empty bullet between items empties the line', '- a\n- ⸱\n- b', ['Backspace'], '- a\n⸱\n- b'],
+    ['on an empty nested item the Markdown package takes the marker as before', '- a\n  - ⸱', ['Backspace'], '- a\n  ⸱'],
+    // Simple mode: hidden markers are passed over, and an emptied span takes them along.
+    ['simple mode: after a closing mark deletes the letter before it', 'word **bold**⸱', ['Backspace'], 'word **bol⸱**', true, 'simple'],
+    ['simple mode: the last letter of a span takes its marks', 'word **b⸱**', ['Backspace'], 'word ⸱', true, 'simple'],
+    ['simple mode: nested spans emptied together', 'a ***x***⸱', ['Backspace'], 'a ⸱', true, 'simple'],
+    ['simple mode: after an opening mark deletes the blank before it', 'a **⸱b**', ['Backspace'], 'a⸱**b**', true, 'simple'],
+    ['simple mode: a wiki link alike', 'a [[x]]⸱', ['Backspace'], 'a ⸱', true, 'simple'],
+    ['simple mode: inline code alike', 'a `yz`⸱', ['Backspace'], 'a `y⸱`', true, 'simple'],
+    ['simple mode: strike and highlight alike', '~~s~~ ==z==⸱', ['Backspace', 'Home', 'Delete'], '⸱ ', true, 'simple'],
+    ['simple mode: a styling tag pair alike', 'a <u>w</u>⸱', ['Backspace'], 'a ⸱', true, 'simple'],
+    ['simple mode: Delete before an opening mark deletes the letter after it', '⸱**bold** x', ['Delete'], '**⸱old** x', true, 'simple'],
+    ['simple mode: Delete of the last letter takes the marks', 'a ⸱*i* b', ['Delete'], 'a ⸱ b', true, 'simple'],
+    ['simple mode: a selected span text goes with its marks', 'a **⟨bold⟩** b', ['Backspace'], 'a ⸱ b', true, 'simple'],
+    ['pro mode: the marks are characters', 'word **bold**⸱', ['Backspace'], 'word **bold*⸱'],
+  ])('%s', (_name, before, keys, after, consumed = true, mode = 'pro') => {
+    expect(press(before, keys, mode)).toEqual([consumed, after]);
+  });
+});
+
 describe('Tab and Shift-Tab in lists', () => {
   it.each<Case>([
     ['indents under the item above', '- a\n- ⸱b', ['Tab'], '- a\n  - ⸱b'],
