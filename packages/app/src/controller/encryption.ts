@@ -377,9 +377,9 @@ export class EncryptionSlice implements EncryptedNotes {
     return this.keyFromFile(store, normal, this.master);
   }
 
-  async saveEncrypted(path: string, text: string, held?: unknown): Promise<void> {
+  async saveEncrypted(path: string, text: string, held?: unknown): Promise<boolean> {
     const store = this.ctx.store();
-    if (store === null) return;
+    if (store === null) return false;
     const normal = normalizeVaultPath(path);
     const hold = isHeld(held) && held.generation === this.keyGeneration ? held : null;
     const entry = this.ctx.getState().unlocked[normal];
@@ -388,15 +388,16 @@ export class EncryptionSlice implements EncryptedNotes {
     if (key === null && hold?.master) key = await this.keyFromFile(store, normal, hold.master);
     if (key === null) {
       this.ctx.reportError(this.ctx.texts().errors.encryptFailed);
-      return;
+      return false;
     }
     try {
       await writeEncryptedBody(store.storage, this.crypto, normal, text, key);
     } catch (error) {
       this.ctx.reportError(mapWriteError(error, this.ctx.texts()));
-      return;
+      return false;
     }
     this.touchLock(normal);
+    return true;
   }
 
   // ---- creating, encrypting and decrypting ----

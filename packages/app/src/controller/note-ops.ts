@@ -68,8 +68,10 @@ export async function save(c: AppController, path: string, text: string): Promis
       const encryption = c.seams.encryption;
       // Without the vault key there is no note key to seal with.
       if (encryption) {
-        await encryption.saveEncrypted(current, text, held);
-        c.noteSaved(current, { length_bucket: lengthBucket(text.length), encrypted: true });
+        // Only a save that reached the disk is counted.
+        if (await encryption.saveEncrypted(current, text, held)) {
+          c.noteSaved(current, { length_bucket: lengthBucket(text.length), encrypted: true });
+        }
       } else c.reportError(c.strings.errors.encryptFailed);
       return;
     }

@@ -79,9 +79,20 @@ export async function importNoteBytes(c: AppController, files: Map<string, Uint8
   return result.paths;
 }
 
-/** Hands an exported file to the save dialog; when the host wrote it, a toast names the file. */
-async function saveExported(c: AppController, name: string, bytes: Uint8Array, type: string): Promise<void> {
-  if (await c.host.saveFile(name, bytes, type)) c.toast({ message: c.strings.settings.transfer.saved(name) });
+/**
+ * Hands an exported file to the save dialog; when the host wrote it, a toast names the file and the
+ * export is counted (a cancelled dialog counts nothing).
+ */
+async function saveExported(
+  c: AppController,
+  name: string,
+  bytes: Uint8Array,
+  type: string,
+  counted: { format: string; notes_count: number },
+): Promise<void> {
+  if (!(await c.host.saveFile(name, bytes, type))) return;
+  c.track('export_requested', counted);
+  c.toast({ message: c.strings.settings.transfer.saved(name) });
 }
 
 /** Runs one export; a failure (rendering, printing, saving) is shown in a toast, a cancel stays quiet. */
@@ -110,14 +121,12 @@ export function exportNoteAs(c: AppController, path: string, format: ExportForma
       const renderer = c.host.pdf;
       if (renderer === null) return;
       const bytes = await transfer.exportPdf(note, renderer, context);
-      c.track('export_requested', { format: 'pdf', notes_count: 1 });
       if (bytes.length === 0) return;
-      await saveExported(c, exportFileName(note, 'pdf'), bytes, 'application/pdf');
+      await saveExported(c, exportFileName(note, 'pdf'), bytes, 'application/pdf', { format: 'pdf', notes_count: 1 });
       return;
     }
     const file = await transfer.exportFile(note, format, context);
-    c.track('export_requested', { format, notes_count: 1 });
-    await saveExported(c, file.name, file.data, exportMimeTypes[format]);
+    await saveExported(c, file.name, file.data, exportMimeTypes[format], { format, notes_count: 1 });
   });
 }
 
@@ -135,7 +144,6 @@ export function exportAll(c: AppController, options: ExportAllOptions = {}): Pro
       locale: c.getState().locale,
       ...(options.onProgress ? { onProgress: options.onProgress } : {}),
     });
-    c.track('export_requested', { format: 'zip', notes_count: paths.length });
-    await saveExported(c, 'pernoka.zip', bytes, 'application/zip');
+    await saveExported(c, 'pernoka.zip', bytes, 'application/zip', { format: 'zip', notes_count: paths.length });
   });
 }

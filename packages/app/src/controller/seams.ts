@@ -77,8 +77,11 @@ export interface EncryptedNotes {
    * so a lock that comes while the write waits cannot drop it. Answers what `saveEncrypted` gets back.
    */
   holdSaveKey(path: string, text: string): unknown;
-  /** Seals and writes an encrypted (or unlocked) note's text; reports its own failures in the indicator. */
-  saveEncrypted(path: string, text: string, held?: unknown): Promise<void>;
+  /**
+   * Seals and writes an encrypted (or unlocked) note's text; reports its own failures in the
+   * indicator. Answers whether the text was written.
+   */
+  saveEncrypted(path: string, text: string, held?: unknown): Promise<boolean>;
   // The operations the screens call, through the controller's delegates.
   vaultUnlocked(): boolean;
   vaultLockState(): Promise<VaultLockState>;

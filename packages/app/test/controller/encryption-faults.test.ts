@@ -218,6 +218,22 @@ describe('locking', () => {
     expect(await opensWith(storage, 'a.md.enc', OLD)).toBe('набрано перед входом');
   });
 
+  it('counts a save of an unlocked note only when its container was written', async () => {
+    const storage = await vaultWithNotes(OLD, TEXTS);
+    const h = await boot(storage);
+    await h.controller.unlock('a.md.enc', OLD);
+    const counted = vi.spyOn(h.controller, 'noteSaved');
+    storage.failWriteAt = 'a.md.enc';
+    await h.controller.save('a.md.enc', 'не дошло до диска');
+    await settle(h.controller);
+    expect(h.controller.getState().syncError).not.toBeNull();
+    expect(counted).not.toHaveBeenCalled();
+    storage.failWriteAt = null;
+    await h.controller.save('a.md.enc', 'дошло');
+    await settle(h.controller);
+    expect(counted.mock.calls).toEqual([['a.md.enc', { length_bucket: 'xs', encrypted: true }]]);
+  });
+
   it('locks a note left alone after the chosen minutes, keeps the vault key, and never with auto-lock off', async () => {
     vi.useFakeTimers({ toFake: ['setInterval', 'clearInterval', 'setTimeout', 'clearTimeout'] });
     const storage = await vaultWithNotes(OLD, TEXTS);

@@ -1,4 +1,4 @@
-import { afterEach, describe, expect, it } from 'vitest';
+import { afterEach, describe, expect, it, vi } from 'vitest';
 import { mapWriteError, quickNoteTitle, type NoteTransfer } from '../../src/controller';
 import type { AppController } from '../../src/controller';
 import { PdfRenderer } from '../../src/host/pdf';
@@ -111,6 +111,24 @@ describe('imports and exports', () => {
     await controller.exportNoteAs('a.md', 'html');
     await controller.exportAll();
     expect(toasts.map((toast) => toast.message)).toEqual(written);
+  });
+
+  it('counts an export only when the file was written, not before the dialog or when it was cancelled', async () => {
+    const { controller, host } = await withTransfer({ 'a.md': '# Альфа' });
+    host.pdf = new PdfRenderer();
+    const counted = vi.spyOn(controller, 'track');
+    const save = host.saveFile.bind(host);
+    host.saveFile = async () => false;
+    for (const format of ['md', 'html', 'docx', 'pdf'] as const) await controller.exportNoteAs('a.md', format);
+    await controller.exportAll();
+    expect(counted).not.toHaveBeenCalled();
+    host.saveFile = save;
+    await controller.exportNoteAs('a.md', 'md');
+    await controller.exportAll();
+    expect(counted.mock.calls).toEqual([
+      ['export_requested', { format: 'md', notes_count: 1 }],
+      ['export_requested', { format: 'zip', notes_count: 1 }],
+    ]);
   });
 
   it('imports nothing without a vault and says why', async () => {
