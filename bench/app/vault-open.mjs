@@ -39,6 +39,13 @@ const LAUNCH_LIMIT_S = 300;
 const CALL_LIMIT_S = 600;
 const CLOSE_LIMIT_S = 60;
 const RUN_LIMIT_S = 5400;
+/**
+ * The in-memory baseline: each of its opens is a call of its own, within the driver's limit of one
+ * call (READY_TIMEOUT_MS); once this deadline has passed no further open starts, and the figures
+ * taken so far are printed with the reason.
+ */
+const MEMORY_DEADLINE_S = 900;
+const MEMORY_OPENS = ['cold', 'warm', 'warm', 'warm', 'stale'];
 
 // bench/corpus.ts as a module Node can import.
 async function loadCorpus() {
@@ -182,6 +189,29 @@ async function launchOnce(vault, count, pageScript) {
   }
 }
 
+/**
+ * The same opens in memory inside the session's web view: cold, warm three times, stale. An open that
+ * fails or runs past its call's limit, or the deadline, ends the baseline; what it measured stays,
+ * and `stopped` says why the rest is missing.
+ */
+async function memoryBaseline(session) {
+  const memory = { cold: NaN, warm: [], stale: NaN, stopped: null };
+  const end = Date.now() + MEMORY_DEADLINE_S * 1000;
+  try {
+    await session.call('memoryPrepare');
+    for (const kind of MEMORY_OPENS) {
+      if (Date.now() > end) throw new Error(`deadline of ${MEMORY_DEADLINE_S} s passed before the ${kind} open`);
+      const { ms } = await session.call('memoryOpen', kind);
+      if (kind === 'warm') memory.warm.push(ms);
+      else memory[kind] = ms;
+    }
+    await session.call('memoryRelease');
+  } catch (err) {
+    memory.stopped = String(err?.message ?? err).split('\n')[0];
+  }
+  return memory;
+}
+
 // Writes what the page owes (the snapshot an open made) before the launch ends.
 async function flush(launch) {
   await launch.runAsyncBody('const done = arguments[arguments.length - 1]; window.__pernokaFlush().then(() => done(true), () => done(false));');
@@ -274,7 +304,7 @@ async function main() {
     const again = await session.call('saves', [notes[4321].path], SAVES_AGAIN);
     const persisted = await session.call('persist');
     const faultsBeforeMemory = session.faultsNow().web.faults;
-    const memory = SESSION_ONLY ? { cold: NaN, warm: [], stale: NaN } : await session.call('memoryOpens');
+    const memory = SESSION_ONLY ? { cold: NaN, warm: [], stale: NaN, stopped: null } : await memoryBaseline(session);
     const memoryFaults = session.faultsNow().web.faults - faultsBeforeMemory;
     await session.close();
 
@@ -309,8 +339,9 @@ async function main() {
     row('  of which page start → list: stale', fmt(median(page.stale)));
     row('  of which notes known → rows painted', `${fmt(median(drawn.cold))} / ${fmt(median(drawn.warm))}`, 'cold / warm');
     row('in memory: open cold', fmt(memory.cold));
-    row('in memory: open warm (median of 3)', fmt(memWarm));
+    row(`in memory: open warm (median of ${memory.warm.length})`, fmt(memWarm));
     row('in memory: open stale', fmt(memory.stale));
+    if (memory.stopped) row('in memory: stopped', '', `${memory.stopped}; the figures above it were taken`);
     ratio('open cold / FTS5 indexing', median(cold), ftsMs, '≤ 2.0×');
     ratio('open warm / in-memory warm open', median(warm), memWarm, '≤ 1.5×, and ≤ 2000 ms');
     row('open stale − open warm', fmt(median(stale) - median(warm)), '(goal ≤ 500 ms)');
@@ -364,7 +395,7 @@ async function main() {
     row('snapshot write', fmt(persisted.ms), `${(persisted.bytes / 1e6).toFixed(1)} MB`);
     row('longest main-thread task during the snapshot write', fmt(persisted.longestTaskMs), `(goal ≤ 50 ms) next: ${persisted.nextLongestMs.map((v) => fmt(v)).join(', ')}`);
     console.log(
-      `goals: cold ${(median(cold) / ftsMs).toFixed(2)}× FTS5 (≤ 2.0), warm ${(median(warm) / memWarm).toFixed(2)}× memory (≤ 1.5) and ${Math.round(median(warm))} ms (≤ 2000), ` +
+      `goals: cold ${(median(cold) / ftsMs).toFixed(2)}× FTS5 (≤ 2.0), warm ${Number.isFinite(memWarm) ? (median(warm) / memWarm).toFixed(2) : 'n/a'}× memory (≤ 1.5) and ${Math.round(median(warm))} ms (≤ 2000), ` +
         `stale +${Math.round(median(stale) - median(warm))} ms (≤ 500), save p95 ${quantile(saved.ms, 0.95).toFixed(1)} ms (≤ 16), ` +
         `search ${Math.round(search.ms)} ms (≤ 300), persist task ${Math.round(persisted.longestTaskMs)} ms (≤ 50), ` +
         `save p95 ${(quantile(saved.ms, 0.95) / floorP95).toFixed(2)}× host writes alone (≤ 1.5), PSS ${(vaultPss / emptyPss).toFixed(2)}× empty vault (≤ 1.6)`,

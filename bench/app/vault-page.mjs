@@ -242,11 +242,15 @@ async function timedOpen(storage, options) {
   return ms;
 }
 
+/** The in-memory images of the app's vault between the calls of the baseline. */
+let memoryImages = null;
+
 /**
- * The in-memory baseline: the app's own files copied into a memory storage (not timed), then opened
- * cold, warm (median of 3) and with one note changed, as the app opens a vault.
+ * The in-memory baseline, first step: the app's own files copied into a memory storage (not timed),
+ * kept for the opens that follow. Each open is a call of its own (`memoryOpen`), so that the limit of
+ * a call into the page waits for one open, not for the copy and all of them together.
  */
-export async function memoryOpens() {
+export async function memoryPrepare() {
   const app = controller().vaultRef;
   const storage = app.storage;
   const paths = await app.notePaths();
@@ -259,15 +263,35 @@ export async function memoryOpens() {
     memory.writeSync(path, bytes[at]);
     memory.files.get(path).mtime = stats[at].mtime;
   });
-  const options = { now, snapshotInBackground: true };
-  const coldImage = memory.clone();
-  const cold = await timedOpen(coldImage, options);
-  // The snapshot written by the close is what the warm opens read.
-  const warm = [];
-  for (let i = 0; i < 3; i++) warm.push(await timedOpen(coldImage.clone(), options));
-  const staleImage = coldImage.clone();
-  clock += 60_000;
-  staleImage.writeSync(paths[17], utf8Encode(`${new TextDecoder().decode(bytes[17])}\nправка`));
-  const stale = await timedOpen(staleImage, options);
-  return { cold, warm, stale, notes: paths.length };
+  const staleBody = utf8Encode(`${new TextDecoder().decode(bytes[17])}\nправка`);
+  memoryImages = {
+    cold: memory.clone(),
+    options: { now, snapshotInBackground: true },
+    // One note changed a minute later than the snapshot the cold open's close wrote.
+    staleOf: (image) => {
+      clock += 60_000;
+      image.writeSync(paths[17], staleBody);
+      return image;
+    },
+  };
+  return { notes: paths.length };
+}
+
+/**
+ * One open of the baseline, as the app opens a vault: "cold" (no snapshot; its close writes the one
+ * the others read), "warm" (that snapshot), or "stale" (one note changed since). Answers its ms.
+ */
+export async function memoryOpen(kind) {
+  const images = memoryImages;
+  if (images === null) throw new Error('memoryPrepare has not run');
+  if (kind === 'cold') return { ms: await timedOpen(images.cold, images.options) };
+  if (kind === 'warm') return { ms: await timedOpen(images.cold.clone(), images.options) };
+  if (kind === 'stale') return { ms: await timedOpen(images.staleOf(images.cold.clone()), images.options) };
+  throw new Error(`no such open: ${kind}`);
+}
+
+/** Drops the baseline's images. */
+export function memoryRelease() {
+  memoryImages = null;
+  return true;
 }
