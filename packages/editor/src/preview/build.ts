@@ -109,6 +109,18 @@ export class PreviewBuild {
     return false;
   }
 
+  /** Ranges a rule has drawn as a whole: the nodes inside them get no rules of their own. */
+  private readonly claimed: [number, number][] = [];
+
+  claim(from: number, to: number): void {
+    if (from < to) this.claimed.push([from, to]);
+  }
+
+  /** Whether [from, to] lies within a claimed range. */
+  isClaimed(from: number, to: number): boolean {
+    return this.claimed.some(([start, end]) => from >= start && to <= end);
+  }
+
   /** Hidden ranges, gathered apart: they are cut at line breaks and merged before they are drawn. */
   private readonly hiddenRanges: [number, number][] = [];
 
@@ -172,10 +184,10 @@ export class PreviewBuild {
     if (from < to) this.items.push(markOf(cls).range(from, to));
   }
 
-  /** Shown dimmed in pro mode while active; hidden otherwise. */
-  fade(from: number, to: number, active: boolean): void {
+  /** Shown dimmed in pro mode while active (with `extra` classes when given); hidden otherwise. */
+  fade(from: number, to: number, active: boolean, extra?: string): void {
     if (from >= to) return;
-    if (active && !this.simple) this.mark(from, to, 'cm-p-mark cm-p-mark-on');
+    if (active && !this.simple) this.mark(from, to, extra ? `cm-p-mark cm-p-mark-on ${extra}` : 'cm-p-mark cm-p-mark-on');
     else this.hide(from, to);
   }
 
@@ -380,6 +392,8 @@ export function buildPreview(state: EditorState, ranges: readonly { from: number
         if (ref.type.isTop) return;
         // Front matter is not Markdown: what the parser makes of its lines is not drawn.
         if (ref.from < frontEnd) return false;
+        // A callout's "[!note]" reads to the parser as a link; the callout rule draws it instead.
+        if (b.isClaimed(ref.from, ref.to)) return false;
         decorateNode(b, ref.node);
       },
     });

@@ -15,7 +15,9 @@ export function decorateQuote(b: PreviewBuild, node: SyntaxNode): void {
     let end = start + opener[1]!.length;
     const next = doc.sliceString(end, end + 1);
     if (end < first.to && (next === ' ' || next === '\t')) end++;
-    b.fade(start, end, b.active(first.from, first.to));
+    // The marker is one dimmed unit: the link the parser reads in it is neither drawn nor coloured.
+    b.fade(start, end, b.active(first.from, first.to), 'cm-p-callout-mark');
+    b.claim(start, end);
     return;
   }
   b.lines(node.from, node.to, 'cm-p-quote');

@@ -132,6 +132,7 @@ const coreTheme = EditorView.baseTheme({
   // One box over all the callout's lines: only its outer corners are rounded.
   '.cm-p-callout.cm-p-callout-first': { paddingTop: '10px', borderTopLeftRadius: 'var(--r-card)', borderTopRightRadius: 'var(--r-card)' },
   '.cm-p-callout.cm-p-callout-last': { paddingBottom: '10px', borderBottomLeftRadius: 'var(--r-card)', borderBottomRightRadius: 'var(--r-card)' },
+  '.cm-p-callout-mark *': { color: 'inherit' },
   '.cm-p-quote-author': { fontSize: '0.875em', color: 'var(--text-tertiary)', fontStyle: 'normal' },
   '.cm-p-summary': { fontWeight: '600' },
   '.cm-line.cm-p-collapsed, .cm-p-collapsed': { display: 'none' },

@@ -32,6 +32,8 @@ const reads: [string, string, 'simple' | 'pro', string][] = [
   ['other HTML tags stay source', 'a <b>x</b>', 'simple', 'a <b>x</b>'],
   ['callout marker and the blank after it', '> [!note] Be careful', 'simple', '> Be careful'.replace('> ', '')],
   ['callout marker at the end of its line', '> [!note]\n> text', 'simple', '\ntext'],
+  // The marker reads to the parser as a link: touched in pro mode it shows whole and dimmed, brackets too.
+  ['callout marker touched, pro', '> [!note] out of quote⸱', 'pro', '⟦> ⟧⟦[!note] ⟧out of quote'],
   ['horizontal rule away', 'a\n\n---\n\nb', 'simple', 'a\n\n\n\nb'],
   ['horizontal rule touched, pro', 'a\n\n---⸱\n\nb', 'pro', 'a\n\n⟦---⟧\n\nb'],
   ['table away: pipes hidden', '| a | b |\n|---|---|\n| 1 | 2 |', 'pro', ' a  b \n|---|---|\n 1  2 '],

@@ -41,7 +41,7 @@ export function draw(source: string, mode: EditorMode, wikiExists: (title: strin
     }
     if (from === to && spec.class) {
       lines.push(`${state.doc.lineAt(from).number}:${spec.class}`);
-    } else if (spec.class === 'cm-p-mark cm-p-mark-on') dimmed.push([from, to]);
+    } else if (spec.class?.startsWith('cm-p-mark cm-p-mark-on')) dimmed.push([from, to]);
     else if (spec.class) marks.push(`${spec.class}:${doc.slice(from, to)}`);
     else hidden.push([from, to]);
   });
