@@ -13,6 +13,7 @@
 #include "secret_service.h"
 #include "updater_facility.h"
 #include "vault/fs_facility.h"
+#include "vault/import_source.h"
 #include "vault/vault_root.h"
 
 namespace pernoka {
@@ -27,6 +28,7 @@ void install_facilities(Services &s) {
   VaultRoot *roots = &s.host.vault;
   roots->consent.keep_in(s.host.paths.config / RootConsent::kFileName);
   install_dialog_facility(s.facilities, dialogs, [roots](const std::string &folder) { roots->consent.picked(folder); });
+  install_import_source_facility(s.facilities, dialogs);
   static GioOpener opener;
   install_opener_facility(s.facilities, s.context.grants, opener);
   StoreRegistry *stores = &s.stores;

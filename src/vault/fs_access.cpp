@@ -44,8 +44,8 @@ Target target_of_text(std::string text) {
 
 Target target_of(const Request &r, const char *key) { return target_of_text(arg_text(r, key)); }
 
-void check_place(const Host &host, const Target &t, const fs::path &place) {
-  if (!host.vault.grants(place)) fail_outside(t.text);
+void check_place(const Host &host, const Target &t, const fs::path &place, Use use) {
+  if (!(use == Use::Read ? host.vault.reads(place) : host.vault.grants(place))) fail_outside(t.text);
 }
 
 void check_entry(const Host &host, const Target &t) {
@@ -53,14 +53,14 @@ void check_entry(const Host &host, const Target &t) {
   int err = 0;
   auto parent = resolve_existing_prefix(t.parent(), &err);
   if (!parent) fail_os(t.text, err);
-  check_place(host, t, *parent / t.name());
+  check_place(host, t, *parent / t.name(), Use::Change);
 }
 
 void check_followed(const Host &host, const Target &t) {
   int err = 0;
   auto place = resolve_existing_prefix(t.path, &err);
   if (!place) fail_os(t.text, err);
-  check_place(host, t, *place);
+  check_place(host, t, *place, Use::Read);
 }
 
 PlaceCheck granted_place(const Host &host, const Target &t) {
@@ -76,7 +76,7 @@ Fd open_checked(const Host &host, const Target &t, int flags) {
   int err = 0;
   auto real = fd_real_path(fd.get(), &err);
   if (!real) fail_os(t.text, err);
-  check_place(host, t, *real);
+  check_place(host, t, *real, Use::Read);
   return fd;
 }
 
@@ -87,7 +87,7 @@ Fd open_parent(const Host &host, const Target &t) {
   int err = 0;
   auto real = fd_real_path(dir.get(), &err);
   if (!real) fail_os(t.text, err);
-  check_place(host, t, *real / t.name());
+  check_place(host, t, *real / t.name(), Use::Change);
   return dir;
 }
 

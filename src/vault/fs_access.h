@@ -43,17 +43,21 @@ struct Target {
 Target target_of_text(std::string text);
 Target target_of(const Request &r, const char *key);
 
-// The place the path names (links of its existing part resolved) must be granted.
-void check_place(const Host &host, const Target &t, const std::filesystem::path &place);
-// For operations on the entry itself (not on what a link at the end points to).
+// What an operation does at its place: reads admit the import's source folder as well as the
+// granted roots; everything that changes the disk admits the granted roots only.
+enum class Use { Read, Change };
+
+// The place the path names (links of its existing part resolved) must be granted for the use.
+void check_place(const Host &host, const Target &t, const std::filesystem::path &place, Use use);
+// For operations that change the entry itself (not what a link at the end points to).
 void check_entry(const Host &host, const Target &t);
-// For operations that follow links to the end.
+// For reads that follow links to the end.
 void check_followed(const Host &host, const Target &t);
 PlaceCheck granted_place(const Host &host, const Target &t);
 
-// Opens the path itself (following links) and checks where the descriptor really is.
+// Opens the path itself (following links) for reading and checks where the descriptor really is.
 Fd open_checked(const Host &host, const Target &t, int flags);
-// The entry's folder, opened and checked: the entry's real place must be granted.
+// The entry's folder, opened and checked for a change: the entry's real place must be granted.
 Fd open_parent(const Host &host, const Target &t);
 
 // A granted regular file opened for reading (a pipe or device is opened without blocking and

@@ -13,12 +13,7 @@
 
 namespace pernoka {
 namespace fs = std::filesystem;
-namespace {
 
-// Texts that reach the page are UTF-8; disk paths are any bytes.
-Answer refuse(const std::string &text) { return Answer::fail(lossy_utf8(text)); }
-
-// The canonical form of a folder the page names, with the texts of vault_open.
 Outcome<fs::path> canonical_folder(const std::string &folder) {
   int err = 0;
   auto canonical = canonical_path(folder, &err);
@@ -29,6 +24,11 @@ Outcome<fs::path> canonical_folder(const std::string &folder) {
   }
   return Outcome<fs::path>::ok(std::move(*canonical));
 }
+
+namespace {
+
+// Texts that reach the page are UTF-8; disk paths are any bytes.
+Answer refuse(const std::string &text) { return Answer::fail(lossy_utf8(text)); }
 
 // A folder the page names, made a root: canonical, a directory, not one refused as a root, one the
 // user chose (picked in the folder dialog, or accepted as a root before), and held open from now

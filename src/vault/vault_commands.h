@@ -14,6 +14,10 @@
 
 namespace pernoka {
 
+// The canonical form of a folder the page names: "не удалось открыть каталог {folder}: {system
+// text}" when it cannot be resolved, "{canonical} — не каталог" when it is no folder.
+Outcome<std::filesystem::path> canonical_folder(const std::string &folder);
+
 // The work of vault_open: canonicalises the folder, requires a directory, makes it the vault's
 // root (grants follow the root), answers the root as text.
 Outcome<std::string> open_vault_root(VaultRoot &state, const std::string &folder);

@@ -177,6 +177,22 @@ bool VaultRoot::grants(const std::filesystem::path &canonical) const {
   return false;
 }
 
+void VaultRoot::set_import_source(std::optional<std::filesystem::path> canonical) {
+  std::lock_guard lock(mutex_);
+  import_source_ = std::move(canonical);
+}
+
+std::optional<std::filesystem::path> VaultRoot::import_source() const {
+  std::lock_guard lock(mutex_);
+  return import_source_;
+}
+
+bool VaultRoot::reads(const std::filesystem::path &canonical) const {
+  if (grants(canonical)) return true;
+  auto source = import_source();
+  return source && is_within(canonical, *source);
+}
+
 bool VaultRoot::holds(const std::shared_ptr<const Fd> &folder) const {
   std::lock_guard lock(mutex_);
   for (const auto *held : {&root_, &copy_})

@@ -66,6 +66,14 @@ class VaultRoot {
   std::vector<std::filesystem::path> granted() const;
   // Whether a canonical path lies in a granted folder.
   bool grants(const std::filesystem::path &canonical) const;
+
+  // The folder the user picked to import from: readable by the file-system facility (with
+  // everything below it), never written, renamed or removed there and never served by the asset
+  // scheme. One at a time; none ends it.
+  void set_import_source(std::optional<std::filesystem::path> canonical);
+  std::optional<std::filesystem::path> import_source() const;
+  // Whether a canonical path may be read: a granted folder, or the import's source folder.
+  bool reads(const std::filesystem::path &canonical) const;
   // Whether a role still holds this very opening of a root (a root opened again is another).
   bool holds(const std::shared_ptr<const Fd> &folder) const;
   // Whether the file of this status is one of the held roots themselves.
@@ -75,6 +83,7 @@ class VaultRoot {
   mutable std::mutex mutex_;
   std::optional<HeldRoot> root_;
   std::optional<HeldRoot> copy_;
+  std::optional<std::filesystem::path> import_source_;
 };
 
 } // namespace pernoka

@@ -113,12 +113,12 @@ TEST(ContextTest, ContentTypesByExtension) {
 
 TEST(ContextTest, GrantTable) {
   const GrantTable &g = ctx().grants;
-  EXPECT_EQ(g.size(), 129u);
+  EXPECT_EQ(g.size(), 130u);
   auto keys = g.keys();
   EXPECT_TRUE(std::is_sorted(keys.begin(), keys.end()));
   for (const char *allowed : {"plugin:fs|read_file", "plugin:fs|read_dir", "plugin:fs|read_tree", "plugin:fs|read_files",
                               "plugin:event|listen", "plugin:store|load",
-                              "plugin:opener|open_url", "plugin:dialog|open", "plugin:window|start_dragging",
+                              "plugin:opener|open_url", "plugin:dialog|open", "plugin:dialog|open_import_folder", "plugin:window|start_dragging",
                               "plugin:window|is_maximized", "plugin:process|restart", "plugin:updater|check",
                               "plugin:resources|close", "plugin:deep-link|get_current"}) {
     EXPECT_TRUE(g.allows(allowed, "main", true)) << allowed;
