@@ -38,9 +38,15 @@ export async function createNote(c: AppController, folder?: string, title?: stri
       return path;
     }
   }
-  const options: { folder?: string; title?: string } = {};
+  if (!title) {
+    // An empty note is only a free name until its first words are saved: one left untouched leaves no file.
+    const path = await store.freePath(folder ?? '', '');
+    c.freshNotes.add(path);
+    c.openNote(path);
+    return path;
+  }
+  const options: { folder?: string; title?: string } = { title };
   if (folder !== undefined) options.folder = folder;
-  if (title !== undefined) options.title = title;
   const record = await c.writes.track(() => store.create(options));
   c.scheduleSync(record.path);
   c.freshNotes.add(record.path);
@@ -60,6 +66,8 @@ export async function save(c: AppController, path: string, text: string): Promis
     c.reportError(c.strings.errors.folderUnavailable);
     return;
   }
+  // A new note that has no file yet gets none for blank text.
+  if (c.freshNotes.has(path) && text.trim() === '' && !store.exists(path)) return;
   // An encrypted note's key is taken now: a lock that comes while the write waits cannot drop it.
   const held = c.seams.encryption?.holdSaveKey(path, text);
   await c.writes.run(path, async () => {

@@ -205,13 +205,29 @@ describe('new notes left untouched', () => {
     controller.navigate({ name: 'list' });
     await controller.writes.settled();
     expect(path in storage.snapshot()).toBe(kept);
-    expect(queueFile(storage)?.changes.some((change) => change.path === path)).toBe(kept);
+    expect((queueFile(storage)?.changes ?? []).some((change) => change.path === path)).toBe(kept);
     expect(controller.getState().notes.some((note) => note.path === path)).toBe(kept);
+  });
+
+  it('has no file before its first words: one left untouched leaves nothing in the vault', async () => {
+    const { controller, storage } = await vault();
+    const path = (await controller.createNote())!;
+    expect(path).toBe('Без названия.md');
+    await controller.writes.settled();
+    expect(Object.keys(storage.snapshot()).filter((p) => !p.startsWith('.pernoka/'))).toEqual([]);
+    await controller.save(path, '');
+    await controller.writes.settled();
+    expect(path in storage.snapshot()).toBe(false);
+    await controller.save(path, 'первые слова');
+    await controller.writes.settled();
+    expect(text(storage, path)).toContain('первые слова');
   });
 
   it('survives `back` until the next navigation away from a note', async () => {
     const { controller, storage } = await vault();
-    const path = (await controller.createNote())!;
+    // A note made for a link has its file at once; one named as untitled notes are, emptied, counts as untouched.
+    const path = (await controller.createNote(undefined, 'Без названия'))!;
+    await controller.save(path, '');
     controller.back();
     await controller.writes.settled();
     expect(path in storage.snapshot()).toBe(true);
