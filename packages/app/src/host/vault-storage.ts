@@ -391,6 +391,8 @@ export class DesktopVaultStorage implements VaultStorage {
     try {
       entries = await fs.readDir(full);
     } catch (err) {
+      // A second root that is gone (the sync copy's folder removed or unmounted) is no empty folder.
+      if (folder === '' && this.options.secondRoot === true) throw err;
       if (await stillThere(full, err)) throw err;
       return [];
     }
