@@ -8,10 +8,10 @@ import { withErrorCode } from '../feedback/report';
 import type { AppController } from './controller';
 
 /** `patch`: the pending count is put into the state once the file is written (a save's refresh carries it instead). */
-function queue(c: AppController, path: string, kind: ChangeKind, patch = true): void {
+function queue(c: AppController, path: string, kind: ChangeKind, patch = true, to?: string): void {
   const changes = c.changes;
   if (changes === null) return;
-  const written = changes.enqueue(path, kind);
+  const written = changes.enqueue(path, kind, to);
   // The queue's file write is the queue's own affair: the controller only counts it as a write in
   // flight and updates the pending count once it is done.
   const tracked = c.writes.track(() => written).catch(() => undefined);
@@ -41,7 +41,7 @@ export function queueAhead(c: AppController, path: string): () => void {
     if (c.changes !== changes || before?.kind === 'put') return;
     const now = changes.get(path);
     if (now === undefined || ours === undefined || now.kind !== ours.kind || now.at !== ours.at) return;
-    const restored = before === undefined ? changes.done(path) : changes.enqueue(path, before.kind);
+    const restored = before === undefined ? changes.done(path) : changes.enqueue(path, before.kind, before.to);
     void c.writes
       .track(() => restored)
       .catch(() => undefined)
@@ -53,9 +53,10 @@ export function scheduleDelete(c: AppController, path: string): void {
   queue(c, path, 'delete');
 }
 
+/** The deletion names the new path: an edit made elsewhere meanwhile is kept as a copy beside it. */
 export function scheduleMove(c: AppController, from: string, to: string): void {
   if (from === to) return;
-  scheduleDelete(c, from);
+  queue(c, from, 'delete', true, to);
   scheduleSync(c, to);
 }
 

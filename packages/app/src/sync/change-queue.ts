@@ -18,6 +18,11 @@ export interface PendingChange {
   kind: ChangeKind;
   /** When it was queued, milliseconds since the Unix epoch. */
   at: number;
+  /**
+   * For a deletion that moved the note (a rename, a move, encrypting or decrypting it): its new
+   * path. A version written elsewhere meanwhile is then kept as a conflict copy beside that path.
+   */
+  to?: string;
 }
 
 /** The file's own record. */
@@ -67,8 +72,9 @@ export class ChangeQueue {
       if (path === '') continue;
       const kind: ChangeKind = change.kind === 'delete' ? 'delete' : 'put';
       const at = typeof change.at === 'number' && Number.isFinite(change.at) ? change.at : 0;
+      const to = kind === 'delete' && typeof change.to === 'string' ? normalizeVaultPath(change.to) : '';
       this.changes.delete(path);
-      this.changes.set(path, { path, kind, at });
+      this.changes.set(path, to === '' || to === path ? { path, kind, at } : { path, kind, at, to });
     }
     this.onDisk = this.kinds();
   }
@@ -76,13 +82,14 @@ export class ChangeQueue {
   /**
    * Records the change (replacing any earlier one of the path) and waits for the file write. A put
    * of a path whose put was queued and is in the file already, with no write under way, writes
-   * nothing: the file says all a sync needs of it.
+   * nothing: the file says all a sync needs of it. `to`: a deletion's new path, when the note moved.
    */
-  enqueue(path: string, kind: ChangeKind = 'put'): Promise<void> {
+  enqueue(path: string, kind: ChangeKind = 'put', to?: string): Promise<void> {
     const normal = normalizeVaultPath(path);
     const before = this.changes.get(normal);
+    const moved = kind === 'delete' && to !== undefined ? normalizeVaultPath(to) : '';
     this.changes.delete(normal);
-    this.changes.set(normal, { path: normal, kind, at: this.now() });
+    this.changes.set(normal, moved === '' || moved === normal ? { path: normal, kind, at: this.now() } : { path: normal, kind, at: this.now(), to: moved });
     if (kind === 'put' && before?.kind === 'put' && this.onDisk?.get(normal) === 'put') return Promise.resolve();
     return this.flush();
   }

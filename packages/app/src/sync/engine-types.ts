@@ -73,4 +73,13 @@ export interface RunContext {
   drops: Promise<void>[];
   /** Hashes of the target's bytes kept in conflict copies this run, by path: one copy each. */
   copied: Map<string, Set<number>>;
+  /** The number of this run's listing among the engine's listings, counted when it was asked for. */
+  listedSeq: number;
+  /** The listing left something out (a folder it could not read). */
+  partial: boolean;
+  /**
+   * Whether a path missing from the listing is gone from the target (false for a partial listing or
+   * one missing most of the remembered files: such a path is unknown); told once per run.
+   */
+  missingMeansGone?: boolean;
 }

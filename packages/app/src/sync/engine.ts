@@ -34,7 +34,8 @@ import { CrdtLogStore } from './crdt-log';
 import { mergeStep } from './engine-merge';
 import { gatherLocalSet, isSyncablePath, pruneEmptyAncestors, reportedPath, sortForWalk } from './local-set';
 import { RunKeeper, type RemovedElsewhereVerdict } from './kept-run';
-import { applyRemovedElsewhere, applyReportedRemovals, readRemovedElsewhere } from './removed-elsewhere';
+import { keepMovedAway } from './moved-away';
+import { applyRemovedElsewhere, applyReportedRemovals, listingLooksWhole, readRemovedElsewhere } from './removed-elsewhere';
 import { DEFAULT_DEVICE_NAME } from './note-doc';
 import { StateWriter } from './state-writer';
 import { emptySyncState, loadSyncState, remoteKey, validRemoteState, type RemoteState, type SyncStateFile } from './sync-state';
@@ -44,6 +45,9 @@ import type { RunContext, SyncEngineOptions, SyncResult, SyncStatus, SyncVault, 
 
 /** While no entry changed, the state file is written again once its time of the last run is this old. */
 export const STATE_REFRESH_MS = 600_000;
+
+/** The folder target's backend id. */
+const LOCAL_BACKEND_ID = 'local';
 
 /** The source of a local text kept in a note's history before a pull or merge replaced it. */
 export const LOCAL_SOURCE = 'local';
@@ -104,6 +108,15 @@ export class SyncEngine {
   private readonly syncablePaths = new Map<string, boolean>();
   /** What the last run found, for the next one to take over while nothing it rests on changed. */
   private readonly keeper = new RunKeeper();
+  /** Listings asked of the backend in this engine's life; each run's is numbered by this count. */
+  private listings = 0;
+  /** The number of the last listing: a backend answering that very listing again answers an old one. */
+  private lastListingSeq = 0;
+  /**
+   * Paths this engine removed from the target, with the number of the last listing asked for before
+   * the removal: a listing of that number or lower was taken before it and may still show the path.
+   */
+  private readonly removedAt = new Map<string, number>();
 
   constructor(vault: SyncVault, backend: SyncBackend, options: SyncEngineOptions = {}) {
     this.vault = vault;
@@ -222,11 +235,13 @@ export class SyncEngine {
       ignored: this.ignored,
     };
     let listing: Listing;
+    const asked = ++this.listings;
     try {
       listing = await this.backend.list();
     } catch (error) {
       let text: string;
-      if (isSyncError(error) && error.kind === 'unreachable') {
+      // A folder on this device is not reached over the network: its own text says why it is not there.
+      if (isSyncError(error) && error.kind === 'unreachable' && this.backend.id !== LOCAL_BACKEND_ID) {
         const online = this.isOnline();
         result.state = online ? 'error' : 'offline';
         text = online ? e.cloudUnreachable : e.offline;
@@ -238,7 +253,12 @@ export class SyncEngine {
       result.messages = [text];
       return this.complete(result);
     }
+    // The very listing of an earlier run is as old as that run's.
+    const listedSeq = listing === this.lastListing ? this.lastListingSeq : asked;
+    this.lastListingSeq = listedSeq;
     const listed = this.listedMapOf(listing);
+    // Removals older than this listing are in it: what it shows of those paths is new.
+    for (const [path, seq] of this.removedAt) if (seq < listedSeq) this.removedAt.delete(path);
     const count = this.storage.changeCount;
     const taken = this.keeper.take(count, listed);
     let local: Set<string>;
@@ -255,7 +275,8 @@ export class SyncEngine {
     }
     const gathered = local.size;
     this.listedAt = count;
-    const run: RunContext = { result, local, listed, drops: [], copied: new Map() };
+    const partial = listing.partial === true;
+    const run: RunContext = { result, local, listed, drops: [], copied: new Map(), listedSeq, partial };
     const queued = this.queue.size > 0 ? this.queue.list().map((change) => change.path) : [];
     const localAllListed = taken !== null && taken.kept.listed === listed ? taken.kept.localAllListed : allIn(local, listed);
     // Every local and queued path listed too (the common case): the paths of the run are the listed ones.
@@ -272,8 +293,9 @@ export class SyncEngine {
     } else if (!onlyListed) {
       // A local file the target does not list is the only kind that can have been removed elsewhere.
       const kept = taken?.removalsHold === true ? taken.kept.removedElsewhere : null;
-      removedElsewhere = kept ?? readRemovedElsewhere(this, run, listing.partial === true);
+      removedElsewhere = kept ?? readRemovedElsewhere(this, run, partial);
       const { missing, trusted } = removedElsewhere;
+      run.missingMeansGone = trusted;
       if (trusted) await applyRemovedElsewhere(this, run, missing);
       else if (missing.length > 0) this.message(run, e.targetLooksIncomplete);
     }
@@ -481,6 +503,9 @@ export class SyncEngine {
     const change: PendingChange | undefined = this.queue.get(path);
     if (!inLocal && (change?.kind === 'delete' || (entry !== undefined && listed === undefined))) {
       if (this.holdDeletions) return;
+      // Missing from a listing that left something out (or lacks most files) says nothing: the
+      // queued change and the entry wait for a listing that can tell.
+      if (listed === undefined && entry !== undefined && !this.missingMeansGone(run)) return;
       if (listed !== undefined) {
         // A version this device never had (written elsewhere since) comes back instead of the
         // deletion going out: removing it would lose that writing.
@@ -490,16 +515,19 @@ export class SyncEngine {
           held = got === null ? false : this.sent.get(path)?.has(fnv1a32(got.data)) === true ? true : got;
         }
         if (held !== true && held !== false) {
-          await this.pull(path, run, null, held);
+          if (change?.kind === 'delete' && change.to !== undefined) await keepMovedAway(this, path, change.to, held, run);
+          else await this.pull(path, run, null, held);
           return;
         }
-        if (held === true) await this.backend.remove(path);
+        if (held === true) await this.removeFromTarget(path);
       }
       this.forget(path);
       this.drop(run, path);
       return;
     }
     if (!inLocal && listed !== undefined) {
+      // This engine removed the path after the listing was taken: what the listing shows is gone.
+      if ((this.removedAt.get(path) ?? -1) >= run.listedSeq) return;
       await this.pull(path, run, null);
       return;
     }
@@ -545,6 +573,21 @@ export class SyncEngine {
     } else {
       await mergeStep(this, path, mine, run, fetched);
     }
+  }
+
+  /**
+   * Removes the path from the target; a failure fails the path (its change and entry stay). The
+   * removal is noted against the listings taken before it.
+   */
+  async removeFromTarget(path: string): Promise<void> {
+    await this.backend.remove(path);
+    this.removedAt.set(path, this.listings);
+  }
+
+  /** Whether a path missing from this run's listing is gone from the target. */
+  private missingMeansGone(run: RunContext): boolean {
+    run.missingMeansGone ??= !run.partial && (this.backend.removals !== undefined || listingLooksWhole(this, run));
+    return run.missingMeansGone;
   }
 
   /** Writes to the target, first noting what is sent. */

@@ -2,7 +2,8 @@
  * The folder target: a folder on this device, reached through a storage of its own (never the
  * vault's). A file's etag is its size and a 64-bit hash of its bytes, so every version has its own
  * (a time and a size repeat when two writes fall into one millisecond); a write compares and writes
- * under the folder's lock, which every device syncing with the folder shares.
+ * under the folder's lock, which every device syncing with the folder shares. A folder that cannot
+ * be reached at all fails the listing; a remove that fails fails (neither is read as success).
  */
 import {
   CRDT_FOLDER,
@@ -10,10 +11,22 @@ import {
   fnv1a32,
   normalizeVaultPath,
   writeAtomic,
+  type VaultEntry,
   type VaultStat,
   type VaultStorage,
 } from '../vault';
-import { NEW_FILE, PreconditionFailed, partialListing, type Listing, type PutResult, type RemoteEntry, type RemoteFile, type SyncBackend } from './backend';
+import { errorTextsFor } from '../i18n';
+import {
+  NEW_FILE,
+  PreconditionFailed,
+  SyncError,
+  partialListing,
+  type Listing,
+  type PutResult,
+  type RemoteEntry,
+  type RemoteFile,
+  type SyncBackend,
+} from './backend';
 import { FolderLock } from './folder-lock';
 
 export const LOCAL_FOLDER_TITLE = 'Локальная папка';
@@ -25,6 +38,8 @@ export interface LocalFolderOptions {
   includeCrdt?: boolean;
   /** The clock the folder's modification times are compared with. */
   now?: () => number;
+  /** "ru" or "en": the text of a folder that cannot be reached. */
+  locale?: string;
 }
 
 /** "{size base 36}-{FNV-1a forward}{FNV-1a backward}": the etag of a folder file's bytes. */
@@ -60,6 +75,7 @@ export class LocalFolderBackend implements SyncBackend {
   private readonly now: () => number;
   private readonly lock: FolderLock;
   private readonly hashes = new Map<string, KnownHash>();
+  private readonly locale: string;
 
   constructor(
     readonly storage: VaultStorage,
@@ -69,14 +85,25 @@ export class LocalFolderBackend implements SyncBackend {
     this.origin = options.origin ?? this.title;
     this.includeCrdt = options.includeCrdt ?? true;
     this.now = options.now ?? (() => Date.now());
+    this.locale = options.locale ?? 'ru';
     this.lock = new FolderLock(storage, this.now);
   }
 
-  /** Every file with its etag; a folder or file that could not be read makes the listing partial. */
+  /**
+   * Every file with its etag; a folder or file that could not be read makes the listing partial.
+   * A folder whose root cannot be listed (unmounted, removed, no permission) is unreachable: the
+   * run ends there, instead of reading every file as gone.
+   */
   async list(): Promise<Listing> {
     this.storage.forgetListing?.();
+    let top;
+    try {
+      top = await this.storage.list('');
+    } catch {
+      throw new SyncError(errorTextsFor(this.locale).errors.folderUnavailable, 'unreachable');
+    }
     const found: { path: string; stat: VaultStat }[] = [];
-    const complete = await this.walk('', found);
+    const complete = await this.walk('', found, top);
     const out: RemoteEntry[] = [];
     const unknown: { path: string; stat: VaultStat }[] = [];
     for (const file of found) {
@@ -129,10 +156,10 @@ export class LocalFolderBackend implements SyncBackend {
   }
 
   /** False when something on the way could not be listed or examined. */
-  private async walk(folder: string, out: { path: string; stat: VaultStat }[]): Promise<boolean> {
-    let children;
+  private async walk(folder: string, out: { path: string; stat: VaultStat }[], listed?: VaultEntry[]): Promise<boolean> {
+    let children = listed;
     try {
-      children = await this.storage.list(folder);
+      children ??= await this.storage.list(folder);
     } catch {
       return false;
     }
@@ -181,13 +208,10 @@ export class LocalFolderBackend implements SyncBackend {
     });
   }
 
+  /** Removing an absent file is no failure; any other failure is the caller's (the path stays queued). */
   async remove(path: string): Promise<void> {
     const normal = normalizeVaultPath(path);
-    try {
-      await this.lock.run(() => this.storage.remove(normal));
-    } catch {
-      // Removing is best effort: a file left behind is pushed again or removed by the next run.
-    }
     this.hashes.delete(normal);
+    await this.lock.run(() => this.storage.remove(normal));
   }
 }

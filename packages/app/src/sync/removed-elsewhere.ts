@@ -21,6 +21,15 @@ const HOLD_ABOVE = 2;
  */
 export function readRemovedElsewhere(engine: SyncEngine, run: RunContext, partial: boolean): { missing: string[]; trusted: boolean } {
   const missing: string[] = [];
+  const whole = listingLooksWhole(engine, run, missing);
+  return { missing, trusted: !partial && whole };
+}
+
+/**
+ * Whether the listing holds at least half of the remembered files (or there are only a few): a
+ * path missing from it then is gone from the target. `missing` receives the local paths absent from it.
+ */
+export function listingLooksWhole(engine: SyncEngine, run: RunContext, missing?: string[]): boolean {
   let remembered = 0;
   let absent = 0;
   for (const path in engine.state.entries) {
@@ -28,9 +37,9 @@ export function readRemovedElsewhere(engine: SyncEngine, run: RunContext, partia
     remembered++;
     if (run.listed.has(path)) continue;
     absent++;
-    if (run.local.has(path)) missing.push(path);
+    if (run.local.has(path)) missing?.push(path);
   }
-  return { missing, trusted: !partial && (remembered <= HOLD_ABOVE || absent * 2 <= remembered) };
+  return remembered <= HOLD_ABOVE || absent * 2 <= remembered;
 }
 
 export async function applyRemovedElsewhere(engine: SyncEngine, run: RunContext, paths: readonly string[]): Promise<void> {

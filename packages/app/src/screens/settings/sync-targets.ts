@@ -58,7 +58,7 @@ export async function chooseLocalCopy(c: AppController): Promise<CopyChoice> {
     c.toast({ message: c.strings.settings.sync.copyOverlapsVault });
     return 'overlaps';
   }
-  await c.switchBackend(new LocalFolderBackend(storage, { title: c.strings.settings.sync.localFolder }));
+  await c.switchBackend(new LocalFolderBackend(storage, { title: c.strings.settings.sync.localFolder, locale: c.getState().locale }));
   return 'attached';
 }
 

@@ -257,7 +257,8 @@ async function rename(ctx: ActionContext, device: FuzzDevice): Promise<void> {
   ctx.trace(`${device.name} renames ${from} → ${to}`);
   ctx.ledger.left.push({ path: from, text: utf8Decode((await device.storage.read(from))!) });
   await device.turns.run(from, () => device.storage.rename(from, to));
-  await device.queue.enqueue(from, 'delete');
+  // As the controller queues a move: the deletion names the new path.
+  await device.queue.enqueue(from, 'delete', to);
   await device.queue.enqueue(to, 'put');
 }
 
@@ -289,7 +290,7 @@ async function encrypt(ctx: ActionContext, device: FuzzDevice): Promise<void> {
   const target = await uniqueNameAsync(parentPathOf(path), noteStemOf(path), '.md.enc', (candidate) => device.storage.files.has(candidate));
   ctx.ledger.left.push({ path, text });
   const encrypted = await device.turns.run(path, () => encryptNoteFile(device.storage, ctx.crypto, path, ctx.master, null, id, { target }));
-  await device.queue.enqueue(path, 'delete');
+  await device.queue.enqueue(path, 'delete', encrypted);
   await device.queue.enqueue(encrypted, 'put');
   await device.queue.enqueue(crdtLogPathFor(id), 'delete');
   if (neverLeft) for (const token of tokens) ctx.ledger.secret.add(token);
