@@ -17,6 +17,7 @@ import { ScreenBoundary } from './ScreenBoundary';
 import { useShortcuts } from './shortcuts';
 import { TitleBar } from './TitleBar';
 import { useEditorKey } from './useEditorKey';
+import { useEditorKeepsFocus } from './focus-mode';
 
 type Preview = { pane: 'library' | 'list'; width: number } | null;
 
@@ -53,6 +54,7 @@ export function AppShell({ parts = shellParts }: AppShellProps) {
   useQuickNoteHotkey(controller);
   const intents = useIntents(controller);
   useShortcuts(controller);
+  useEditorKeepsFocus(focusMode);
 
   const split = showsListAndNote(layout, landscape, shortestSide);
   const notePath = route.name === 'note' ? route.id : split ? lastNote : null;
@@ -68,25 +70,14 @@ export function AppShell({ parts = shellParts }: AppShellProps) {
   const FeedbackBar = parts.feedbackPromptBar;
   const MemoryBanner = parts.memoryVaultBanner;
 
+  // The note pane keeps its place in the tree whatever the layout and the focus mode, so that
+  // switching focus mode leaves the editor (its text, cursor and keyboard focus) as it is.
   let frame: ReactNode;
   if (isFullScreen(route)) {
     frame = bounded(<FullScreenContent route={route} parts={parts} />);
-  } else if (focusMode && notePath !== null) {
-    frame = (
-      <div className="pa-frame pa-frame--focus">
-        <div className="pa-pane">{notePane}</div>
-      </div>
-    );
-  } else if (!split) {
-    frame = (
-      <>
-        {FeedbackBar && <FeedbackBar />}
-        <div className="pa-frame">
-          <div className="pa-pane">{route.name === 'note' ? notePane : listPane}</div>
-        </div>
-      </>
-    );
   } else {
+    const focused = focusMode && notePath !== null;
+    const sideBySide = split && !focused;
     const width = (pane: 'library' | 'list') => (preview?.pane === pane ? preview.width : theme.panes[pane]);
     const resizer = (pane: 'library' | 'list', label: string) => (
       <PaneResizer
@@ -101,22 +92,36 @@ export function AppShell({ parts = shellParts }: AppShellProps) {
         }}
       />
     );
-    const style = { '--pa-pane-library': `${width('library')}px`, '--pa-pane-list': `${width('list')}px` } as CSSProperties;
+    const style = sideBySide ? ({ '--pa-pane-library': `${width('library')}px`, '--pa-pane-list': `${width('list')}px` } as CSSProperties) : undefined;
+    const className = focused ? 'pa-frame pa-frame--focus' : sideBySide ? `pa-frame pa-frame--${layout}` : 'pa-frame';
+    const showsNote = focused || split || route.name === 'note';
     frame = (
       <>
-        {FeedbackBar && <FeedbackBar />}
-        <div className={`pa-frame pa-frame--${layout}`} style={style}>
-          {layout === 'triple' && (
-            <div className="pa-pane pa-pane--library">
+        {!focused && FeedbackBar && <FeedbackBar />}
+        <div className={className} style={style}>
+          {sideBySide && layout === 'triple' && (
+            <div key="library" className="pa-pane pa-pane--library">
               {bounded(<LibraryContent parts={parts} />)}
               {resizer('library', strings.app.resizeLibrary)}
             </div>
           )}
-          <div className="pa-pane pa-pane--list">
-            {listPane}
-            {resizer('list', strings.app.resizeList)}
-          </div>
-          <div className="pa-pane">{notePane}</div>
+          {sideBySide ? (
+            <div key="list" className="pa-pane pa-pane--list">
+              {listPane}
+              {resizer('list', strings.app.resizeList)}
+            </div>
+          ) : (
+            !showsNote && (
+              <div key="list" className="pa-pane">
+                {listPane}
+              </div>
+            )
+          )}
+          {showsNote && (
+            <div key="note" className="pa-pane">
+              {notePane}
+            </div>
+          )}
         </div>
       </>
     );

@@ -129,6 +129,15 @@ describe('routes and panes', () => {
     expect(paneClasses()).toEqual(['pa-pane']);
   });
 
+  it.each([1280, 1000, 590])('at %i px the note editor stays mounted while focus mode comes and goes', async (width) => {
+    const { parts, mounts } = probes();
+    const { controller } = await shell(width, parts);
+    act(() => controller.openNote('Идеи.md'));
+    act(() => controller.toggleFocusMode(true));
+    act(() => controller.toggleFocusMode(false));
+    expect(mounts).toEqual(['Идеи.md']);
+  });
+
   it('a screen that throws is replaced by its crash card; the title bar and the other panes stay', async () => {
     const { parts } = probes();
     const logged = vi.spyOn(console, 'error').mockImplementation(() => undefined);
