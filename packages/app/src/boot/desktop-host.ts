@@ -5,6 +5,7 @@ import { allowServerOrigins } from '../host/cors-allowlist';
 import { DesktopCredentials } from '../host/credentials';
 import { desktopStringsFor, type DesktopStrings } from '../host/desktop-strings';
 import { openDialog } from '../host/facilities/dialog';
+import { pickImportFolder } from '../host/import-folder';
 import { openPath, openUrl } from '../host/facilities/opener';
 import { probeHello, type HelloBridge } from '../host/hello';
 import { detectHostOs, type HostOs } from '../host/host-os';
@@ -66,6 +67,7 @@ export function describePlatform({ os, prefs, strings, hello, hotkey, updater, g
       const answer = await openDialog({ directory: true, multiple: false, title });
       return typeof answer === 'string' ? openSyncFolder(answer) : null;
     },
+    pickImportFolder: () => pickImportFolder(strings.dialog.pickImport),
     async allowSyncServer(address) {
       await allowServerOrigins([address]);
     },

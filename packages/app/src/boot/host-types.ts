@@ -2,6 +2,7 @@
 import type { CredentialName } from '../host/credentials';
 import type { DesktopStrings } from '../host/desktop-strings';
 import type { HelloBridge } from '../host/hello';
+import type { HostFolder } from '../host/import-folder';
 import type { GlobalHotkeyManager } from '../host/hotkeys';
 import type { PdfRenderer } from '../host/pdf';
 import type { WindowChrome } from '../host/window-chrome';
@@ -77,6 +78,12 @@ export interface HostPlatform {
    * cannot hold a second root.
    */
   pickSyncFolder?(title: string): Promise<VaultStorage | null>;
+  /**
+   * Lets the user choose a folder to import from in the host's folder dialog and reads it through the
+   * host (null when cancelled; a folder the host refuses rejects with its reason). Absent where the
+   * page's own directory input serves.
+   */
+  pickImportFolder?(): Promise<HostFolder | null>;
   /** Lets the page read the answers of the user's WebDAV server (the web view's CORS allow-list). */
   allowSyncServer?(address: string): Promise<void>;
   window: WindowChrome;

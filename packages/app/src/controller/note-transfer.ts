@@ -70,12 +70,24 @@ export async function importNoteBytes(c: AppController, files: Map<string, Uint8
   const transfer = c.seams.transfer;
   if (files.size === 0 || !transfer) return [];
   const bundle = transfer.importFiles(files);
-  const result = await c.writes.track(() =>
-    transfer.applyImport(store, bundle, { locale: c.getState().locale, targetFolder: folder }),
-  );
+  const converted = bundle.warnings.length;
+  let result: Awaited<ReturnType<typeof transfer.applyImport>>;
+  try {
+    result = await c.writes.track(() => transfer.applyImport(store, bundle, { locale: c.getState().locale, targetFolder: folder }));
+  } catch (error) {
+    c.toast({ message: c.strings.errors.importFailed(error instanceof Error ? error.message : String(error)) });
+    return [];
+  }
   for (const path of result.paths) c.scheduleSync(path);
   await c.refresh();
-  c.toast({ message: c.strings.library.droppedImported(result.imported) });
+  // A file that could not be written is said with the import's own error, not as a count alone.
+  const failures = result.skipped > 0 ? result.warnings.slice(converted) : [];
+  const imported = c.strings.library.droppedImported(result.imported);
+  if (failures.length === 0) c.toast({ message: imported });
+  else {
+    const failed = c.strings.errors.importFailed(failures.join(' · '));
+    c.toast({ message: result.imported > 0 ? `${imported} · ${failed}` : failed });
+  }
   return result.paths;
 }
 

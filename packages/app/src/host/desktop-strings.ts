@@ -4,7 +4,7 @@ export interface DesktopStrings {
   /** Sent as they are with `tray_init`. */
   tray: { quickNote: string; open: string; autostart: string; quit: string; tooltip: string };
   update: { title: string; question: (version: string) => string; install: string; later: string };
-  dialog: { pickVault: string };
+  dialog: { pickVault: string; pickImport: string };
 }
 
 const ru: DesktopStrings = {
@@ -21,7 +21,7 @@ const ru: DesktopStrings = {
     install: 'Обновить',
     later: 'Позже',
   },
-  dialog: { pickVault: 'Где хранить заметки' },
+  dialog: { pickVault: 'Где хранить заметки', pickImport: 'Папка, из которой импортировать заметки' },
 };
 
 const en: DesktopStrings = {
@@ -38,7 +38,7 @@ const en: DesktopStrings = {
     install: 'Update',
     later: 'Later',
   },
-  dialog: { pickVault: 'Where to keep your notes' },
+  dialog: { pickVault: 'Where to keep your notes', pickImport: 'The folder to import notes from' },
 };
 
 /** The texts of the locale; Russian for anything but "en". */

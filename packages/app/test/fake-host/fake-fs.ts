@@ -60,6 +60,8 @@ export class FakeFileSystem {
   private readonly nodes = new Map<string, Node>([['/', { kind: 'dir', mtime: 0 }]]);
   /** Roots the facility serves (each with everything below it). */
   readonly grants = new Set<string>();
+  /** Folders the facility serves for reading only (the folder an import reads from). */
+  readonly readGrants = new Set<string>();
 
   constructor(readonly now: () => number = () => Date.now()) {}
 
@@ -67,11 +69,12 @@ export class FakeFileSystem {
     throw new HostFailure(`${path}: ${errno[code]}`);
   }
 
-  /** The normal form of a path the page named, refused outside the granted roots. */
-  private scoped(path: string): string {
+  /** The normal form of a path the page named, refused outside the granted roots (reads: also the read-only ones). */
+  private scoped(path: string, use: 'read' | 'change' = 'change'): string {
     if (!path.startsWith('/')) this.fail(path, 'EACCES');
     const normal = normalizeAbsolute(path);
     for (const root of this.grants) if (within(normal, root)) return normal;
+    if (use === 'read') for (const root of this.readGrants) if (within(normal, root)) return normal;
     return this.fail(path, 'EACCES');
   }
 
@@ -127,7 +130,7 @@ export class FakeFileSystem {
   // ---- the facility's operations ----
 
   exists(path: string): boolean {
-    return this.nodes.has(this.scoped(path));
+    return this.nodes.has(this.scoped(path, 'read'));
   }
 
   mkdir(path: string, recursive: boolean): void {
@@ -149,7 +152,7 @@ export class FakeFileSystem {
   }
 
   readDir(path: string): { name: string; isDirectory: boolean; isFile: boolean; isSymlink: boolean }[] {
-    const normal = this.scoped(path);
+    const normal = this.scoped(path, 'read');
     const node = this.nodes.get(normal);
     if (!node) this.fail(path, 'ENOENT');
     if (node.kind !== 'dir') this.fail(path, 'ENOTDIR');
@@ -166,7 +169,7 @@ export class FakeFileSystem {
    * relative to it and "/"-joined. The fake has no links, so none is listed.
    */
   readTree(path: string): { path: string; isFile: boolean; isDirectory: boolean; isSymlink: boolean; size: number; mtime: number | null }[] {
-    const normal = this.scoped(path);
+    const normal = this.scoped(path, 'read');
     const node = this.nodes.get(normal);
     if (!node) this.fail(path, 'ENOENT');
     if (node.kind !== 'dir') this.fail(path, 'ENOTDIR');
@@ -185,7 +188,7 @@ export class FakeFileSystem {
   }
 
   readFile(path: string): Uint8Array {
-    const node = this.nodes.get(this.scoped(path));
+    const node = this.nodes.get(this.scoped(path, 'read'));
     if (!node) this.fail(path, 'ENOENT');
     if (node.kind !== 'file') this.fail(path, 'EISDIR');
     if (node.unreadable) this.fail(path, 'EACCES');
@@ -230,7 +233,7 @@ export class FakeFileSystem {
   }
 
   stat(path: string): FakeStat {
-    const node = this.nodes.get(this.scoped(path));
+    const node = this.nodes.get(this.scoped(path, 'read'));
     if (!node) this.fail(path, 'ENOENT');
     const file = node.kind === 'file';
     return { isFile: file, isDirectory: !file, isSymlink: false, size: file ? node.data.length : 4096, mtime: node.mtime, atime: node.mtime, birthtime: null };

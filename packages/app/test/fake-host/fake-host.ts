@@ -368,6 +368,16 @@ export class FakeHost {
       },
       'plugin:fs|stat': (args) => fs.stat(path(args, 'plugin:fs|stat')),
       'plugin:dialog|open': () => (this.dialogAnswers.length > 0 ? this.dialogAnswers.shift()! : null),
+      // The folder picked becomes readable, read only, until the next pick (a cancel ends it too).
+      'plugin:dialog|open_import_folder': () => {
+        this.fs.readGrants.clear();
+        const answer = this.dialogAnswers.length > 0 ? this.dialogAnswers.shift()! : null;
+        if (typeof answer !== 'string') return null;
+        const canonical = normalizeAbsolute(answer);
+        if (!this.fs.isDir(canonical)) throw new HostFailure(`не удалось открыть каталог ${answer}: No such file or directory (os error 2)`);
+        this.fs.readGrants.add(canonical);
+        return canonical;
+      },
       'plugin:dialog|message': (args) => {
         stringArg(args, 'message', 'plugin:dialog|message');
         const buttons = Array.isArray(args.buttons) ? (args.buttons as unknown[]).filter((b) => typeof b === 'string') : [];

@@ -44,6 +44,8 @@ export const enErrors: ErrorTexts = {
     prefsUnreadable:
       'Could not read your settings — the app started with the default settings. A setting you change will be saved anew',
     exportFailed: (reason) => `Could not export: ${reason}`,
+    importFailed: (reason) => `Could not import: ${reason}`,
+    importTooLarge: (path) => `${path}: the file is over 200 MB, the import skips it`,
   },
   actions: {
     undo: 'Undo',

@@ -48,6 +48,8 @@ export const ruErrors: ErrorTexts = {
     prefsUnreadable:
       'Не удалось прочитать настройки — приложение запущено с настройками по умолчанию. Изменённая настройка сохранится заново',
     exportFailed: (reason) => `Не удалось выгрузить: ${reason}`,
+    importFailed: (reason) => `Не удалось импортировать: ${reason}`,
+    importTooLarge: (path) => `${path}: файл больше 200 МБ — его импорт пропускает`,
   },
   actions: {
     undo: 'Отменить',

@@ -45,6 +45,10 @@ export interface ErrorGroup {
   readonly prefsUnreadable: string;
   /** An export that failed in rendering, printing or saving, with the reason (the host's error text). */
   readonly exportFailed: (reason: string) => string;
+  /** A quick import (a file opened from the system, dropped notes) that wrote nothing or failed, with the import's error. */
+  readonly importFailed: (reason: string) => string;
+  /** A file of a picked folder left out of an import, unread, for its size. */
+  readonly importTooLarge: (path: string) => string;
 }
 
 export interface ActionGroup {

@@ -8,11 +8,12 @@ import { useEffect, useRef, useState, useSyncExternalStore } from 'react';
 import { Button, InlineNote, ProgressBar, joinClasses } from '@pernoka/ui';
 import { useApp, useStrings } from '../../app/hooks';
 import type { AppController } from '../../controller';
-import { importSources, type ImportBundle, type ImportRunner, type ImportRunState, type ImportSource } from '../../import';
+import { importSources, type ImportBundle, type ImportRunner, type ImportRunState, type ImportSource, type PickedFiles } from '../../import';
 import { ScreenSection } from '../../shell/placeholders';
 import { ScreenHeader, useEscapeBack } from '../../shell/ScreenHeader';
 import { chooseFolder } from '../onboarding/folder-step';
 import { pickedFiles, type PickedFile } from './chosen-files';
+import { readHostFolder } from './host-folder';
 
 type Step = 0 | 1 | 2 | 3;
 
@@ -67,17 +68,41 @@ export function ImportScreen() {
 
   const shown = run !== null && run.id === runId ? run : null;
 
-  const choose = async (files: FileList | null) => {
-    if (runner === null || files === null || files.length === 0 || busy) return;
+  /** Builds the preview of what `pick` chose; a failure is said in a toast and keeps this step. */
+  const previewOf = async (pick: () => Promise<{ files: PickedFiles; warnings: string[] } | null>) => {
+    if (runner === null || busy) return;
     setBusy(true);
     try {
-      setPreview(await runner.preview(source, pickedFiles(Array.from(files as ArrayLike<PickedFile>))));
+      const chosen = await pick();
+      if (chosen === null) return;
+      const bundle = await runner.preview(source, chosen.files);
+      bundle.warnings.push(...chosen.warnings);
+      setPreview(bundle);
       setStep(2);
     } catch (error) {
       controller.toast({ message: error instanceof Error ? error.message : String(error) });
     } finally {
       setBusy(false);
     }
+  };
+
+  const choose = (files: FileList | null) => {
+    if (files === null || files.length === 0) return;
+    return previewOf(async () => ({ files: pickedFiles(Array.from(files as ArrayLike<PickedFile>)), warnings: [] }));
+  };
+
+  // The desktop web view does not honour the directory input: there the host's own folder dialog
+  // picks the folder and the host reads it; elsewhere the input serves.
+  const platform = controller.host.platform;
+  const pickFolder = () => {
+    if (platform.pickImportFolder === undefined) {
+      folderInput.current?.click();
+      return;
+    }
+    void previewOf(async () => {
+      const folder = (await platform.pickImportFolder?.()) ?? null;
+      return folder === null ? null : readHostFolder(folder, strings.errors.importTooLarge);
+    });
   };
 
   const start = async () => {
@@ -146,7 +171,7 @@ export function ImportScreen() {
               tabIndex={-1}
               onChange={(event) => void choose(event.currentTarget.files)}
             />
-            <Button fullWidth loading={busy} onClick={() => folderInput.current?.click()}>
+            <Button fullWidth loading={busy} onClick={pickFolder}>
               {texts.pickFolder}
             </Button>
             <Button fullWidth variant="secondary" disabled={busy} onClick={() => fileInput.current?.click()}>

@@ -89,7 +89,8 @@ function FolderStep() {
   const texts = strings.onboarding.step2;
   const [option, setOption] = useState<StorageOption>('local');
   const [busy, setBusy] = useState(false);
-  const [cancelled, setCancelled] = useState(false);
+  // How the last folder step ended when it kept this step: the dialog cancelled, or the folder refused.
+  const [kept, setKept] = useState<'cancelled' | 'refused' | null>(null);
   // Guards a second press that arrives before the busy button has rendered.
   const running = useRef(false);
 
@@ -99,8 +100,9 @@ function FolderStep() {
     setBusy(true);
     try {
       const outcome = await step();
-      setCancelled(outcome === 'cancelled');
-      if (outcome !== 'cancelled') await finishOnboarding(controller, option);
+      const stays = outcome === 'cancelled' || outcome === 'refused';
+      setKept(stays ? outcome : null);
+      if (!stays) await finishOnboarding(controller, option);
     } catch {
       // A failed sign-in or note creation ends the step; the controller has said what it could.
     } finally {
@@ -134,7 +136,7 @@ function FolderStep() {
       })}
       <p className="pa-muted">{texts.whereDesktop}</p>
       <p className="pa-muted">{texts.footnote}</p>
-      {cancelled && (
+      {kept === 'cancelled' && (
         <InlineNote tone="warning">
           <span role="status">{strings.onboarding.noFolder.note}</span>
         </InlineNote>
@@ -142,7 +144,7 @@ function FolderStep() {
       <Button fullWidth loading={busy} onClick={() => void run(() => chooseFolder(controller))}>
         {controller.host.platform.kind === 'windows' ? texts.pickFolder : texts.next}
       </Button>
-      {cancelled && (
+      {kept !== null && (
         <Button variant="text" disabled={busy} onClick={() => void run(() => continueWithoutFolder(controller))}>
           {strings.onboarding.noFolder.goOn}
         </Button>

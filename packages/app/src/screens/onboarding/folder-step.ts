@@ -10,8 +10,11 @@ import { MemoryVaultStorage, baseNameOf, isServicePath, parentPathOf, type Vault
 
 export type StorageOption = 'local' | 'cloud';
 
-/** How the folder step ended: a folder vault, the user cancelled the dialog, or a vault in memory. */
-export type FolderStepOutcome = 'folder' | 'cancelled' | 'memory';
+/**
+ * How the folder step ended: a folder vault, the user cancelled the dialog, the host refused the
+ * folder chosen (its reason shown), or a vault in memory.
+ */
+export type FolderStepOutcome = 'folder' | 'cancelled' | 'refused' | 'memory';
 
 /** The memory storage under the open vault; null when the vault lives in a folder or none is open. */
 export function memoryStorageOf(c: Pick<AppController, 'vaultRef'>): MemoryVaultStorage | null {
@@ -20,17 +23,26 @@ export function memoryStorageOf(c: Pick<AppController, 'vaultRef'>): MemoryVault
   return inner instanceof MemoryVaultStorage ? inner : null;
 }
 
+/** The host's own words for a folder it would not open (a system folder, one above the home folder…). */
+function sayRefusal(c: AppController, error: unknown): void {
+  const reason = error instanceof Error ? error.message : String(error);
+  c.toast({ message: reason.trim() === '' ? c.strings.errors.folderUnavailable : reason });
+}
+
 /**
  * Asks for a folder and opens it as the vault. A cancelled dialog changes nothing and answers
- * "cancelled", so the screen can say what that means and ask again; a folder that cannot be opened
- * says so and goes on in memory, so the user can still write.
+ * "cancelled", so the screen can say what that means and ask again. A folder the host refuses is not
+ * a folder that went missing: the host's reason is shown and nothing else changes ("refused"), so
+ * the user can pick another. A folder that opens unreadable says so and goes on in memory, so the
+ * user can still write.
  */
 export async function chooseFolder(c: AppController): Promise<FolderStepOutcome> {
   let storage: VaultStorage | null;
   try {
     storage = await c.host.platform.pickVaultDirectory(c.owner());
-  } catch {
-    return goOnInMemory(c, true);
+  } catch (error) {
+    sayRefusal(c, error);
+    return 'refused';
   }
   if (storage === null) return 'cancelled';
   if ((await c.openVault(storage)) === 'ok') return 'folder';
@@ -109,8 +121,8 @@ export async function keepMemoryVaultOnDisk(c: AppController): Promise<boolean> 
   let target: VaultStorage | null;
   try {
     target = await c.host.platform.pickVaultDirectory(c.owner());
-  } catch {
-    c.toast({ message: c.strings.errors.folderUnavailable });
+  } catch (error) {
+    sayRefusal(c, error);
     return false;
   }
   if (target === null) return false;

@@ -42,28 +42,40 @@ function unreadable(): VaultStorage {
 }
 
 describe('the folder step', () => {
-  it.each<[string, Answer, string, boolean, boolean]>([
-    ['a chosen folder opens as the vault', async () => new FolderStorage(), 'folder', false, true],
-    ['a cancelled dialog changes nothing and says nothing', async () => null, 'cancelled', false, false],
+  const UNAVAILABLE = 'Папка недоступна. Возможно, её переместили — укажите новое расположение';
+  const ABOVE_HOME = '/home — в нём лежит /home/user; выберите папку внутри него';
+  it.each<[string, Answer, string, string | null, boolean]>([
+    ['a chosen folder opens as the vault', async () => new FolderStorage(), 'folder', null, true],
+    ['a cancelled dialog changes nothing and says nothing', async () => null, 'cancelled', null, false],
+    // Not a folder gone missing: the host's own reason, and the step stays, with nothing in memory.
     [
-      'a dialog that fails goes on in memory and says the folder is unavailable',
+      'a folder the host refuses says the host\'s reason and changes nothing',
       async () => {
-        throw new Error('dialog failed');
+        throw new Error(ABOVE_HOME);
       },
-      'memory',
-      true,
+      'refused',
+      ABOVE_HOME,
+      false,
+    ],
+    [
+      'a refusal without words says the folder is unavailable',
+      async () => {
+        throw new Error('');
+      },
+      'refused',
+      UNAVAILABLE,
       false,
     ],
     // The folder stays remembered (and onboarded stored), so the next start tries it again.
-    ['a folder that opens unreadable goes on in memory and says so', async () => unreadable(), 'memory', true, true],
+    ['a folder that opens unreadable goes on in memory and says so', async () => unreadable(), 'memory', UNAVAILABLE, true],
   ])('%s', async (_name, pick, outcome, toasted, onboarded) => {
     const { controller, host, toasts, asked } = await firstStart(pick);
     expect(controller.getState().route).toEqual({ name: 'onboarding', step: 1 });
 
     expect(await chooseFolder(controller)).toBe(outcome);
     expect(asked).toEqual(['local']);
-    expect(toasts.map((t) => t.message)).toEqual(toasted ? [controller.strings.errors.folderUnavailable] : []);
-    expect(controller.vaultRef === null).toBe(outcome === 'cancelled');
+    expect(toasts.map((t) => t.message)).toEqual(toasted === null ? [] : [toasted]);
+    expect(controller.vaultRef === null).toBe(outcome === 'cancelled' || outcome === 'refused');
     expect(memoryStorageOf(controller) !== null).toBe(outcome === 'memory');
     expect(host.prefs.values.get('onboarded')).toBe(onboarded ? true : undefined);
   });
@@ -140,6 +152,16 @@ describe('keeping a vault in memory on disk', () => {
     expect(await keepMemoryVaultOnDisk(controller)).toBe(false);
     expect(decode(await memoryStorageOf(controller)!.read(path))).toContain('написано в памяти');
     expect(toasts).toEqual([]);
+  });
+
+  it('a folder the host refuses says the host\'s reason and leaves the notes in memory', async () => {
+    const reason = '/home — в нём лежит /home/user; выберите папку внутри него';
+    const { controller, toasts, path } = await inMemoryWithNote(async () => {
+      throw new Error(reason);
+    });
+    expect(await keepMemoryVaultOnDisk(controller)).toBe(false);
+    expect(toasts.map((toast) => toast.message)).toEqual([reason]);
+    expect(decode(await memoryStorageOf(controller)!.read(path))).toContain('написано в памяти');
   });
 
   it('a folder that refuses the copy leaves every note in memory, open as before, and says so', async () => {

@@ -1,5 +1,5 @@
 import { act, cleanup, fireEvent, screen } from '@testing-library/react';
-import { MemoryVaultBanner, OnboardingScreen } from '../../../src/screens/onboarding';
+import { MemoryVaultBanner, OnboardingScreen, memoryStorageOf } from '../../../src/screens/onboarding';
 import { MemoryVaultStorage, type VaultStorage } from '../../../src/vault';
 import { fakeAppHost, makeController } from '../../controller/fake-app-host';
 import { buttonLabel, mountWithApp } from '../../shell/render';
@@ -83,7 +83,26 @@ describe('the folder step', () => {
     const route = controller.getState().route;
     expect(route.name).toBe('note');
     expect(controller.getState().firstRun).toBe(true);
-    expect(await folder.stat(route.name === 'note' ? route.id : '')).not.toBeNull();
+    // The vault is the folder chosen (its first note gets a file once something is written in it).
+    expect(controller.vaultRef).not.toBeNull();
+    expect(memoryStorageOf(controller)).toBeNull();
+  });
+
+  it('a folder the host refuses keeps the step, says the host\'s reason and opens nothing in memory', async () => {
+    const reason = '/home — в нём лежит /home/user; выберите папку внутри него';
+    const { controller } = await firstStart([
+      async () => {
+        throw new Error(reason);
+      },
+    ]);
+    await mountWithApp(<OnboardingScreen step={2} />, controller);
+    act(() => controller.navigate({ name: 'onboarding', step: 2 }));
+    await press('Выбрать папку');
+    expect(controller.getState().route).toEqual({ name: 'onboarding', step: 2 });
+    expect(controller.vaultRef).toBeNull();
+    expect(screen.getByText(reason)).toBeTruthy();
+    expect(screen.queryByText(controller.strings.onboarding.noFolder.note)).toBeNull();
+    expect(screen.getByRole('button', { name: 'Продолжить без папки' })).toBeTruthy();
   });
 
   it('a cancelled dialog keeps the user on the step with a line, and asks again on the next press', async () => {
