@@ -75,6 +75,8 @@ export interface RunContext {
   copied: Map<string, Set<number>>;
   /** The number of this run's listing among the engine's listings, counted when it was asked for. */
   listedSeq: number;
+  /** The notes this run's queue moved: old path → new path, as queued when the run began. */
+  moves: ReadonlyMap<string, string>;
   /** The listing left something out (a folder it could not read). */
   partial: boolean;
   /**

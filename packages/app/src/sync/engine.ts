@@ -276,8 +276,11 @@ export class SyncEngine {
     const gathered = local.size;
     this.listedAt = count;
     const partial = listing.partial === true;
-    const run: RunContext = { result, local, listed, drops: [], copied: new Map(), listedSeq, partial };
-    const queued = this.queue.size > 0 ? this.queue.list().map((change) => change.path) : [];
+    const changes = this.queue.size > 0 ? this.queue.list() : [];
+    const moves = new Map<string, string>();
+    for (const change of changes) if (change.to !== undefined) moves.set(change.path, change.to);
+    const run: RunContext = { result, local, listed, drops: [], copied: new Map(), listedSeq, partial, moves };
+    const queued = changes.map((change) => change.path);
     const localAllListed = taken !== null && taken.kept.listed === listed ? taken.kept.localAllListed : allIn(local, listed);
     // Every local and queued path listed too (the common case): the paths of the run are the listed ones.
     const onlyListed = localAllListed && queued.every((path) => listed.has(path));

@@ -14,12 +14,12 @@ import type { RunContext, SyncEngine } from './engine';
 const MOVE_STEPS = 8;
 
 /** Where the note is now: the new path, followed through later moves queued for it. */
-function currentPlace(engine: SyncEngine, to: string): string {
+function currentPlace(run: RunContext, to: string): string {
   let place = to;
   for (let step = 0; step < MOVE_STEPS; step++) {
-    const next = engine.queue.get(place);
-    if (next?.kind !== 'delete' || next.to === undefined) break;
-    place = next.to;
+    const next = run.moves.get(place);
+    if (next === undefined) break;
+    place = next;
   }
   return place;
 }
@@ -33,7 +33,7 @@ function copyBase(place: string, kept: string): string {
 }
 
 export async function keepMovedAway(engine: SyncEngine, path: string, to: string, theirs: RemoteFile, run: RunContext): Promise<void> {
-  const place = currentPlace(engine, to);
+  const place = currentPlace(run, to);
   const copy = await conflictPathFor(copyBase(place, baseNameOf(path)), engine.texts.notes.conflictSuffix(engine.deviceName), async (candidate) => {
     if (run.local.has(candidate) || run.listed.has(candidate)) return true;
     return (await engine.storage.stat(candidate)) !== null;

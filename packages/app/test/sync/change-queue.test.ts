@@ -33,6 +33,20 @@ describe('change queue', () => {
     expect(queue.size).toBe(2);
   });
 
+  it('keeps the new path of a deletion that moved a note, in normal form, across a reload; a put carries none', async () => {
+    const { storage, queue, file } = queueOver();
+    await queue.enqueue('План.md', 'delete', 'Работа//План.md');
+    await queue.enqueue('Идеи.md', 'put', 'elsewhere.md');
+    expect(file().changes).toEqual([
+      { path: 'План.md', kind: 'delete', at: 1000, to: 'Работа/План.md' },
+      { path: 'Идеи.md', kind: 'put', at: 1000 },
+    ]);
+    const again = new ChangeQueue(storage);
+    await again.load();
+    expect(again.get('План.md')).toEqual({ path: 'План.md', kind: 'delete', at: 1000, to: 'Работа/План.md' });
+    expect(again.get('Идеи.md')).toEqual({ path: 'Идеи.md', kind: 'put', at: 1000 });
+  });
+
   it('writes nothing for `done` of a path without a change', async () => {
     const { storage, queue } = queueOver();
     await queue.done('nothing.md');

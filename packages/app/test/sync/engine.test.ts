@@ -500,6 +500,51 @@ describe('changes on both sides', () => {
   });
 });
 
+describe('a note moved here while another device edited it', () => {
+  it.each([
+    ['renamed', 'План.md', 'План на неделю.md', 'План на неделю (конфликт, устройство laptop).md'],
+    ['moved to a folder', 'План.md', 'Работа/План.md', 'Работа/План (конфликт, устройство laptop).md'],
+    // The kept version is plain text: its copy is a plain note, beside the encrypted one.
+    ['encrypted', 'План.md', 'План.md.enc', 'План (конфликт, устройство laptop).md'],
+    ['renamed twice before syncing', 'План.md', 'План 2.md', 'План 3 (конфликт, устройство laptop).md'],
+  ])('%s: the edit becomes one conflict copy beside the new place, counted and announced', async (how, from, to, copy) => {
+    const backend = new MemoryBackend();
+    const files = { [from]: '# План\nпункт', 'b.md': 'B', 'c.md': 'C' };
+    const a = testDevice(backend, { files });
+    const b = testDevice(backend, { deviceName: 'phone', files: {} });
+    await a.engine.sync();
+    await b.engine.sync();
+    await b.save(from, '# План\nпункт\nправка телефона');
+    await b.engine.sync();
+
+    const mine = to.endsWith('.enc') ? 'PRNK…' : '# План\nпункт';
+    await a.storage.remove(from);
+    await a.storage.write(to, utf8Encode(mine));
+    await a.queue.enqueue(from, 'delete', to);
+    await a.queue.enqueue(to, 'put');
+    let final = to;
+    if (how === 'renamed twice before syncing') {
+      final = 'План 3.md';
+      await a.storage.rename(to, final);
+      await a.queue.enqueue(to, 'delete', final);
+      await a.queue.enqueue(final, 'put');
+    }
+    const run = await a.engine.sync();
+    expect(run).toMatchObject({ conflicts: 1, messages: [texts.bothKept], pending: 0 });
+    expect(await a.text(copy)).toBe('# План\nпункт\nправка телефона');
+    expect(await a.text(from)).toBeNull();
+    expect(await a.text(final)).toBe(mine);
+    expect(a.vault.refreshed).toContain(copy);
+
+    for (const device of [a, b, a, b]) await device.engine.sync();
+    for (const device of [a, b]) {
+      const notes = device.vault.notes().sort();
+      expect(notes).toEqual([copy, final, 'b.md', 'c.md'].sort());
+    }
+    expect(backend.files.has(from)).toBe(false);
+  });
+});
+
 /** Two texts of different lengths with one FNV-1a hash (found by a birthday search). */
 function collidingTexts(): [string, string] {
   const pair: [string, string] = ['nf6de', 'nfp2f!'];
