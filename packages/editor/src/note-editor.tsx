@@ -46,7 +46,13 @@ export interface NoteEditorProps {
   codeLanguages?: readonly LanguageDescription[];
   className?: string;
   style?: CSSProperties;
+  /**
+   * The whole text after changes, handed on at the autosave's pace (right before each `onSave`), not
+   * per keystroke: copying a long note on every key would cost more than the key itself.
+   */
   onChange?(text: string): void;
+  /** Every change of the text, as it happens; nothing is copied for it. */
+  onEdit?(): void;
   onSave?(text: string): void;
   onBackspaceAtStart?(): boolean;
   onPasteImage?(file: File): Promise<string | null>;
@@ -72,6 +78,7 @@ function runtimeFor(props: { current: NoteEditorProps }, editor: { view: EditorV
     haptic: (kind) => props.current.onHaptic?.(kind),
     save: (text) => {
       editor.lastKnown = text;
+      props.current.onChange?.(text);
       props.current.onSave?.(text);
     },
     pasteImage: async (file) => (await props.current.onPasteImage?.(file)) ?? null,
@@ -141,10 +148,7 @@ export function NoteEditor(props: NoteEditorProps) {
       if (focusOn !== update.startState.field(focusModeField).enabled && focusOn !== (latest.current.focusMode ?? false)) {
         latest.current.onFocusModeChange?.(focusOn);
       }
-      if (!update.docChanged) return;
-      const text = update.state.doc.toString();
-      editor.lastKnown = text;
-      latest.current.onChange?.(text);
+      if (update.docChanged) latest.current.onEdit?.();
     });
     const state = EditorState.create({
       doc: value,

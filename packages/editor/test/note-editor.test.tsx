@@ -148,7 +148,22 @@ describe('NoteEditor', () => {
     rerender(<NoteEditor ref={ref} onChange={onChange} value="0123456789" />);
     expect(view().state.doc.toString()).toBe('0123456789');
     expect(view().state.selection.main.head).toBe(10);
+    vi.advanceTimersByTime(500);
     expect(onChange).toHaveBeenLastCalledWith('0123456789');
+  });
+
+  it('hands the text on with each save, not per keystroke; every change is told without it', () => {
+    const onEdit = vi.fn();
+    const { onChange, onSave, view } = mount({ value: 'a', onEdit });
+    for (const letter of 'bcd') {
+      type(view(), letter, view().state.doc.length);
+      vi.advanceTimersByTime(100);
+    }
+    expect(onEdit).toHaveBeenCalledTimes(3);
+    expect(onChange).not.toHaveBeenCalled();
+    vi.advanceTimersByTime(400);
+    expect(onChange.mock.calls).toEqual([['abcd']]);
+    expect(onSave.mock.calls).toEqual([['abcd']]);
   });
 
   it('a value equal to the text it reported costs no transaction', () => {
@@ -198,6 +213,7 @@ describe('NoteEditor', () => {
   it('the runtime rewrites image widths in this editor and reports the change', () => {
     const { view, onChange } = mount({ value: 'Фото ![кот](img/cat.png)' });
     act(() => view().state.facet(editorRuntime).setImageWidth('img/cat.png', 240));
+    vi.advanceTimersByTime(500);
     expect(onChange).toHaveBeenLastCalledWith('Фото ![кот|240](img/cat.png)');
   });
 });

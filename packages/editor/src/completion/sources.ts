@@ -8,9 +8,7 @@ import { rankMatches } from './fuzzy';
 const LIMIT = 8;
 const CODE_NODES = new Set(['InlineCode', 'FencedCode', 'CodeBlock', 'CodeText']);
 const TAG_BEFORE = /#[\p{L}\p{N}_/-]+$/u;
-const TAG_VALID = /^#[\p{L}\p{N}_/-]*$/u;
 const WIKI_BEFORE = /\[\[[^\]\n|]*$/;
-const WIKI_VALID = /^[^\]\n|]*$/;
 const collator = new Intl.Collator('ru');
 
 /** The cursor sits in inline code or a code block. */
@@ -21,8 +19,20 @@ export function inCodeAtCursor(state: EditorState, pos: number): boolean {
   return false;
 }
 
+/**
+ * The host answers a query with a few candidates, so a list kept while typing on would soon show
+ * what no longer matches (and lack what does). Every key asks again instead, synchronously, so that
+ * the list on screen (and what Enter takes) always answers the text typed so far.
+ */
+function asked(source: (context: CompletionContext) => CompletionResult | null) {
+  return (context: CompletionContext): CompletionResult | null => {
+    const result = source(context);
+    return result && { ...result, update: (_current, _from, _to, next) => source(next) };
+  };
+}
+
 /** "#" and a tag's first characters: the vault's tags holding them, the most used first. */
-export function tagCompletion(context: CompletionContext): CompletionResult | null {
+export const tagCompletion = asked(function tags(context: CompletionContext): CompletionResult | null {
   const match = context.matchBefore(TAG_BEFORE);
   if (!match || inCodeAtCursor(context.state, context.pos)) return null;
   const query = match.text.slice(1);
@@ -41,8 +51,8 @@ export function tagCompletion(context: CompletionContext): CompletionResult | nu
     detail: String(entry.count),
     boost: 0,
   }));
-  return { from: match.from, options, filter: false, validFor: TAG_VALID };
-}
+  return { from: match.from, options, filter: false };
+});
 
 /** Puts a chosen note title into the link, closing it unless "]]" already follows. */
 export function wikiCompletionApply(title: string) {
@@ -58,7 +68,7 @@ export function wikiCompletionApply(title: string) {
 }
 
 /** "[[" and the start of a title: the notes to link to, best match first. */
-export function wikiCompletion(context: CompletionContext): CompletionResult | null {
+export const wikiCompletion = asked(function notes(context: CompletionContext): CompletionResult | null {
   const match = context.matchBefore(WIKI_BEFORE);
   if (!match || inCodeAtCursor(context.state, context.pos)) return null;
   const query = match.text.slice(2);
@@ -70,8 +80,8 @@ export function wikiCompletion(context: CompletionContext): CompletionResult | n
     type: 'text',
     apply: wikiCompletionApply(note.title),
   }));
-  return { from: match.from + 2, options, filter: false, validFor: WIKI_VALID };
-}
+  return { from: match.from + 2, options, filter: false };
+});
 
 /** Completion of tags and wiki links while typing; these two sources and no others. */
 export const noteCompletion: Extension = autocompletion({

@@ -94,7 +94,7 @@ if (params.get('editor') === 'stock') {
         moveDoneToBottom={params.get('moveDone') === '1'}
         typewriterScroll={params.get('typewriter') === '1'}
         ref={(handle) => void (page.__editor = handle)}
-        onChange={() => void page.__changes++}
+        onEdit={() => void page.__changes++}
         onOpenWikiLink={record('openWikiLink')}
         onCreateNote={record('createNote')}
         onOpenTag={record('openTag')}
