@@ -6,4 +6,5 @@ export type { SearchQuery, SearchFilters, ContentFilter, QueryToken } from './qu
 export { noteMatchesFilters, tagMatches, folderMatches } from './filters';
 export { buildFragments } from './fragments';
 export type { SearchFragment } from './fragments';
-export { refKeysOf, outRefsOf, outRefsFromLinks, indexInputOf } from './refs';
+export { refKeysOf, outRefsOf, outRefsFromLinks, indexInputOf, wikiTargetKeys, markdownLinkNoteFile } from './refs';
+export { NoteLinkLookup } from './link-lookup';

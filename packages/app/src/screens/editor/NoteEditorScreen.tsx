@@ -13,7 +13,8 @@ import { applyTitle, countWords, extractTags, markdownLinkTarget, splitFrontmatt
 import { EditorSkeleton, EmptyScreenState } from '../../shell/placeholders';
 import type { CropRect } from '../../notes';
 import { isEncryptedNotePath, noteStemOf } from '../../vault';
-import { crumbOf, imageWidthIn, isWebAddress, noteCandidates, noteTitled, tagCandidates, typographyOf, typographyVariables } from './editor-data';
+import { NoteLinkLookup } from '../../search';
+import { crumbOf, imageWidthIn, isWebAddress, noteCandidates, tagCandidates, typographyOf, typographyVariables } from './editor-data';
 import { EditorHeader } from './EditorHeader';
 import { linkOpening } from './link-targets';
 import { Backlinks } from './Backlinks';
@@ -24,12 +25,8 @@ import { useNoteAttachments } from './useNoteAttachments';
 import { useNoteOpening } from './useNoteOpening';
 import { useNoteSaving } from './useNoteSaving';
 import { useWikiFiles } from './useWikiFiles';
-import { useSettledValue } from './useSettledValue';
 
 const ACCEPTED: Record<AttachmentKind, string> = { image: 'image/*', audio: 'audio/*', file: '*/*' };
-
-/** How long the body rests before its tags and word count follow it. */
-const DERIVED_DELAY_MS = 250;
 
 const holdsFiles = (event: DragEvent) => Array.from(event.dataTransfer?.types ?? []).includes('Files');
 
@@ -59,11 +56,15 @@ export function NoteEditorScreen({ path }: { path: string }) {
 
   const encrypted = isEncryptedNotePath(path);
   const unlocked = controller.unlockedNote(path);
-  // The whole note as it would be saved, for what is derived from it; it follows the body once typing rests.
-  const settledBody = useSettledValue(note.body, DERIVED_DELAY_MS, note.generation);
-  const text = useMemo(() => applyTitle(note.title, settledBody), [note.title, settledBody]);
+  // The whole note as it would be saved, for what is derived from it. The editor hands its text over
+  // when typing rests, so what follows from it (tags, word count) costs no keystroke of a long note.
+  const text = useMemo(() => applyTitle(note.title, note.body), [note.title, note.body]);
   const blank = note.title.trim() === '' && !/\S/.test(note.body);
   const entry = state.notes.find((candidate) => candidate.path === path);
+  // A new note is read as missing until its first words are written; its list entry stands in then.
+  const record = note.record ?? entry ?? null;
+  // Which note a link of the text opens, by the names the vault's link index knows.
+  const links = useMemo(() => new NoteLinkLookup(state.notes), [state.notes]);
   const store = controller.vaultRef;
   const backlinks = useMemo(() => (store && entry ? store.index.backlinks(entry.id) : []), [store, entry]);
   const tags = useMemo(() => (encrypted ? [] : extractTags(text)), [encrypted, text]);
@@ -97,10 +98,10 @@ export function NoteEditorScreen({ path }: { path: string }) {
       crumb={crumbOf(path)}
       onBack={back}
       {...(unlocked ? { onLock: () => controller.lockNote(path) } : {})}
-      {...((narrow ? slots.noteSheet : slots.noteInfoPanel) && note.record
+      {...((narrow ? slots.noteSheet : slots.noteInfoPanel) && record
         ? { onInfo: () => (narrow ? setSheetOpen(true) : controller.toggleInfo()) }
         : {})}
-      {...(slots.noteSheet && note.record ? { onMore: () => setSheetOpen(true) } : {})}
+      {...(slots.noteSheet && record ? { onMore: () => setSheetOpen(true) } : {})}
     />
   );
 
@@ -119,8 +120,8 @@ export function NoteEditorScreen({ path }: { path: string }) {
             )}
           </div>
         </div>
-        {slots.noteSheet && note.record && (
-          <slots.noteSheet record={note.record} backlinks={backlinks} open={sheetOpen} onClose={() => setSheetOpen(false)} withInfo={narrow} />
+        {slots.noteSheet && record && (
+          <slots.noteSheet record={record} backlinks={backlinks} open={sheetOpen} onClose={() => setSheetOpen(false)} withInfo={narrow} />
         )}
       </div>
     );
@@ -187,7 +188,7 @@ export function NoteEditorScreen({ path }: { path: string }) {
   const viewer = files.viewer;
   const localViewer = viewer !== null && !isWebAddress(viewer.alt);
   const width = localViewer ? imageWidthIn(note.body, viewer.alt) : undefined;
-  const shownRecord = note.record ? { ...note.record, body: text } : null;
+  const shownRecord = record ? { ...record, body: text } : null;
 
   return (
     <div className="pa-editor">
@@ -256,8 +257,8 @@ export function NoteEditorScreen({ path }: { path: string }) {
                 onChange={(body) => {
                   note.setBody(body);
                   current.current.body = body;
-                  if (encrypted) controller.touchLock(path);
                 }}
+                onEdit={encrypted ? () => controller.touchLock(path) : undefined}
                 onSave={saving.saveBody}
                 onBackspaceAtStart={() => {
                   if (current.current.title !== '') return false;
@@ -268,15 +269,19 @@ export function NoteEditorScreen({ path }: { path: string }) {
                   const stored = await controller.attachImage(file, path);
                   return stored ? markdownLinkTarget(stored.path) : null;
                 }}
-                resolveAttachment={files.resolve}
+                resolveAttachment={(target) => (links.markdownTarget(path, target) ? null : files.resolve(target))}
                 attachmentsVersion={files.version + wikiFiles.version}
                 attachmentSize={files.size}
-                onOpenAttachment={(target) => void files.open(target)}
-                wikiExists={(title) => noteTitled(state.notes, title) !== undefined || wikiFiles.find(title) !== null}
+                onOpenAttachment={(target) => {
+                  const linked = links.markdownTarget(path, target);
+                  if (linked) controller.openNote(linked.path);
+                  else void files.open(target);
+                }}
+                wikiExists={(title) => links.wikiTarget(title) !== undefined || wikiFiles.find(title) !== null}
                 tags={(prefix) => tagCandidates(state.tags, prefix)}
-                notes={(query) => noteCandidates(state.notes, query)}
+                notes={(query) => noteCandidates(state.notes, query, path)}
                 onOpenWikiLink={(title) => {
-                  const target = noteTitled(state.notes, title);
+                  const target = links.wikiTarget(title);
                   const file = target ? null : wikiFiles.find(title);
                   if (target) controller.openNote(target.path);
                   else if (file) void files.open(file);

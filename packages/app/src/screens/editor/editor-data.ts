@@ -29,12 +29,6 @@ export function typographyVariables(typography: EditorTypography): Record<string
   return out;
 }
 
-const same = (a: string, b: string) => a.toLocaleLowerCase() === b.toLocaleLowerCase();
-
-export function noteTitled(notes: readonly NoteRecord[], title: string): NoteRecord | undefined {
-  return notes.find((note) => same(note.title, title));
-}
-
 export function tagCandidates(tags: readonly TagCount[], prefix: string): TagCount[] {
   return tags
     .filter((entry) => entry.tag.startsWith(prefix))
@@ -42,12 +36,15 @@ export function tagCandidates(tags: readonly TagCount[], prefix: string): TagCou
     .map(({ tag, count }) => ({ tag, count }));
 }
 
-export function noteCandidates(notes: readonly NoteRecord[], query: string): NoteCandidate[] {
+/** The notes to link to for a query: the first 8 whose title holds it, in any letter case; never the note itself (`ownPath`). */
+export function noteCandidates(notes: readonly NoteRecord[], query: string, ownPath: string): NoteCandidate[] {
   const needle = query.toLocaleLowerCase();
-  return notes
-    .filter((note) => note.title.toLocaleLowerCase().includes(needle))
-    .slice(0, CANDIDATE_LIMIT)
-    .map(({ title, path }) => ({ title, path }));
+  const out: NoteCandidate[] = [];
+  for (const note of notes) {
+    if (out.length === CANDIDATE_LIMIT) break;
+    if (note.path !== ownPath && note.title.toLocaleLowerCase().includes(needle)) out.push({ title: note.title, path: note.path });
+  }
+  return out;
 }
 
 /** The note's folders joined with " / "; empty at the vault root. */

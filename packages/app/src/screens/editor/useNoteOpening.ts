@@ -16,8 +16,6 @@ export interface NoteOpening {
   loading: boolean;
   /** Reading the note failed; the screen offers to try again. */
   failed: boolean;
-  /** Counts the texts taken from opening or unlocking the note (not from typing). */
-  generation: number;
   setTitle(title: string): void;
   setBody(body: string): void;
   clearFallback(): void;
@@ -34,7 +32,6 @@ export function useNoteOpening(controller: AppController, path: string, untitled
   const [loading, setLoading] = useState(true);
   const [failed, setFailed] = useState(false);
   const [attempt, setAttempt] = useState(0);
-  const [generation, setGeneration] = useState(0);
   const previous = useRef<string | null>(null);
 
   const takeText = useCallback(
@@ -43,7 +40,6 @@ export function useNoteOpening(controller: AppController, path: string, untitled
       setTitle(split.title);
       setBody(split.body);
       setFallback(titleFallbackOf(notePath, split.title !== '', untitled));
-      setGeneration((n) => n + 1);
     },
     [untitled],
   );
@@ -102,7 +98,6 @@ export function useNoteOpening(controller: AppController, path: string, untitled
     fallback,
     loading,
     failed,
-    generation,
     setTitle,
     setBody,
     clearFallback: () => setFallback(''),

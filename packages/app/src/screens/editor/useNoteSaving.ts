@@ -42,8 +42,11 @@ export function useNoteSaving(
     timer.current = null;
     if (!titleDirty.current) return;
     titleDirty.current = false;
+    // The editor hands its text over when typing rests: what it holds now may be newer.
+    const view = editor.current?.view;
+    if (view) current.current.body = view.state.doc.toString();
     write(applyTitle(current.current.title, current.current.body));
-  }, [current, write]);
+  }, [current, editor, write]);
 
   const titleEdited = useCallback(() => {
     titleDirty.current = true;

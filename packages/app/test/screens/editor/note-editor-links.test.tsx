@@ -63,3 +63,44 @@ describe('note editor screen: links, wiki links and tasks', () => {
     expect(s.editor().state.doc.toString()).toBe('- [ ] b\n- [x] a');
   });
 });
+
+describe('note editor screen: which note a link opens', () => {
+  // Beta.md is titled otherwise than its file; Gamma lies in a folder; the sprint note has a blank in
+  // its name, which a Notion export writes as "%20".
+  const vault = {
+    'Beta.md': '# Beta Бет\n\nвторая',
+    'Projects/Gamma.md': '# Gamma\n\nв папке',
+    'Design/Design Sprint.md': '# Design Sprint\n\nиз Notion',
+  };
+  const click = (element: Element) =>
+    act(async () => void element.dispatchEvent(new MouseEvent('mousedown', { bubbles: true, cancelable: true, button: 0, detail: 1 })));
+  const notesOnDisk = (s: Awaited<ReturnType<typeof openScreen>>) =>
+    Object.keys(s.storage.snapshot()).filter((path) => path.endsWith('.md') && !path.startsWith('.pernoka/')).sort();
+
+  it.each([
+    ['a wiki link by title', '[[Beta Бет]]', '.cm-p-wiki', 'Beta.md'],
+    ['a wiki link by file name', '[[Beta]]', '.cm-p-wiki', 'Beta.md'],
+    ['a wiki link by path', '[[Projects/Gamma]]', '.cm-p-wiki', 'Projects/Gamma.md'],
+    ['a wiki link by path, to a heading', '[[Projects/Gamma#Цели]]', '.cm-p-wiki', 'Projects/Gamma.md'],
+    ['a Markdown link by file name', '[beta](Beta.md)', '.cm-p-link', 'Beta.md'],
+    ['a Markdown link with percent escapes', '[Design Sprint](Design/Design%20Sprint.md)', '.cm-p-link', 'Design/Design Sprint.md'],
+    ['a Markdown link with a fragment', '[раздел](Beta.md#Раздел)', '.cm-p-link', 'Beta.md'],
+  ])('%s opens that note, drawn as existing and without a file card', async (_case, link, selector, target) => {
+    const s = await openScreen({ ...vault, 'Links.md': `# Links\n\nсм. ${link} дальше` }, 'Links.md');
+    await waitFor(() => expect(document.querySelector(selector)).not.toBeNull());
+    expect(document.querySelector('.cm-p-wiki-dangling')).toBeNull();
+    expect(document.querySelector('.cm-p-file')).toBeNull();
+    await click(document.querySelector(selector)!);
+    await waitFor(() => expect(s.controller.getState().route).toEqual({ name: 'note', id: target }));
+    await s.controller.writes.settled();
+    expect(notesOnDisk(s)).toEqual(['Beta.md', 'Design/Design Sprint.md', 'Links.md', 'Projects/Gamma.md']);
+  });
+
+  it('a wiki link to a missing note is drawn missing and creates that note', async () => {
+    const s = await openScreen({ ...vault, 'Links.md': '# Links\n\nсм. [[Delta]] дальше' }, 'Links.md');
+    await waitFor(() => expect(wikiClasses()).toEqual(['Delta:missing']));
+    await click(document.querySelector('.cm-p-wiki')!);
+    await waitFor(() => expect(s.controller.getState().route).toEqual({ name: 'note', id: 'Delta.md' }));
+    expect(notesOnDisk(s)).toContain('Delta.md');
+  });
+});

@@ -142,7 +142,10 @@ describe('note editor screen: status line and tags', () => {
     vi.useFakeTimers();
     await typeAtEnd(s.editor(), ' три #сад');
     expect(status()).toContain('4 слова');
-    await act(() => vi.advanceTimersByTimeAsync(300));
+    await act(() => vi.advanceTimersByTimeAsync(400));
+    expect(status()).toContain('4 слова');
+    // The editor hands its text over 500 ms after the last key.
+    await act(() => vi.advanceTimersByTimeAsync(100));
     expect(status()).toContain('6 слов');
     expect(tags()).toEqual(['#дом', '#сад']);
   });
