@@ -63,6 +63,9 @@ export const tests = [
           await booted(env, page, service);
           await openForm(page);
           await shot(page, 'form');
+          // The fact names the system the host runs on (the fake host answers Linux), not the page's family of hosts.
+          const values = await page.locator('.pa-feedback__value').allTextContents();
+          check(values.includes('linux') && !values.includes('windows'), `facts: ${values.join(' | ')}`);
 
           await page.getByLabel('Что произошло').fill('   ');
           await submit(page);
@@ -116,6 +119,7 @@ export const tests = [
           await page.getByRole('heading', { name: 'Спасибо — получили' }).waitFor();
           await shot(page, 'sent');
           check(service.feedback.length === 2 && !('screenshot' in service.feedback[1]), 'switched off, the screenshot stays home');
+          check(service.feedback[1].diagnostics.platform === 'linux', `platform ${service.feedback[1].diagnostics.platform}`);
           await page.keyboard.press('Escape');
           await page.waitForFunction(() => globalThis.__pernokaDebug.controller.getState().route.name === 'list');
 

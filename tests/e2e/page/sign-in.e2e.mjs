@@ -144,6 +144,37 @@ export const tests = [
     },
   },
   {
+    name: "the letter's link opened with no network says so in the sign-in's own words, not as a failed sync",
+    async run(env) {
+      await mkdir(outDir, { recursive: true });
+      const service = await startMakerService();
+      try {
+        await withPage(env, { seed, seedArg: { folder: FOLDER } }, async ({ page, errors }) => {
+          await routeToStandIn(page, service);
+          await toSignIn(env, page);
+          await page.getByLabel('Почта').fill('anna@example.test');
+          await page.getByRole('button', { name: 'Получить ссылку для входа' }).click();
+          await page.getByText('Письмо ушло на anna@example.test · проверьте почту').waitFor();
+          const letter = service.lastLetter('anna@example.test');
+          // The network goes before the letter's link comes back: the service gives no answer at all.
+          await page.unroute(`${SERVICE}/**`);
+          await page.route(`${SERVICE}/**`, (route) => route.abort('internetdisconnected'));
+          await announce(page, letter.appLink);
+          await page.getByText('Нет связи с сервисом — проверьте интернет и попробуйте войти ещё раз').waitFor();
+          check((await page.getByText('Не удалось синхронизировать').count()) === 0, 'no sync text on the sign-in screen');
+          const after = await state(page);
+          check(after.route.name === 'signin' && after.account === null && !after.authBusy, `after: ${JSON.stringify([after.route, after.account])}`);
+          await shot(page, 'no-network');
+          const unexpectedHere = unexpected(errors).filter((line) => !/ERR_INTERNET_DISCONNECTED/.test(line));
+          check(unexpectedHere.length === 0, unexpectedHere.join('\n'));
+        });
+      } finally {
+        await service.stop();
+        service.tls.remove();
+      }
+    },
+  },
+  {
     name: "the maker's sign-in offered: one button opening the browser on the service's page",
     async run(env) {
       await mkdir(outDir, { recursive: true });

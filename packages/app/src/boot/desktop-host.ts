@@ -49,6 +49,7 @@ interface PlatformParts {
 export function describePlatform({ os, prefs, strings, hello, hotkey, updater, gate }: PlatformParts): HostPlatform {
   return {
     kind: os === 'macos' ? 'macos' : 'windows',
+    os,
     version: APP_VERSION,
     biometrics: hello,
     haptics: null,

@@ -62,6 +62,8 @@ export type AuthCallbackParser = (link: string) => AuthCallback | null;
 export interface HostPlatform {
   /** "macos" on a macOS host, "windows" on any other (a Linux host included). */
   kind: 'macos' | 'windows';
+  /** The system the host really runs on, as the host says; absent where it cannot tell. */
+  os?: 'macos' | 'linux' | 'windows';
   version: string;
   biometrics: HelloBridge | null;
   haptics: null;

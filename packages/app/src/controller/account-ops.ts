@@ -61,8 +61,11 @@ export class AccountOps implements AccountLink {
         return errors.tryLater;
       case 'mail_failed':
         return errors.mailFailed;
+      // A sign-in says that it failed, not that a sync did.
+      case 'unreachable':
+        return errors.signInUnreachable;
       default:
-        return errors.syncFailed;
+        return errors.signInFailed;
     }
   }
 

@@ -97,7 +97,8 @@ export class FeedbackOps implements FeedbackLink {
     const installedAt = await this.installedAt();
     return {
       version: platform.version,
-      platform: platform.kind,
+      // The system the report comes from, not the page's family of hosts ("windows" on Linux too).
+      platform: platform.os ?? platform.kind,
       locale: state.locale,
       notes: notesBucket(state.notes.length),
       encryption: state.notes.some((note) => note.encrypted),

@@ -26,11 +26,12 @@ const parse = (link: string): AuthCallback | null => {
 };
 
 describe('the host object', () => {
-  it('describes a Linux host as "windows", with the stored locale and hotkey', async () => {
+  it('describes a Linux host as "windows" while naming its real system, with the stored locale and hotkey', async () => {
     const fake = startFakeHost({ os: 'linux' });
     fake.stores.seed('prefs.json', { locale: 'en', 'desktop.globalHotkey': 'Ctrl+Shift+Space' });
     const record = await buildDesktopHost();
     expect(record.host.platform.kind).toBe('windows');
+    expect(record.host.platform.os).toBe('linux');
     expect(record.host.platform.version).toBe('0.2.0');
     expect(record.host.platform.window.chrome).toBe('custom');
     expect(record.host.platform.biometrics).toBeNull();

@@ -139,7 +139,7 @@ describe('controller: signing in', () => {
   });
 
   it.each([
-    ['a browser that cannot be opened', 'Не удалось синхронизировать · Повторить'],
+    ['a browser that cannot be opened', 'Не удалось войти · Попробуйте ещё раз'],
     ['a refused browser sign-in', 'Нужно снова войти в Яндекс.Диск'],
   ])('%s leaves its text', async (name, text) => {
     const { controller, host, announce, opened } = await rig();
@@ -161,6 +161,9 @@ describe('controller: signing in', () => {
     ['a letter', async () => undefined, 'sent', null],
     ['a second letter within the pause', async (c: AppController) => void (await c.sendMagicLink('pause@example.test', { marketing: false })), 'recent', null],
     ['mail that could not be sent', async () => void (service.current.switches.mailFails = true), false, 'Письмо со ссылкой отправить не удалось. Войдите через Яндекс ID или попробуйте позже'],
+    // Nothing listens there: the request gets no answer, as without a network.
+    ['a letter with no network', async (c: AppController) => void (c.host.cloudBaseUrl = 'https://127.0.0.1:9/api/v1'), false, 'Нет связи с сервисом — проверьте интернет и попробуйте войти ещё раз'],
+    ['a letter the service fails on', async () => service.current.failNext('/auth/magic-link', { status: 500, raw: 'x' }), false, 'Не удалось войти · Попробуйте ещё раз'],
   ])('sending %s answers its stage and text', async (_name, arrange, answer, error) => {
     const { controller } = await rig();
     await arrange(controller);

@@ -161,6 +161,17 @@ describe('the prompt bar', () => {
     expect(await controller.offerFeedback('error')).toBe(true);
   });
 
+  it.each([
+    ['linux', 'linux'],
+    ['macos', 'macos'],
+    ['windows', 'windows'],
+    [undefined, 'windows'],
+  ] as const)('names the system the host runs on (%s) as the platform', async (os, named) => {
+    const { controller } = rig();
+    controller.host.platform.os = os;
+    expect((await controller.feedbackDiagnostics())!.platform).toBe(named);
+  });
+
   it('counts days from the first diagnostics on', async () => {
     const { controller, clock, prefs } = rig();
     expect((await controller.feedbackDiagnostics())!.daysSinceInstall).toBe(0);

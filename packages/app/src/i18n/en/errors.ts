@@ -23,6 +23,8 @@ export const enErrors: ErrorTexts = {
     yandexTokenExpired: 'Please sign in to Yandex.Disk again',
     magicLinkExpired: 'This link is no longer valid. Send a new one?',
     mailFailed: 'The sign-in email could not be sent. Use Yandex ID or try again later',
+    signInFailed: 'Could not sign in · Please try again',
+    signInUnreachable: 'No connection to the service — check the internet and try signing in again',
     mailNotDelivered: (email) =>
       `The email was sent to ${email}. If it has not arrived, check Spam or send it again`,
     wrongPassword: 'That password did not work',

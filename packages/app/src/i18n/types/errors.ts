@@ -21,6 +21,10 @@ export interface ErrorGroup {
   readonly yandexTokenExpired: string;
   readonly magicLinkExpired: string;
   readonly mailFailed: string;
+  /** A sign-in that failed at the service or for a reason of its own. */
+  readonly signInFailed: string;
+  /** A sign-in whose request got no answer at all (no network, the service unreachable). */
+  readonly signInUnreachable: string;
   readonly mailNotDelivered: (email: string) => string;
   readonly wrongPassword: string;
   readonly tryLater: string;
