@@ -147,7 +147,10 @@ describe('the rename journal at open', () => {
     clock.advance(1);
     // The crash comes at the journal's second write: after the move, before the links are rewritten.
     const crash = crashAfterWrites(storage, 3);
-    await expect(store.flushRenames()).rejects.toThrow();
+    // The failed rename is told and the run goes on.
+    const failed: string[] = [];
+    expect(await store.flushRenames(false, (path) => failed.push(path))).toEqual([]);
+    expect(failed).toEqual(['B.md']);
     const image = crash.image()!;
     expect(image.paths()).toContain(RENAME_JOURNAL_PATH);
     expect(noteFiles(image)).toEqual({ 'D.md': '# D\n', 'links.md': 'see [[B]]' });
