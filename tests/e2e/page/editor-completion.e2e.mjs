@@ -1,9 +1,11 @@
 // Completion with real key presses in Chromium: "#" and a letter offer the vault's tags, the most used
 // first; "[[" offers note titles ranked by the match score; the arrows move the choice, Enter and Tab
-// take it, Escape closes the list; a chosen title closes the link unless "]]" already follows.
+// take it, Escape closes the list; a chosen title closes the link unless "]]" already follows. Typed
+// on, the list follows the query key by key; in the app, in a new note typed at a writer's pace with
+// saves and list refreshes meanwhile, it never offers the note itself and Enter takes the first match.
 import { join } from 'node:path';
 import { serveEditorPage } from './editor-page.mjs';
-import { check, withPage } from './harness.mjs';
+import { check, vaultOpened, withPage } from './harness.mjs';
 
 let served;
 async function editorPage(env) {
@@ -53,6 +55,29 @@ const listShown = async (page) => {
 };
 const listGone = (page) => page.waitForSelector('.cm-tooltip-autocomplete', { state: 'detached', timeout: 5000 });
 const chosen = (page) => page.locator('.cm-tooltip-autocomplete li[aria-selected]').textContent();
+const labels = (page) => page.locator('.cm-tooltip-autocomplete li .cm-completionLabel').allTextContents();
+
+const ROOT = '/home/user/Заметки';
+
+function seedVault(root) {
+  const host = globalThis.__fakeHost;
+  host.fs.addFile(`${root}/Delta plan.md`, '# Delta plan\n\nчто делать');
+  host.fs.addFile(`${root}/Заметка о погоде.md`, '# Заметка о погоде\n\nдождь');
+  host.fs.addFile(`${root}/Идеи/Dear diary.md`, '# Dear diary\n\nнабросок');
+  host.stores.seed('prefs.json', { 'desktop.vaultPath.local': root, onboarded: true });
+}
+
+/** The note files of the vault on the fake disk, with their text. */
+const notesOnDisk = (page) =>
+  page.evaluate((root) => {
+    const fs = globalThis.__fakeHost.fs;
+    return Object.fromEntries(
+      fs
+        .pathsBelow(root)
+        .filter((path) => path.endsWith('.md') && !path.includes('/.pernoka/'))
+        .map((path) => [path.slice(root.length + 1), fs.textAt(path)]),
+    );
+  }, ROOT);
 
 export const tests = [
   {
@@ -131,5 +156,74 @@ export const tests = [
         check(errors.length === 0, `page errors: ${errors.join('; ')}`);
       });
     },
+  },
+  {
+    name: 'completion: typed on, the list follows the query key by key, and Enter takes the first of it',
+    async run(env) {
+      const site = await editorPage(env);
+      await withPage(env, {}, async ({ page, errors }) => {
+        await open(page, site, 'Заметка\n\n', 9);
+        await page.keyboard.type('#р');
+        await listShown(page);
+        check(JSON.stringify(await options(page)) === JSON.stringify(['#работа5', '#ремонт5', '#работа/отчёты2']), `after "#р": ${JSON.stringify(await options(page))}`);
+        await page.keyboard.type('е', { delay: 300 });
+        await page.waitForTimeout(300);
+        check(JSON.stringify(await options(page)) === JSON.stringify(['#ремонт5']), `after "#ре": ${JSON.stringify(await options(page))}`);
+        await page.keyboard.press('Enter');
+        await listGone(page);
+        await page.keyboard.type(' [[', { delay: 300 });
+        await listShown(page);
+        for (const letter of 'го') await page.keyboard.type(letter, { delay: 300 });
+        await page.waitForTimeout(300);
+        check(JSON.stringify(await labels(page)) === JSON.stringify(['Планы на год']), `after "[[го": ${JSON.stringify(await labels(page))}`);
+        await page.keyboard.press('Enter');
+        await listGone(page);
+        check((await text(page)) === 'Заметка\n\n#ремонт [[Планы на год]]', `the first of the list taken: ${JSON.stringify(await text(page))}`);
+        check(errors.length === 0, `page errors: ${errors.join('; ')}`);
+      });
+    },
+  },
+  {
+    name: 'completion in a new note of the app typed at a writer\'s pace, through saves: the list answers the query, never the note itself',
+    run: (env) =>
+      withPage(env, { seed: seedVault, seedArg: ROOT }, async ({ page, errors }) => {
+        await page.setViewportSize({ width: 1100, height: 800 });
+        await page.goto(`${env.baseUrl}/`);
+        await vaultOpened(page);
+        await page.evaluate(() => globalThis.__pernokaDebug.controller.createNote());
+        await page.waitForSelector('.pa-editor .cm-content');
+        // From the title field of the new note into its text.
+        await page.keyboard.press('Enter');
+        // A pause after the first words: they are saved, the note is listed and the lists refresh.
+        await page.keyboard.type('see ', { delay: 300 });
+        await page.waitForTimeout(900);
+        await page.keyboard.type('[[', { delay: 300 });
+        await listShown(page);
+        const all = (await labels(page)).sort();
+        check(JSON.stringify(all) === JSON.stringify(['Dear diary', 'Delta plan', 'Заметка о погоде']), `"[[" offers the other notes only: ${JSON.stringify(all)}`);
+        // Another save while the list is open.
+        await page.waitForTimeout(900);
+        const seen = [];
+        for (const letter of 'Del') {
+          await page.keyboard.type(letter);
+          await page.waitForTimeout(300);
+          seen.push((await labels(page)).join(' | '));
+        }
+        check(JSON.stringify(seen) === JSON.stringify(['Dear diary | Delta plan', 'Dear diary | Delta plan', 'Delta plan']), `the list after each key: ${JSON.stringify(seen)}`);
+        await page.keyboard.press('Enter');
+        await listGone(page);
+        await page.keyboard.type(' дальше');
+        // Leaving saves at once.
+        await page.click('button[aria-label="Назад"]');
+        let files = {};
+        for (let i = 0; i < 50; i++) {
+          files = await notesOnDisk(page);
+          if (Object.values(files).some((body) => body.includes('дальше'))) break;
+          await page.waitForTimeout(100);
+        }
+        const written = Object.entries(files).filter(([path]) => !['Delta plan.md', 'Заметка о погоде.md', 'Идеи/Dear diary.md'].includes(path));
+        check(written.length === 1 && written[0][1].trim().endsWith('see [[Delta plan]] дальше'), `the new note on disk: ${JSON.stringify(files)}`);
+        check(errors.length === 0, `page errors: ${errors.join('; ')}`);
+      }),
   },
 ];
