@@ -8,13 +8,15 @@ const additions = {
   // memoryVault (3): the folder step after a cancelled dialog and the notice of a vault in memory
   'onboarding': 6,
   // prefsUnreadable: a failed preference read at boot; exportFailed: a failed export's toast;
-  // targetLooksIncomplete: a sync target missing most of what was synchronised, nothing removed
-  'errors': 3,
+  // targetLooksIncomplete: a sync target missing most of what was synchronised, nothing removed;
+  // signInFailed, signInUnreachable: a failed sign-in in its own words, not as a failed sync
+  'errors': 5,
   'storage': 1, // writeFailed: the write-failure text that replaces a read message
   // openRefused, folderRefused, linkRefused: a file type not opened, a custom folder refused, a link of a kind never opened
   'attachments': 3,
-  // folder create / rename / move / delete and tag rename failures; openFileNotNote: a file opened from the system that is not a note
-  'library': 6,
+  // folder create / rename / move / delete and tag rename failures; openFileNotNote: a file opened from the system that is not a note;
+  // noteRenameFailed: a note whose file could not take its title's name
+  'library': 7,
   'importer': 2, // progress: the running import's count of files; needsVault: a preview before any vault is open
   // the keyring's words for the switch, button, sheet title and subtitle and stale notice (5), where the
   // host confirms from the desktop keyring rather than with biometrics; damaged: a note's file that does not open
