@@ -1,10 +1,12 @@
 #include "web_shell.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "bench_probe.h"
 #include "lib/bridge_trust.h"
 #include "lib/event_hub.h"
+#include "lib/log_place.h"
 #include "page_events.h"
 #include "web_view_trust.h"
 
@@ -51,6 +53,20 @@ gboolean on_decide_policy(WebKitWebView *, WebKitPolicyDecision *decision, WebKi
 void on_load_changed(WebKitWebView *, WebKitLoadEvent event, gpointer shell) {
   // A new document: the old page's subscriptions are gone.
   if (event == WEBKIT_LOAD_COMMITTED) static_cast<WebShell *>(shell)->services().host.events.reset();
+}
+
+// The page's process ended under it (a crash in the GL driver, the memory limit): the recovery
+// decides what follows.
+void on_web_process_terminated(WebKitWebView *, WebKitWebProcessTerminationReason reason, gpointer shell) {
+  PageEnd why = reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? PageEnd::OutOfMemory
+                : reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API   ? PageEnd::ByHost
+                                                                   : PageEnd::Crashed;
+  static_cast<WebShell *>(shell)->recovery().ended(why);
+}
+
+void log_line(const std::string &line) {
+  std::fprintf(stderr, "%s\n", line.c_str());
+  std::fflush(stderr);
 }
 
 GtkWidget *on_create_web_view(WebKitAutomationSession *, gpointer view) { return GTK_WIDGET(view); }
@@ -115,12 +131,19 @@ WebKitWebView *WebShell::create_main_view(GtkWindow *window, const WindowConfig 
   g_signal_connect(main_view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
   g_signal_connect(main_view_, "load-changed", G_CALLBACK(on_load_changed), this);
   g_signal_connect(main_view_, "close", G_CALLBACK(on_view_close), nullptr);
+  g_signal_connect(main_view_, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
   start_bench_probe(dispatcher_, main_view_); // test builds' --bench only
   install_web_view_cors_allowlist(main_view_);
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(main_view_));
   gtk_widget_show(GTK_WIDGET(main_view_));
-  std::string url = std::string(kAppOrigin) + "/" + config.url;
-  webkit_web_view_load_uri(main_view_, url.c_str());
+  start_url_ = std::string(kAppOrigin) + "/" + config.url;
+  // A reload is the same start page in the same view: the bridge goes on trusting it.
+  recovery_ = std::make_unique<PageRecovery>(
+      services_.host, dialogs_,
+      PageRecovery::Platform{[this] { webkit_web_view_load_uri(main_view_, start_url_.c_str()); }, log_line},
+      current_log_place());
+  recovery_->loaded();
+  webkit_web_view_load_uri(main_view_, start_url_.c_str());
   return main_view_;
 }
 

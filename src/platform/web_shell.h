@@ -4,10 +4,13 @@
 
 #include <webkit2/webkit2.h>
 
+#include <memory>
 #include <string>
 
 #include "app_services.h"
+#include "dialogs_gtk.h"
 #include "lib/dispatcher.h"
+#include "lib/page_recovery.h"
 
 namespace pernoka {
 
@@ -23,7 +26,7 @@ struct WebShellOptions {
 class WebShell {
  public:
   WebShell(Services &services, Dispatcher &dispatcher, WebShellOptions options)
-      : services_(services), dispatcher_(dispatcher), options_(options) {}
+      : services_(services), dispatcher_(dispatcher), options_(options), dialogs_(services.app) {}
 
   WebKitWebContext *create_context();
   // The main view inside the window, loading the configured start page from the embedded assets.
@@ -32,6 +35,8 @@ class WebShell {
 
   // Whether a request comes from the main view while it shows the app's own page.
   bool trusted(WebKitURISchemeRequest *request) const;
+  // Told when the main view's web process ended: loads the start page again, or gives up.
+  PageRecovery &recovery() { return *recovery_; }
 
   Services &services() { return services_; }
   const Dispatcher &dispatcher() const { return dispatcher_; }
@@ -44,6 +49,9 @@ class WebShell {
   WebShellOptions options_;
   WebKitWebContext *context_ = nullptr;
   WebKitWebView *main_view_ = nullptr;
+  std::string start_url_;
+  GtkDialogs dialogs_;
+  std::unique_ptr<PageRecovery> recovery_;
 };
 
 // The page's origin check of a URI: "app://localhost/…".
