@@ -4,7 +4,7 @@ import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { execFileSync, spawn } from 'node:child_process';
-import { Driver } from './webdriver.mjs';
+import { Driver, freePort } from './webdriver.mjs';
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '../../..');
 export const appBinary = process.env.PERNOKA_TEST_BINARY ?? join(root, 'build/src/pernoka-desktop-test');
@@ -107,8 +107,53 @@ export class App {
     }
   }
 
+  // Starts the app on its own, with its inspector server on a port of its own, and drives it
+  // through a driver attached to that port. The driver ends a session whose page crashed; unlike
+  // `launch`, such an app runs on and `reattach` opens a new session on it.
+  static async launchAttached({ args = [], home = freshHome(), env = {} } = {}) {
+    const target = `127.0.0.1:${await freePort()}`;
+    const proc = spawn(appBinary, ['--automation', '--console', ...args], {
+      env: { ...home.env, ...env, WEBKIT_INSPECTOR_SERVER: target },
+      stdio: ['ignore', 'pipe', 'pipe'],
+    });
+    const own = { text: '' };
+    proc.stdout.on('data', (d) => (own.text += d));
+    proc.stderr.on('data', (d) => (own.text += d));
+    const driver = await Driver.start(home.env, { target });
+    const app = new App(driver, null, home);
+    app.proc = proc;
+    app.ownOutput = own;
+    try {
+      await app.reattach();
+      return app;
+    } catch (err) {
+      await app.close({ keepHome: true });
+      throw new Error(`${err.message}\n${app.output}`);
+    }
+  }
+
+  // A new session on the running app of `launchAttached` (its inspector listens once the web
+  // view exists), once its page is there.
+  async reattach(timeoutMs = 30_000) {
+    const end = Date.now() + timeoutMs;
+    // The driver learns that a session's page crashed when it next uses it: then it drops it and
+    // takes a new one.
+    if (this.session && (await this.session.url().then(() => true, () => false))) return;
+    for (;;) {
+      try {
+        this.session = await this.driver.attachSession(Math.max(1000, end - Date.now()));
+        break;
+      } catch (err) {
+        if (Date.now() > end || this.proc.exitCode !== null) throw err;
+        await sleep(200);
+      }
+    }
+    await this.session.setTimeouts(30_000);
+    await this.waitFor(() => document.readyState === 'complete' && !!document.getElementById('root'));
+  }
+
   get output() {
-    return this.driver.output;
+    return (this.ownOutput?.text ?? '') + this.driver.output;
   }
 
   // Runs fn (a function, serialised) in the page with the given arguments.
@@ -201,10 +246,21 @@ export class App {
 
   // Ends the app and removes its folders (with keepHome they stay, for the next launch).
   async close({ keepHome = false } = {}) {
-    await this.session.delete();
+    await this.session?.delete();
     await this.driver.stop();
+    if (this.proc) await endProcess(this.proc);
     if (!keepHome) this.home.remove();
   }
+}
+
+// Ends a process the test started: asked first, killed when it stays.
+async function endProcess(proc) {
+  if (proc.exitCode !== null || proc.signalCode !== null) return;
+  const gone = new Promise((r) => proc.on('exit', r));
+  proc.kill('SIGTERM');
+  const timer = setTimeout(() => proc.kill('SIGKILL'), 5000);
+  await gone;
+  clearTimeout(timer);
 }
 
 // Runs the binary directly (not under the driver) and answers its exit code and output.

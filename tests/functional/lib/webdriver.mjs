@@ -25,10 +25,12 @@ export class Driver {
     proc.stderr.on('data', (d) => (this.output += d));
   }
 
-  // Starts WebKitWebDriver with the environment the app should inherit.
-  static async start(env) {
+  // Starts WebKitWebDriver with the environment the app should inherit; with `target` ("ip:port")
+  // it drives the app already running with its inspector server there instead of starting one.
+  static async start(env, { target } = {}) {
     const port = await freePort();
-    const proc = spawn('WebKitWebDriver', [`--port=${port}`], { env, stdio: ['ignore', 'pipe', 'pipe'] });
+    const args = [`--port=${port}`, ...(target ? [`--target=${target}`] : [])];
+    const proc = spawn('WebKitWebDriver', args, { env, stdio: ['ignore', 'pipe', 'pipe'] });
     const driver = new Driver(proc, port);
     for (let i = 0; i < 100; i++) {
       try {
@@ -61,6 +63,13 @@ export class Driver {
   // A session that has not opened within `timeoutMs` fails with a TimeoutError.
   async newSession(binary, args, timeoutMs = 90_000) {
     const capabilities = { alwaysMatch: { 'webkitgtk:browserOptions': { binary, args } } };
+    const value = await this.request('POST', '/session', { capabilities }, AbortSignal.timeout(timeoutMs));
+    return new Session(this, value.sessionId);
+  }
+
+  // A session on the running app of a driver started with a target.
+  async attachSession(timeoutMs = 30_000) {
+    const capabilities = { alwaysMatch: { 'webkitgtk:browserOptions': {} } };
     const value = await this.request('POST', '/session', { capabilities }, AbortSignal.timeout(timeoutMs));
     return new Session(this, value.sessionId);
   }
