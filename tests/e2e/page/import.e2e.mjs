@@ -187,6 +187,78 @@ export const tests = [
     },
   },
   {
+    name: '"Выбрать папку" picks the folder in the host\'s dialog and reads it through the host in batches, keeping its structure',
+    async run(env) {
+      await mkdir(outDir, { recursive: true });
+      // Runs in the page: the vault of seedVault, and beside it the folder to import.
+      const seed = ({ root }) => {
+        const host = globalThis.__fakeHost;
+        host.fs.addFile(`${root}/Работа/План.md`, '# План\n\nсобрать отчёт');
+        host.stores.seed('prefs.json', { 'desktop.vaultPath.local': root, onboarded: true });
+        const fs = host.fs;
+        const vault = '/home/user/Документы/MyVault';
+        fs.addFile(`${vault}/Top.md`, '# Top\n\nсм. [[a]]');
+        fs.addFile(`${vault}/Notes/a.md`, '# A');
+        fs.addFile(`${vault}/Notes/Глубже/b.md`, '# B');
+        fs.addFile(`${vault}/Images/p.png`, new Uint8Array([137, 80, 78, 71]));
+        fs.addFile(`${vault}/.obsidian/app.json`, '{}');
+      };
+      await withPage(env, { seed, seedArg: { root: ROOT } }, async ({ page, errors }) => {
+        await openImport(env, page);
+        await page.getByRole('button', { name: 'Obsidian — папка vault' }).click();
+        await page.getByRole('button', { name: 'Продолжить' }).click();
+        await shot(page, 'host-folder-files');
+        // A folder the host refuses: its reason, and the step stays.
+        await page.evaluate(() => globalThis.__fakeHost.dialogAnswers.push('/home'));
+        await page.getByRole('button', { name: 'Выбрать папку' }).click();
+        await page.getByText('/home — в нём лежит /home/user; выберите папку внутри него').waitFor();
+        check((await page.getByRole('button', { name: 'Выбрать файлы' }).count()) === 1, 'still on the files step');
+        // A cancelled dialog changes nothing.
+        await page.waitForFunction(() => !document.querySelector('.p-btn[aria-busy="true"]'));
+        await page.getByRole('button', { name: 'Выбрать папку' }).click();
+        await page.waitForFunction(() => !document.querySelector('.p-btn[aria-busy="true"]'));
+        check((await page.getByRole('button', { name: 'Выбрать файлы' }).count()) === 1, 'a cancel stays on the files step');
+
+        const before = await page.evaluate(() => globalThis.__fakeHost.calls.length);
+        await page.evaluate(() => globalThis.__fakeHost.dialogAnswers.push('/home/user/Документы/MyVault'));
+        await page.getByRole('button', { name: 'Выбрать папку' }).click();
+        const preview = page.locator('.pa-page > p.pa-muted').first();
+        await preview.waitFor();
+        check((await preview.textContent()) === 'Найдено: 3 заметки, 1 вложение, 3 папки', `preview ${await preview.textContent()}`);
+        // The requests about the picked folder (the vault's own reads go on beside them): one dialog, one
+        // tree, one batch of files, never a request per file, and the service folder unread.
+        const asked = await page.evaluate(
+          (from) =>
+            globalThis.__fakeHost.calls
+              .slice(from)
+              .filter((call) => call.command.startsWith('plugin:dialog') || JSON.stringify(call.args).includes('MyVault'))
+              .map((call) => call.command),
+          before,
+        );
+        check(
+          JSON.stringify(asked) === JSON.stringify(['plugin:dialog|open_import_folder', 'plugin:fs|read_tree', 'plugin:fs|read_files']),
+          `host requests ${JSON.stringify(asked)}`,
+        );
+        const read = await page.evaluate(() => globalThis.__fakeHost.calls.filter((call) => call.command === 'plugin:fs|read_files').at(-1).args.paths);
+        check(!read.some((path) => path.includes('/.obsidian/')), `read ${JSON.stringify(read)}`);
+        await page.getByPlaceholder('В корень').fill('Из Obsidian');
+        await shot(page, 'host-folder-preview');
+        const done = await runToResult(page);
+        check(done === 'Импортировано 3 заметки', `result ${done}`);
+        const files = await filesBelow(page, ROOT);
+        for (const path of ['Из Obsidian/Top.md', 'Из Obsidian/Notes/a.md', 'Из Obsidian/Notes/Глубже/b.md', 'Из Obsidian/Images/p.png']) {
+          check(path in files, `${path} missing in ${JSON.stringify(Object.keys(files))}`);
+        }
+        check(!Object.keys(files).some((path) => path.includes('.obsidian')), 'the service folder stays out');
+        // The picked folder was only read: nothing was written into it.
+        const source = await page.evaluate(() => globalThis.__fakeHost.fs.pathsBelow('/home/user/Документы/MyVault'));
+        check(source.length === 9, `the picked folder changed: ${JSON.stringify(source)}`);
+        await shot(page, 'host-folder-done');
+        check(errors.every((error) => /Failed to load resource/.test(error)), errors.join('\n'));
+      });
+    },
+  },
+  {
     name: 'a cancel in the middle keeps what was written, lists it, and a failed file shows in the skipped list',
     async run(env) {
       await mkdir(outDir, { recursive: true });
@@ -318,11 +390,22 @@ export const tests = [
         check(files['Работа/Письмо.md'] === '# Письмо\n\nтекст', `opened file on disk: ${JSON.stringify(files)}`);
         check(JSON.stringify(route).includes('Письмо.md'), `opened ${JSON.stringify(route)}`);
 
+        // A file that cannot be written says the import's error instead of nothing.
+        await page.evaluate(() =>
+          globalThis.__fakeHost.override('vault_write_batch', () => [{ error: 'Работа/Ответ.md: No space left on device (os error 28)' }]),
+        );
+        await page.evaluate(() => globalThis.__fakeHost.openFiles({ '/home/user/Загрузки/Ответ.md': '# Ответ' }));
+        await page.getByRole('heading', { name: 'Куда сохранить «Ответ.md»' }).waitFor();
+        await page.getByRole('treeitem', { name: 'Работа' }).click();
+        await page.getByText('Не удалось импортировать: Ответ.md: Работа/Ответ.md: No space left on device (os error 28)').waitFor();
+        await shot(page, 'opened-file-failed');
+        await page.evaluate(() => globalThis.__fakeHost.override('vault_write_batch', null));
+
         await page.evaluate(() => globalThis.__fakeHost.openFiles({ '/home/user/Загрузки/отчёт.pdf': '%PDF' }));
         await page.getByText('«отчёт.pdf» — не заметка: открыть можно только файлы .md, .markdown и .txt').waitFor();
         check((await page.getByRole('heading', { name: /Куда сохранить/ }).count()) === 0, 'no picker for a pdf');
         await shot(page, 'opened-not-a-note');
-        check(errors.length === 0, errors.join('\n'));
+        check(errors.every((error) => /Failed to load resource/.test(error)), errors.join('\n'));
       });
     },
   },

@@ -1,5 +1,5 @@
 // The first start in Chromium against the fake host: the welcome, the folder step, the folder dialog
-// answering a folder and the first note written into it; the cancel road, going on in memory with
+// answering a folder and the first note, written into it once typed into; the cancel road, going on in memory with
 // its notice, and the notes carried into a folder picked from the notice. Screenshots of each step
 // go to test-results/onboarding.
 import { mkdir } from 'node:fs/promises';
@@ -45,6 +45,34 @@ async function waitForNoteRoute(page) {
 
 export const tests = [
   {
+    name: 'a folder the host refuses shows the host\'s reason and keeps the folder step, with nothing in memory',
+    async run(env) {
+      await mkdir(outDir, { recursive: true });
+      await withPage(env, { seed: seedEmpty, seedArg: { folder: FOLDER } }, async ({ page, errors }) => {
+        await firstStart(env, page);
+        await page.getByRole('button', { name: 'Начать' }).click();
+        // The folder above the home folder: the host would grant the user's settings with it.
+        await page.evaluate(() => globalThis.__fakeHost.dialogAnswers.push('/home'));
+        await page.getByRole('button', { name: 'Выбрать папку' }).click();
+        await page.getByText('/home — в нём лежит /home/user; выберите папку внутри него').waitFor();
+        await page.waitForFunction(() => !document.querySelector('.p-btn[aria-busy="true"]'));
+        check(JSON.stringify(await routeOf(page)) === '{"name":"onboarding","step":2}', `route ${JSON.stringify(await routeOf(page))}`);
+        check((await page.getByText('Папка недоступна', { exact: false }).count()) === 0, 'not said to be missing');
+        const vault = await page.evaluate(() => globalThis.__pernokaDebug.controller.vaultRef === null);
+        check(vault, 'no vault opened, not even in memory');
+        await shot(page, 'step-2-refused');
+
+        // Another folder is picked from the same step.
+        await page.evaluate((folder) => globalThis.__fakeHost.dialogAnswers.push(folder), FOLDER);
+        await page.getByRole('button', { name: 'Выбрать папку' }).click();
+        await waitForNoteRoute(page);
+        const prefs = await page.evaluate(() => globalThis.__fakeHost.stores.contents('prefs.json'));
+        check(prefs['desktop.vaultPath.local'] === FOLDER, `prefs ${JSON.stringify(prefs)}`);
+        check(errors.every((error) => /Failed to load resource/.test(error)), errors.join('\n'));
+      });
+    },
+  },
+  {
     name: 'a first start goes from the welcome to a folder chosen in the dialog and the first note written into it',
     async run(env) {
       await mkdir(outDir, { recursive: true });
@@ -62,12 +90,17 @@ export const tests = [
 
         await page.evaluate((folder) => globalThis.__fakeHost.dialogAnswers.push(folder), FOLDER);
         await page.getByRole('button', { name: 'Выбрать папку' }).click();
-        const route = await waitForNoteRoute(page);
+        await waitForNoteRoute(page);
+        // The first note has no file until something is typed into it.
+        await page.waitForTimeout(700);
+        check((await notesIn(page, FOLDER)).length === 0, `an untouched first note is on disk: ${JSON.stringify(await notesIn(page, FOLDER))}`);
+        await page.keyboard.type('Первая мысль');
         await page.waitForFunction(
           (root) => globalThis.__fakeHost.fs.pathsBelow(root).some((path) => path.endsWith('.md') && !path.includes('/.pernoka/')),
           FOLDER,
         );
         const notes = await notesIn(page, FOLDER);
+        const route = await routeOf(page);
         check(notes.length === 1 && notes[0].path === `${FOLDER}/${route.id}`, `notes on disk ${JSON.stringify(notes)} for ${route.id}`);
         const prefs = await page.evaluate(() => globalThis.__fakeHost.stores.contents('prefs.json'));
         check(prefs['desktop.vaultPath.local'] === FOLDER && prefs.onboarded === true, `prefs ${JSON.stringify(prefs)}`);

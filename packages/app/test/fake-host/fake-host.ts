@@ -97,6 +97,22 @@ function readFilesAnswer(fs: FakeFileSystem, args: Record<string, unknown>): Uin
 const TRAY_FIELDS = ['quickNote', 'open', 'autostart', 'quit', 'tooltip'] as const;
 
 /** A pending answer that never comes (a command that does not answer). */
+/** The home folder of the fake's user, as the tests' paths have it. */
+export const FAKE_HOME = '/home/user';
+
+/**
+ * The host's refusal of a folder as a vault root or an import's source, by its rules over the fake's
+ * home (the real host also knows the system and settings folders): the file-system root, the home
+ * folder itself, its hidden folders, and a folder that holds the home.
+ */
+export function refusedRootText(canonical: string): string | null {
+  if (canonical === '/') return '/ — системный каталог, в нём нельзя хранить заметки';
+  if (canonical === FAKE_HOME) return `${FAKE_HOME} — домашний каталог целиком; выберите папку внутри него`;
+  if (FAKE_HOME.startsWith(`${canonical}/`)) return `${canonical} — в нём лежит ${FAKE_HOME}; выберите папку внутри него`;
+  if (canonical.startsWith(`${FAKE_HOME}/.`)) return `${canonical} — каталог настроек, в нём нельзя хранить заметки`;
+  return null;
+}
+
 const never = (): Promise<never> => new Promise<never>(() => undefined);
 
 declare global {
@@ -375,6 +391,8 @@ export class FakeHost {
         if (typeof answer !== 'string') return null;
         const canonical = normalizeAbsolute(answer);
         if (!this.fs.isDir(canonical)) throw new HostFailure(`не удалось открыть каталог ${answer}: No such file or directory (os error 2)`);
+        const refused = refusedRootText(canonical);
+        if (refused !== null) throw new HostFailure(refused);
         this.fs.readGrants.add(canonical);
         return canonical;
       },
@@ -436,6 +454,8 @@ export class FakeHost {
       throw new HostFailure(`не удалось открыть каталог ${folder}: No such file or directory (os error 2)`);
     }
     if (!this.fs.isDir(canonical)) throw new HostFailure(`${canonical} — не каталог`);
+    const refused = refusedRootText(canonical);
+    if (refused !== null) throw new HostFailure(refused);
     this.vaultRoot = canonical;
     this.regrant();
     return canonical;
@@ -458,6 +478,8 @@ export class FakeHost {
       throw new HostFailure(`не удалось открыть каталог ${folder}: No such file or directory (os error 2)`);
     }
     if (!this.fs.isDir(canonical)) throw new HostFailure(`${canonical} — не каталог`);
+    const refused = refusedRootText(canonical);
+    if (refused !== null) throw new HostFailure(refused);
     this.secondRoots.clear();
     this.secondRoots.add(canonical);
     this.regrant();

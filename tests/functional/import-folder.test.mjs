@@ -1,0 +1,100 @@
+// The real app under Xvfb: on the import screen "Выбрать папку" asks the host's folder dialog (the
+// test build answers it with a real folder), the host reads that folder, and the notes land in the
+// vault with the folder's structure; a link in the folder that leads out of it is not followed, and
+// nothing is written into the picked folder.
+import { existsSync, mkdirSync, readFileSync, readdirSync, symlinkSync, writeFileSync } from 'node:fs';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { App, homeWithVault, sleep } from './lib/app.mjs';
+import { assert, assertEqual, test } from './lib/harness.mjs';
+
+const results = join(dirname(fileURLToPath(import.meta.url)), '../../test-results');
+
+/** Clicks the button whose visible text is `label` (the kit draws it in a face span). */
+function press(app, label) {
+  return app.waitFor(
+    new Function(
+      `const button = [...document.querySelectorAll('button')].find((b) => (b.querySelector('.p-btn__face') ?? b).textContent.trim() === ${JSON.stringify(label)} && !b.disabled && b.getAttribute('aria-busy') !== 'true');
+       if (!button) return false;
+       button.click();
+       return true;`,
+    ),
+  );
+}
+
+/** Every file below the folder, relative and "/"-joined, the service folder left out. */
+function filesBelow(folder, prefix = '') {
+  const out = [];
+  for (const entry of readdirSync(join(folder, prefix), { withFileTypes: true })) {
+    const path = prefix === '' ? entry.name : `${prefix}/${entry.name}`;
+    if (path === '.pernoka') continue;
+    if (entry.isDirectory()) out.push(...filesBelow(folder, path));
+    else out.push(path);
+  }
+  return out.sort();
+}
+
+test('a folder picked on the import screen comes into the vault with its structure', async () => {
+  const { home, vault } = homeWithVault({ 'Работа/План.md': '# План\n' });
+  const source = join(home.dir, 'Документы', 'MyVault');
+  const write = (path, content) => {
+    mkdirSync(dirname(join(source, path)), { recursive: true });
+    writeFileSync(join(source, path), content);
+  };
+  write('Top.md', '# Top\n\nсм. [[a]]\n');
+  write('Notes/a.md', '# A\n');
+  write('Notes/Глубже/b.md', '# B\n');
+  write('Images/p.png', Buffer.from([137, 80, 78, 71, 13, 10, 26, 10]));
+  write('.obsidian/app.json', '{}');
+  writeFileSync(join(home.dir, 'секрет.md'), '# не отсюда\n');
+  symlinkSync(join(home.dir, 'секрет.md'), join(source, 'Notes', 'ссылка.md'));
+  const before = filesBelow(source);
+
+  const app = await App.launch({ home });
+  try {
+    await app.waitForVault();
+    await app.run(() => window.__pernokaDebug.controller.navigate({ name: 'import' }));
+    await app.waitFor(() => document.body.textContent.includes('Импорт заметок'));
+    await press(app, 'Obsidian — папка vault');
+    await press(app, 'Продолжить');
+    app.answerDialogs({ folder: source });
+    await press(app, 'Выбрать папку');
+    const preview = await app.waitFor(() => {
+      const text = document.querySelector('.pa-page > p.pa-muted')?.textContent ?? '';
+      return text.startsWith('Найдено') ? text : null;
+    }, 20_000);
+    assertEqual(preview, 'Найдено: 3 заметки, 1 вложение, 3 папки', 'the preview');
+    // The window draws the screen a moment after the page changed it.
+    await sleep(500);
+    mkdirSync(results, { recursive: true });
+    writeFileSync(join(results, 'import-folder-preview.png'), await app.session.screenshot());
+
+    await press(app, 'Импортировать');
+    const done = await app.waitFor(() => {
+      const text = document.querySelector('.pa-page > p.pa-muted')?.textContent ?? '';
+      return text.startsWith('Импортировано') ? text : null;
+    }, 20_000);
+    assertEqual(done, 'Импортировано 3 заметки', 'the result');
+
+    assertEqual(
+      filesBelow(vault),
+      ['Images/p.png', 'Notes/a.md', 'Notes/Глубже/b.md', 'Top.md', 'Работа/План.md'],
+      'the vault keeps the folder structure, without the service folder or the link out',
+    );
+    assert(readFileSync(join(vault, 'Notes/Глубже/b.md'), 'utf8').includes('# B'), 'the nested note');
+    assert(readFileSync(join(vault, 'Top.md'), 'utf8').includes('[[a]]'), 'the note with its link');
+    assertEqual([...readFileSync(join(vault, 'Images/p.png'))], [137, 80, 78, 71, 13, 10, 26, 10], 'the attachment');
+    assertEqual(filesBelow(source), before, 'nothing written into the picked folder');
+    assert(!existsSync(join(source, '.pernoka')), 'no service folder in the picked folder');
+    const asked = app.dialogsAsked();
+    assertEqual(asked.map((entry) => entry.kind), ['folder'], 'the host asked its folder dialog once');
+    assertEqual(asked[0].asked.title, 'Папка, из которой импортировать заметки', 'the dialog title');
+
+    // The picked folder was read, never made writable: the page cannot change it.
+    const refused = await app.invoke('plugin:fs|remove', { path: join(source, 'Top.md') });
+    assert(refused.error?.endsWith('путь вне открытых каталогов'), `a removal in the picked folder: ${JSON.stringify(refused)}`);
+    assert(existsSync(join(source, 'Top.md')), 'the file stays');
+  } finally {
+    await app.close();
+  }
+});
