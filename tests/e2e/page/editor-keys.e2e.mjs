@@ -1,10 +1,16 @@
 // The note editor's keys and clicks with real key presses and pointer clicks in Chromium, in both
 // editor modes: Enter after every kind of closing mark, arrows across hidden marks, select-all and
-// replace on a note longer than the screen, undo and redo, the formatting keys, Tab and Shift-Tab in
-// lists with the focus kept in the editor, and clicks on wiki links, tags and links.
+// replace on a note longer than the screen, undo and redo, the formatting keys as switches, Backspace
+// and Delete by hidden marks, leaving a list with Backspace, Tab and Shift-Tab in lists with the focus
+// kept in the editor, clicks on wiki links, tags and links, and a callout as drawn (its screenshots in
+// test-results/editor-keys). In the whole page against the fake host: focus mode switched by key,
+// palette and the note sheet keeps the keyboard and the cursor in the text.
+import { mkdir, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { serveEditorPage } from './editor-page.mjs';
-import { check, withPage } from './harness.mjs';
+import { check, repo, vaultOpened, withPage } from './harness.mjs';
+
+const shotDir = join(repo, 'test-results/editor-keys');
 
 let served;
 async function editorPage(env) {
@@ -29,6 +35,20 @@ const text = (page) => page.evaluate(() => globalThis.__editor.view.state.doc.to
 const head = (page) => page.evaluate(() => globalThis.__editor.view.state.selection.main.head);
 const focusInEditor = (page) => page.evaluate(() => document.activeElement?.closest('.cm-editor') !== null);
 const calls = (page) => page.evaluate(() => globalThis.__calls);
+
+/** Presses keys ("Enter", "Control+b") and types text ("!word") in order. */
+async function act(page, steps) {
+  for (const step of steps) {
+    if (step.startsWith('!')) await page.keyboard.type(step.slice(1));
+    else await page.keyboard.press(step);
+  }
+}
+
+/** Empties the editor with the keyboard. */
+async function clear(page) {
+  await page.keyboard.press('Control+a');
+  await page.keyboard.press('Backspace');
+}
 
 const CLOSERS = ['**bold**', '*it*', '`code`', '[[Scratch]]', '[a](b)', '~~st~~', '==hi==', '<u>u</u>', '#tag'];
 
@@ -175,6 +195,170 @@ export const tests = [
         // On a plain line Tab is the page's: the focus moves on to the next control.
         await page.keyboard.press('Tab');
         check((await page.evaluate(() => document.activeElement?.id)) === 'after', 'Tab on a plain line kept the focus');
+        check(errors.length === 0, errors.join('\n'));
+      });
+    },
+  },
+  ...['simple', 'pro'].map((mode) => ({
+    name: `${mode} mode: the formatting keys are switches: a second press ends the span, an empty pair goes`,
+    async run(env) {
+      const site = await editorPage(env);
+      const toggles = [
+        ['Control+b', '**', '**'],
+        ['Control+i', '*', '*'],
+        ['Control+Shift+X', '~~', '~~'],
+        ['Control+u', '==', '=='],
+        ['Control+Shift+U', '<u>', '</u>'],
+      ];
+      await withPage(env, {}, async ({ page, errors }) => {
+        await open(page, site, '', `mode=${mode}`);
+        for (const [key, open, close] of toggles) {
+          await clear(page);
+          // On, a word, off, more words; then on and off with nothing between; then a new line.
+          await act(page, ['!word ', key, '!w', key, '! plain', key, key, 'Enter', '!next']);
+          const got = await text(page);
+          check(got === `word ${open}w${close} plain\nnext`, `${mode}, ${key}: ${JSON.stringify(got)}`);
+        }
+        // An empty pair right after a span of the same kind comes off too.
+        await clear(page);
+        await act(page, ['Control+i', '!it', 'Control+i', 'Control+i', 'Control+i', '! end']);
+        check((await text(page)) === '*it* end', `${mode}, italic twice after italic: ${JSON.stringify(await text(page))}`);
+        check(errors.length === 0, errors.join('\n'));
+      });
+    },
+  })),
+  ...['simple', 'pro'].map((mode) => ({
+    name: `${mode} mode: Backspace and Delete next to marks, and Backspace leaving a list`,
+    async run(env) {
+      const site = await editorPage(env);
+      // In simple mode a hidden mark is passed over and the visible letter beside it goes, an emptied
+      // span taking its marks along; in pro mode the marks show and are deleted as characters.
+      const cases = [
+        ['word **bold** plain', ['End', ...Array(10).fill('Backspace')], { simple: 'word ', pro: 'word **bo' }],
+        ['word **bold** plain', ['End', ...Array(7).fill('Backspace'), '!er'], { simple: 'word **boler**', pro: 'word **bold*er' }],
+        ['**bold** and ==mark==', ['Control+Home', ...Array(4).fill('Delete')], { simple: ' and ==mark==', pro: 'ld** and ==mark==' }],
+        ['see [[Note]] x', ['End', ...Array(6).fill('Backspace')], { simple: 'see ', pro: 'see [[No' }],
+      ];
+      await withPage(env, {}, async ({ page, errors }) => {
+        for (const [doc, steps, want] of cases) {
+          await open(page, site, doc, `mode=${mode}`);
+          await act(page, steps);
+          const got = await text(page);
+          check(got === want[mode], `${mode}, ${JSON.stringify(doc)} after ${steps.join(' ')}: ${JSON.stringify(got)}`);
+        }
+        // Backspace on an empty item of the top level leaves the list as Enter does: what comes next is
+        // a paragraph of its own, where the formatting keys work; a nested empty item is outdented.
+        await open(page, site, '', `mode=${mode}`);
+        await act(page, ['!- [ ] three', 'Enter', 'Backspace', '!after', 'Enter', 'Enter', '!next ', 'Control+b', '!b', 'Control+b']);
+        let got = await text(page);
+        check(got === '- [ ] three\n\nafter\n\nnext **b**', `${mode}, Backspace on an empty task: ${JSON.stringify(got)}`);
+        await clear(page);
+        await act(page, ['!- one', 'Enter', 'Backspace', '!two']);
+        got = await text(page);
+        check(got === '- one\n\ntwo', `${mode}, Backspace on an empty bullet: ${JSON.stringify(got)}`);
+        await clear(page);
+        await act(page, ['!- a', 'Enter', 'Tab', 'Backspace', '!b']);
+        got = await text(page);
+        check(got === '- a\n  b', `${mode}, Backspace on an empty nested item: ${JSON.stringify(got)}`);
+        check(errors.length === 0, errors.join('\n'));
+      });
+    },
+  })),
+  ...['simple', 'pro'].map((mode) => ({
+    name: `${mode} mode: a callout typed with the keyboard is drawn as one box, its marker as a mark`,
+    async run(env) {
+      const site = await editorPage(env);
+      await withPage(env, {}, async ({ page, errors }) => {
+        await open(page, site, 'Абзац перед выноской.\n\n', `mode=${mode}`);
+        await act(page, ['!> [!note] out of quote', 'Enter', '!second line']);
+        check((await text(page)) === 'Абзац перед выноской.\n\n> [!note] out of quote\n> second line', `typed: ${JSON.stringify(await text(page))}`);
+        const lines = await page.evaluate(() =>
+          [...document.querySelectorAll('.cm-line')].slice(2, 4).map((line) => ({
+            classes: line.className,
+            shown: line.innerText,
+            links: line.querySelectorAll('.cm-p-link').length,
+            background: getComputedStyle(line).backgroundColor,
+          })),
+        );
+        check(lines[0].classes.includes('cm-p-callout cm-p-callout-first'), `first line: ${lines[0].classes}`);
+        check(lines[1].classes.includes('cm-p-callout cm-p-callout-last'), `last line: ${lines[1].classes}`);
+        check(lines.every((line) => line.background !== 'rgba(0, 0, 0, 0)'), `no box behind the callout: ${lines.map((l) => l.background)}`);
+        check(lines[0].links === 0, 'the callout marker is drawn as a link');
+        // The cursor is on the second line, inside the quote: pro mode shows the first line's marks dimmed.
+        await page.keyboard.press('ArrowUp');
+        const shown = await page.evaluate(() => document.querySelectorAll('.cm-line')[2].innerText);
+        const want = mode === 'pro' ? '> [!note] out of quote' : 'out of quote';
+        check(shown === want, `${mode}: the first line reads ${JSON.stringify(shown)}`);
+        await mkdir(shotDir, { recursive: true });
+        await writeFile(join(shotDir, `callout-${mode}.png`), await page.screenshot({ animations: 'disabled', clip: { x: 0, y: 0, width: 900, height: 260 } }));
+        check(errors.length === 0, errors.join('\n'));
+      });
+    },
+  })),
+  {
+    name: 'focus mode by key, palette and note sheet keeps the keyboard and the cursor in the text',
+    async run(env) {
+      const root = '/home/user/Заметки';
+      const seed = ({ root }) => {
+        const host = globalThis.__fakeHost;
+        host.fs.addFile(`${root}/Фокус.md`, '# Фокус\n\nпервый абзац\n\nвторой абзац\n\nтретий');
+        host.stores.seed('prefs.json', { 'desktop.vaultPath.local': root, onboarded: true });
+      };
+      await withPage(env, { seed, seedArg: { root } }, async ({ page, errors }) => {
+        await page.emulateMedia({ reducedMotion: 'reduce' });
+        await page.setViewportSize({ width: 1100, height: 800 });
+        await page.goto(`${env.baseUrl}/`);
+        await vaultOpened(page);
+        await page.evaluate(() => globalThis.__pernokaDebug.controller.openNote('Фокус.md'));
+        await page.waitForSelector('.pa-editor .cm-content', { timeout: 10000 });
+        await page.click('.pa-editor .cm-line >> text=второй абзац');
+        await page.keyboard.press('End');
+        const seen = () =>
+          page.evaluate(() => ({
+            on: globalThis.__pernokaDebug.controller.getState().focusMode,
+            inEditor: document.activeElement?.closest('.pa-editor .cm-editor') != null,
+            lit: [...document.querySelectorAll('.cm-line.cm-p-focus-active')].map((line) => line.textContent),
+          }));
+        const expect = async (how, on, words) => {
+          await page.waitForFunction((want) => globalThis.__pernokaDebug.controller.getState().focusMode === want, on);
+          // Past the frame in which the editor takes the keyboard back.
+          await page.waitForTimeout(100);
+          const now = await seen();
+          check(now.inEditor, `${how}: the keyboard left the editor`);
+          const lit = on ? [`второй абзац${words}`] : [];
+          check(JSON.stringify(now.lit) === JSON.stringify(lit), `${how}: lit ${JSON.stringify(now.lit)}`);
+        };
+        const palette = async () => {
+          await page.keyboard.press('Control+p');
+          await page.waitForSelector('.pa-palette__input:focus');
+          await page.keyboard.type('Режим фокуса');
+          await page.keyboard.press('Enter');
+        };
+        await page.keyboard.press('Control+Shift+F');
+        await expect('Ctrl+Shift+F', true, '');
+        await page.keyboard.type(' один');
+        // Past the completion's wait after typing, which an Escape at once would only cancel.
+        await page.waitForTimeout(300);
+        await page.keyboard.press('Escape');
+        await expect('Escape', false, ' один');
+        await page.keyboard.type(' два');
+        await palette();
+        await expect('the palette on', true, ' один два');
+        await page.keyboard.type(' три');
+        await palette();
+        await expect('the palette off', false, ' один два три');
+        await page.keyboard.type(' четыре');
+        await page.click('button[aria-label="Ещё"]');
+        await page.getByRole('button', { name: 'Фокус', exact: true }).click();
+        await expect('the note sheet', true, ' один два три четыре');
+        await page.keyboard.type(' пять');
+        await page.keyboard.press('Control+Shift+F');
+        await expect('Ctrl+Shift+F off', false, ' один два три четыре пять');
+        const file = `${root}/Фокус.md`;
+        const want = '# Фокус\n\nпервый абзац\n\nвторой абзац один два три четыре пять\n\nтретий';
+        await page.waitForFunction(([path, text]) => globalThis.__fakeHost.fs.textAt(path)?.trimEnd() === text, [file, want], { timeout: 5000 }).catch(() => {});
+        const saved = await page.evaluate((path) => globalThis.__fakeHost.fs.textAt(path), file);
+        check(saved?.trimEnd() === want, `the file holds ${JSON.stringify(saved)}`);
         check(errors.length === 0, errors.join('\n'));
       });
     },

@@ -98,7 +98,9 @@ function pastClosingMark(state: EditorState, pos: number, open: string, close: s
   const line = doc.lineAt(pos);
   const before = doc.sliceString(line.from, pos).toLowerCase();
   const opened = before.lastIndexOf(open.toLowerCase());
-  return opened >= 0 && before.lastIndexOf(close.toLowerCase()) < opened ? pos + close.length : null;
+  // An empty pair ("<u></u>") is not stepped out of: the toggle takes it off.
+  if (opened < 0 || opened + open.length === before.length) return null;
+  return before.lastIndexOf(close.toLowerCase()) < opened ? pos + close.length : null;
 }
 
 /** Whether the character at `pos` belongs to a mark of a construct the parser found. */

@@ -44,6 +44,7 @@ describe('inline marks', () => {
     ['highlight before its closing marks steps past them', '==hi⸱==', toggleHighlight, '==hi==⸱'],
     ['code before its closing backtick steps past it', 'a `co⸱` b', toggleInlineCode, 'a `co`⸱ b'],
     ['underline before its closing tag steps past it', '<u>u⸱</u>', toggleUnderline, '<u>u</u>⸱'],
+    ['an empty underline pair comes off', 'a <u>u</u> b<u>⸱</u>', toggleUnderline, 'a <u>u</u> b⸱'],
     ['bold before the inner bold of bold italic steps past it', '***x⸱***', toggleBold, '***x**⸱*'],
     ['bold before a closing italic mark opens bold', 'a *it⸱* b', toggleBold, 'a *it**⸱*** b'],
     ['an empty italic pair after italic comes off', '*it**⸱*', toggleItalic, '*it*⸱'],
