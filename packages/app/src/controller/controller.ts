@@ -545,6 +545,9 @@ export class AppController {
   connectYandexDisk(token: string): Promise<boolean> {
     return this.seams.sync?.connectYandexDisk(token) ?? Promise.resolve(false);
   }
+  syncConnectOpened(): void {
+    this.seams.sync?.connectOpened();
+  }
   rememberErrorCode(code: string): void {
     if (this.feedbackSlice) this.feedbackSlice.rememberErrorCode(code);
     else changes.rememberErrorCode(this, code);

@@ -58,6 +58,8 @@ export interface SyncLink {
   connectCloud(): Promise<boolean>;
   /** Yandex Disk with the token (kept in the protected storage); false for a blank token. */
   connectYandexDisk(token: string): Promise<boolean>;
+  /** The sync page took the connect step a waiting target asked for. */
+  connectOpened(): void;
   /** Stops the sync timer. */
   dispose(): void;
 }

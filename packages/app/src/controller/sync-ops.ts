@@ -16,6 +16,7 @@ import { SyncEngine, type ChangeQueue, type SyncBackend, type SyncResult, type W
 import { DEFAULT_DEVICE_NAME } from '../sync/note-doc';
 import { ensureDeviceName } from '../sync/device-name';
 import type { SyncLink, SyncNowOptions } from './seams';
+import { keptWebDavOf, reconnectTarget, type ReconnectTarget } from './sync-reconnect';
 
 /** A run starts this long after the last queued change. */
 export const SYNC_DEBOUNCE_MS = 5_000;
@@ -54,6 +55,7 @@ export interface SyncContext {
   rememberErrorCode(code: string): void;
   hasSession(): boolean;
   beginSignIn(returnRoute: Route): void;
+  navigate(route: Route): void;
   /** The turn of a local write of a note: the controller's per-note write queue. */
   writeTurn?: WriteTurn;
   now(): number;
@@ -214,6 +216,29 @@ export class SyncOps implements SyncLink {
     });
   }
 
+  /** A folder or WebDAV target not attached since a restart: why nothing runs, and its connect step. */
+  private askReconnect(target: ReconnectTarget): void {
+    const sync = this.ctx.strings().settings.sync;
+    this.ctx.toast({
+      message: target === 'local' ? sync.reconnectFolder : sync.reconnectWebdav,
+      actionLabel: sync.connect,
+      onAction: () => this.openConnect(target),
+    });
+  }
+
+  /** The sync page opens the target's connect step: the folder picker, or the form with what was kept. */
+  async openConnect(target: ReconnectTarget): Promise<void> {
+    let kept = null;
+    if (target === 'webdav') kept = keptWebDavOf(await this.ctx.host.prefs.get(prefKeys.webdav, null).catch(() => null));
+    this.ctx.patch({ syncConnect: { target, url: kept?.url ?? '', user: kept?.user ?? '' } });
+    this.ctx.navigate(SYNC_SETTINGS);
+  }
+
+  /** The sync page took the connect step it was asked for. */
+  connectOpened(): void {
+    if (this.ctx.getState().syncConnect !== null) this.ctx.patch({ syncConnect: null });
+  }
+
   private askCloud(): void {
     const sync = this.ctx.strings().settings.sync;
     this.ctx.toast({ message: sync.askCloud, actionLabel: sync.connect, onAction: () => this.connectCloud() });
@@ -255,7 +280,9 @@ export class SyncOps implements SyncLink {
     const ctx = this.ctx;
     if (engine === null) {
       if (options.byHand !== true) return;
-      if (ctx.getState().cloudNeedsSignIn) this.askSignIn();
+      const waiting = reconnectTarget(ctx.getState());
+      if (waiting !== null) this.askReconnect(waiting);
+      else if (ctx.getState().cloudNeedsSignIn) this.askSignIn();
       else ctx.toast({ message: ctx.errorTexts().errors.syncNoBackend });
       return;
     }
@@ -333,6 +360,7 @@ export function syncContextOf(c: {
   rememberErrorCode(code: string): void;
   hasSession(): boolean;
   beginSignIn(returnRoute?: Route | null): void;
+  navigate(route: Route): void;
   readonly now: () => number;
 }): SyncContext {
   return {
@@ -351,6 +379,7 @@ export function syncContextOf(c: {
     rememberErrorCode: (code) => c.rememberErrorCode(code),
     hasSession: () => c.hasSession(),
     beginSignIn: (route) => c.beginSignIn(route),
+    navigate: (route) => c.navigate(route),
     writeTurn: (path, work) => c.writes.run(path, work),
     now: () => c.now(),
   };

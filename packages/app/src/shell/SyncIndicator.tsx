@@ -3,13 +3,18 @@ import { useState } from 'react';
 import { Button, Sheet, SyncDot, type SyncStatus } from '@pernoka/ui';
 import { useApp, useAppSelector, useStrings } from '../app/hooks';
 import { formatBytes, shortTime } from '../format';
+import { reconnectTarget } from '../controller/sync-reconnect';
 import type { AppState } from '../state';
 
 const STATUSES: readonly SyncStatus[] = ['offline', 'syncing', 'synced', 'error'];
 
-/** Offline whenever the device is; else the sync state, anything unknown reading as synced. */
-export function syncStatusOf(state: Pick<AppState, 'online' | 'sync'>): SyncStatus {
+/**
+ * Offline whenever the device is; an error while the chosen target waits to be connected again;
+ * else the sync state, anything unknown reading as synced.
+ */
+export function syncStatusOf(state: Pick<AppState, 'online' | 'sync' | 'backendId' | 'backendChoice'>): SyncStatus {
   if (!state.online) return 'offline';
+  if (reconnectTarget(state) !== null) return 'error';
   return STATUSES.includes(state.sync.state) ? state.sync.state : 'synced';
 }
 
@@ -21,9 +26,12 @@ export function SyncIndicator() {
   const noteCount = useAppSelector((state) => state.sync.noteCount);
   const bytes = useAppSelector((state) => state.sync.bytes);
   const syncError = useAppSelector((state) => state.syncError);
+  const waiting = useAppSelector((state) => (state.online ? reconnectTarget(state) : null));
   const strings = useStrings();
   const [open, setOpen] = useState(false);
-  const label = strings.syncState[status];
+  const label = waiting !== null ? strings.sync.reconnect : strings.syncState[status];
+  const reconnectText = waiting === 'local' ? strings.settings.sync.reconnectFolder : strings.settings.sync.reconnectWebdav;
+  const shownError = waiting !== null ? reconnectText : syncError;
 
   return (
     <>
@@ -45,7 +53,7 @@ export function SyncIndicator() {
             <span>{strings.sync.notes(noteCount)}</span>
             <span className="pa-info__value">{formatBytes(bytes, strings)}</span>
           </div>
-          {syncError !== null && <p className="pa-muted">{syncError}</p>}
+          {shownError !== null && <p className="pa-muted">{shownError}</p>}
           <Button
             variant="secondary"
             onClick={() => {
@@ -53,7 +61,7 @@ export function SyncIndicator() {
               setOpen(false);
             }}
           >
-            {syncError !== null ? strings.actions.retry : strings.sync.syncNow}
+            {syncError !== null && waiting === null ? strings.actions.retry : strings.sync.syncNow}
           </Button>
         </div>
       </Sheet>

@@ -33,6 +33,13 @@ export interface SyncStatusRecord {
 export type LibraryScope = 'all' | 'pinned' | 'archive';
 export type SortMode = 'updated' | 'created' | 'title' | 'manual';
 export type BackendId = 'local' | 'webdav' | 'yandex' | 'pernoka';
+
+/** The connect step of a target asked for (the folder picker, or the WebDAV form with these fields). */
+export interface SyncConnectRequest {
+  target: 'local' | 'webdav';
+  url: string;
+  user: string;
+}
 export type ForcedScreenState = 'empty' | 'loading' | 'offline' | 'error' | 'locked' | 'normal';
 
 export interface AccountInfo {
@@ -98,6 +105,8 @@ export interface AppState {
   backendId: BackendId | null;
   backendChoice: BackendId | null;
   cloudNeedsSignIn: boolean;
+  /** The sync page opens this target's connect step, then clears it. */
+  syncConnect: SyncConnectRequest | null;
   cloudSyncDisabled: boolean;
   online: boolean;
   expandedFolders: string[];
@@ -155,6 +164,7 @@ export function initialAppState(locale: Locale): AppState {
     backendId: null,
     backendChoice: null,
     cloudNeedsSignIn: false,
+    syncConnect: null,
     cloudSyncDisabled: false,
     online: true,
     expandedFolders: [],

@@ -18,6 +18,8 @@ export const prefKeys = {
   recent: 'search.recent',
   lastOpened: 'search.lastOpened',
   backend: 'sync.backend',
+  /** The WebDAV target's address and login ({url, user}); its password is never stored. */
+  webdav: 'sync.webdav',
   installedAt: 'app.installedAt',
   feedbackPromptedAt: 'feedback.promptedAt',
   feedbackDismissedAt: 'feedback.dismissedAt',

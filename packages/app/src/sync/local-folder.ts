@@ -100,7 +100,7 @@ export class LocalFolderBackend implements SyncBackend {
     try {
       top = await this.storage.list('');
     } catch {
-      throw new SyncError(errorTextsFor(this.locale).errors.folderUnavailable, 'unreachable');
+      throw new SyncError(errorTextsFor(this.locale).errors.syncFolderUnavailable, 'unreachable');
     }
     const found: { path: string; stat: VaultStat }[] = [];
     const complete = await this.walk('', found, top);

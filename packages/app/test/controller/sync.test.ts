@@ -7,6 +7,9 @@ import { MemoryCredentials } from '../account/service-harness';
 import { fakeAppHost, makeController, memoryVault, type Harness } from './fake-app-host';
 import { Clock } from '../notes/helpers';
 import type { MemoryVaultStorage } from '../../src/vault';
+import { stringsFor } from '../../src/i18n';
+import { syncStatusOf } from '../../src/shell/SyncIndicator';
+import { syncStatusOf as pageStatusOf } from '../../src/screens/settings/sync-status';
 
 const running: AppController[] = [];
 afterEach(() => {
@@ -274,6 +277,52 @@ describe('restoring the choice at a vault opening', () => {
     await r.sync.resumeCloud();
     expect(r.controller.getState().backendId).toBe('yandex');
     expect(backends).toHaveLength(2);
+  });
+});
+
+describe('a folder or WebDAV target after a restart', () => {
+  const FOLDER_AGAIN = 'Папку для копии нужно выбрать снова: после перезапуска программа её не помнит. До тех пор заметки не синхронизируются';
+  const PASSWORD_AGAIN = 'Пароль WebDAV нужно ввести снова: после перезапуска программа его не хранит. До тех пор заметки не синхронизируются';
+
+  it.each([
+    ['the folder copy', { 'sync.backend': 'local' }, FOLDER_AGAIN, { target: 'local', url: '', user: '' }],
+    [
+      'a WebDAV server',
+      { 'sync.backend': 'webdav', 'sync.webdav': { url: 'https://dav.example/notes/', user: 'vera' } },
+      PASSWORD_AGAIN,
+      { target: 'webdav', url: 'https://dav.example/notes/', user: 'vera' },
+    ],
+  ] as const)('%s waits to be connected again, says so, and "sync now" opens its connect step', async (_name, prefs, text, asked) => {
+    const r = await rig({ prefs });
+    await r.sync.resumeCloud();
+    const state = r.controller.getState();
+    expect(state).toMatchObject({ backendId: null, backendChoice: prefs['sync.backend'], syncConnect: null });
+    // The indicator and the page say it, whatever the last run's record says.
+    expect(syncStatusOf(state)).toBe('error');
+    expect(pageStatusOf(state, 'normal', stringsFor('ru'))).toEqual({ text: 'Нужно подключить снова', dot: 'error' });
+
+    r.toasts.length = 0;
+    await r.controller.syncNow({});
+    expect(r.toasts).toEqual([]);
+    await r.controller.syncNow({ byHand: true });
+    expect(r.toasts).toEqual([expect.objectContaining({ message: text, actionLabel: 'Подключить' })]);
+    await r.toasts[0].onAction!();
+    expect(r.controller.getState()).toMatchObject({ route: { name: 'settings', section: 'sync' }, syncConnect: asked });
+    r.controller.syncConnectOpened();
+    expect(r.controller.getState().syncConnect).toBeNull();
+    // The password is never among what is kept.
+    expect(JSON.stringify([...r.host.prefs.values])).not.toMatch(/password/i);
+  });
+
+  it('an attached target, or one never chosen, waits for nothing', async () => {
+    const r = await rig({ prefs: { 'sync.backend': 'local' } });
+    await r.sync.resumeCloud();
+    await r.controller.attachBackend(new CountingBackend({ id: 'local', origin: '/media/copy' }));
+    expect(syncStatusOf(r.controller.getState())).toBe('synced');
+    await r.controller.switchBackend(null);
+    r.toasts.length = 0;
+    await r.controller.syncNow({ byHand: true });
+    expect(r.messages()).toEqual([NO_BACKEND_TEXT]);
   });
 });
 

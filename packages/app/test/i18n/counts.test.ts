@@ -9,8 +9,9 @@ const additions = {
   'onboarding': 6,
   // prefsUnreadable: a failed preference read at boot; exportFailed: a failed export's toast;
   // targetLooksIncomplete: a sync target missing most of what was synchronised, nothing removed;
-  // signInFailed, signInUnreachable: a failed sign-in in its own words, not as a failed sync
-  'errors': 5,
+  // signInFailed, signInUnreachable: a failed sign-in in its own words, not as a failed sync;
+  // syncFolderUnavailable: the sync copy's folder that cannot be listed stops the run
+  'errors': 6,
   'storage': 1, // writeFailed: the write-failure text that replaces a read message
   // openRefused, folderRefused, linkRefused: a file type not opened, a custom folder refused, a link of a kind never opened
   'attachments': 3,
@@ -26,10 +27,13 @@ const additions = {
   // keyringUnverifiable, keyringFailed: the unlock switch's texts where the key is kept in the desktop
   // keyring; security.changeWriteFailed: a password change whose notes could not be re-sealed;
   // sync.copyOverlapsVault, sync.webdavAddressInvalid: a copy folder inside or around the vault, a WebDAV address not https;
-  // storage.orphansEncrypted: beside the unused-attachments count, that encrypted notes were not searched
-  'settings': 9,
+  // storage.orphansEncrypted: beside the unused-attachments count, that encrypted notes were not searched;
+  // sync.statusReconnect, reconnectBadge, reconnectFolder, reconnectWebdav: a folder or WebDAV target
+  // chosen before a restart waits to be connected again
+  'settings': 13,
   'feedback': 2, // refusedTitle, refusedHint: the done view of a report the service refused
   'debug': 1, // backendUnused: why the panel's sync-backend choice is not offered
+  'sync': 1, // reconnect: the indicator's label while the chosen target waits to be connected again
 } as Record<string, number>;
 
 const uiGroups: [string, number][] = [

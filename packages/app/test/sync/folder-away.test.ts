@@ -13,7 +13,7 @@ afterEach(() => {
   setBridgeTransport(null);
 });
 
-const FOLDER_UNAVAILABLE = 'Папка недоступна. Возможно, её переместили — укажите новое расположение';
+const FOLDER_UNAVAILABLE = 'Папка для копии недоступна — проверьте, что она на месте и её можно открыть. Пока ничего не отправляется и не удаляется';
 const NOTES = { 'Папка/План.md': 'план', 'Идеи.md': 'идеи', 'Дела.md': 'дела', 'Список.md': 'список' };
 
 /** A folder that can be made unreadable: all of it, or one folder inside it. */

@@ -38,6 +38,7 @@ export const enErrors: ErrorTexts = {
     deletedElsewhereKept: 'This note was deleted on another device, but changed here — kept',
     targetLooksIncomplete:
       'Many files that were in the sync storage are missing there now. Nothing is deleted here — the files are uploaded again',
+    syncFolderUnavailable: 'The folder for the copy is unavailable — check that it is in place and can be opened. Nothing is sent or deleted meanwhile',
     importPartial: (imported, skipped) => `Imported ${imported} · Skipped ${skipped} — show`,
     linksUpdated: (n) => `Links updated: ${n}`,
     renamedTags: (n) => `Renamed in ${n} ${pluralEn(n, 'note', 'notes')}`,

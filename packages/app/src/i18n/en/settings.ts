@@ -155,6 +155,10 @@ export const settings: UiTextTable['settings'] = {
     askCloud: 'You are signed in to the cloud. Sync your notes with it?',
     conflictsMonth: (n) => `Conflicts this month: ${n} — merged automatically, both versions are in history`,
     historyLink: 'History',
+    statusReconnect: 'Needs connecting again',
+    reconnectBadge: 'connect again',
+    reconnectFolder: 'Pick the folder for the copy again: it is not remembered after a restart. Until then the notes do not sync',
+    reconnectWebdav: 'Enter the WebDAV password again: it is not kept after a restart. Until then the notes do not sync',
   },
   about: {
     product: 'App',

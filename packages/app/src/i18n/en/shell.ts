@@ -235,6 +235,7 @@ export const sync: T['sync'] = {
   never: 'not yet',
   notes: notesEn,
   syncNow: 'Sync now',
+  reconnect: 'Needs connecting again',
 };
 
 export const debug: T['debug'] = {

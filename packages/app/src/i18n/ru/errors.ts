@@ -38,6 +38,7 @@ export const ruErrors: ErrorTexts = {
     deletedElsewhereKept: 'Эту заметку удалили на другом устройстве, но здесь она изменилась — оставили',
     targetLooksIncomplete:
       'В хранилище синхронизации не нашлось многих файлов, которые там были. Здесь ничего не удаляем — файлы отправлены туда снова',
+    syncFolderUnavailable: 'Папка для копии недоступна — проверьте, что она на месте и её можно открыть. Пока ничего не отправляется и не удаляется',
     importPartial: (imported, skipped) => `Импортировано ${imported} · Пропущено ${skipped} — показать`,
     linksUpdated: (n) => `Обновлено ссылок: ${n}`,
     // Its own rule, not pluralRu: singular when n mod 10 is 1 and n mod 100 is not 11.

@@ -237,6 +237,7 @@ export const sync: T['sync'] = {
   never: 'ещё не было',
   notes: notesRu,
   syncNow: 'Синхронизировать сейчас',
+  reconnect: 'Нужно подключить снова',
 };
 
 export const debug: T['debug'] = {

@@ -37,6 +37,8 @@ export interface ErrorGroup {
   readonly deletedElsewhereKept: string;
   /** The sync target lacks most of what was synchronised, or could not be listed whole: nothing is removed here. */
   readonly targetLooksIncomplete: string;
+  /** The sync copy's folder cannot be listed (removed, unmounted, no permission): the run stops. */
+  readonly syncFolderUnavailable: string;
   readonly importPartial: (imported: number, skipped: number) => string;
   readonly linksUpdated: CountText;
   readonly renamedTags: CountText;

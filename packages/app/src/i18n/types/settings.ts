@@ -145,6 +145,14 @@ export interface SettingsGroup {
     readonly askCloud: string;
     readonly conflictsMonth: CountText;
     readonly historyLink: string;
+    /** The status of a chosen folder or WebDAV target not attached since a restart. */
+    readonly statusReconnect: string;
+    /** The badge of that target's card, in place of `current`. */
+    readonly reconnectBadge: string;
+    /** Why the folder copy waits: its folder is not kept across restarts. */
+    readonly reconnectFolder: string;
+    /** Why WebDAV waits: its password is not kept across restarts. */
+    readonly reconnectWebdav: string;
   };
   readonly about: {
     readonly product: string;

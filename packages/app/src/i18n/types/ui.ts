@@ -575,6 +575,8 @@ export interface SyncIndicatorGroup {
   readonly never: string;
   readonly notes: CountText;
   readonly syncNow: string;
+  /** The chosen folder or WebDAV target waits to be connected again after a restart. */
+  readonly reconnect: string;
 }
 
 export interface DebugGroup {

@@ -8,12 +8,14 @@ export interface BackendCardProps {
   title: string;
   hint?: string;
   current: string | null;
+  /** The current target waits to be connected again: its badge says so instead of "current". */
+  waiting?: boolean;
   open?: boolean;
   onChoose: () => void;
   children?: ReactNode;
 }
 
-export function BackendCard({ id, title, hint, current, open = false, onChoose, children }: BackendCardProps) {
+export function BackendCard({ id, title, hint, current, waiting = false, open = false, onChoose, children }: BackendCardProps) {
   const strings = useStrings();
   const selected = id === current;
   return (
@@ -21,7 +23,8 @@ export function BackendCard({ id, title, hint, current, open = false, onChoose, 
       <button type="button" className="pa-card__choose" role="radio" aria-checked={selected} onClick={onChoose}>
         <span className="pa-row-between">
           <span className="pa-card__title">{title}</span>
-          {selected && <Badge tone="success">{strings.settings.sync.current}</Badge>}
+          {selected && waiting && <Badge tone="warning">{strings.settings.sync.reconnectBadge}</Badge>}
+          {selected && !waiting && <Badge tone="success">{strings.settings.sync.current}</Badge>}
         </span>
         {hint !== undefined && <span className="pa-muted pa-card__text">{hint}</span>}
       </button>

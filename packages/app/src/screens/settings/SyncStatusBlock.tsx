@@ -2,6 +2,7 @@
 import { Button, SyncDot } from '@pernoka/ui';
 import { useApp, useAppState, useStrings } from '../../app/hooks';
 import { quietly } from './controls';
+import { reconnectTarget } from '../../controller/sync-reconnect';
 import { statusLineOf, syncStatusOf } from './sync-status';
 
 export function SyncStatusBlock() {
@@ -10,6 +11,8 @@ export function SyncStatusBlock() {
   const strings = useStrings();
   const screen = controller.screenState('settingsSync', false);
   const status = syncStatusOf(state, screen, strings);
+  // A target waiting to be connected again says so (and offers its connect step) when asked to sync.
+  const waiting = reconnectTarget(state);
 
   return (
     <section className="pa-stack pa-stack--tight" data-testid="sync-status">
@@ -29,7 +32,7 @@ export function SyncStatusBlock() {
         </div>
       )}
       <div>
-        <Button variant="secondary" onClick={() => quietly(controller.syncNow())}>
+        <Button variant="secondary" onClick={() => quietly(controller.syncNow(waiting === null ? undefined : { byHand: true }))}>
           {strings.settings.sync.syncNow}
         </Button>
       </div>

@@ -3,11 +3,12 @@
  * a form of their own; the other cards act at once. A run's failure after connecting stands in the
  * page's error row and, for the target whose form is open, under its form too.
  */
-import { useState } from 'react';
+import { useEffect, useRef, useState } from 'react';
 import { Button, InfoIcon, InlineNote, TextField } from '@pernoka/ui';
 import { useApp, useAppState, useStrings } from '../../app/hooks';
 import type { BackendId } from '../../state';
 import { ScreenSection } from '../../shell';
+import { reconnectTarget } from '../../controller/sync-reconnect';
 import { BackendCard } from './BackendCard';
 import { currentTarget } from './sync-status';
 import { chooseCloud, chooseLocalCopy, chooseLocalOnly, connectWebDav, connectYandex, signInForSync, type WebDavForm } from './sync-targets';
@@ -25,6 +26,8 @@ export function SyncTargets() {
   const [davError, setDavError] = useState<string | null>(null);
   const [token, setToken] = useState('');
   const [busy, setBusy] = useState<BackendId | 'none' | null>(null);
+  const waiting = reconnectTarget(state);
+  const password = useRef<HTMLInputElement>(null);
 
   const run = (id: BackendId | 'none', work: () => Promise<unknown>) => {
     setBusy(id);
@@ -32,6 +35,24 @@ export function SyncTargets() {
       .catch(() => undefined)
       .finally(() => setBusy(null));
   };
+  // The connect step a waiting target asked for ("connect" of its toast): the folder picker, or the
+  // WebDAV form with the kept address and login, the password to type.
+  const asked = state.syncConnect;
+  const taken = useRef<typeof asked>(null);
+  useEffect(() => {
+    if (asked === null || taken.current === asked) return;
+    taken.current = asked;
+    controller.syncConnectOpened();
+    if (asked.target === 'webdav') {
+      setOpen('webdav');
+      setDav({ url: asked.url, user: asked.user, password: '' });
+      setDavError(null);
+      requestAnimationFrame(() => password.current?.focus());
+    } else {
+      setOpen(null);
+      run('local', () => chooseLocalCopy(controller));
+    }
+  }, [asked]);
   const runError = (id: FormId) => (busy !== id && state.backendId === id && state.syncError !== null ? state.syncError : null);
   const editDav = (field: keyof WebDavForm) => (event: { currentTarget: { value: string } }) => {
     const value = event.currentTarget.value;
@@ -67,14 +88,23 @@ export function SyncTargets() {
         <BackendCard
           id="local"
           title={texts.modeCopy}
-          hint={texts.modeCopyHint}
+          hint={waiting === 'local' ? texts.reconnectFolder : texts.modeCopyHint}
           current={current}
+          waiting={waiting === 'local'}
           onChoose={() => {
             setOpen(null);
             run('local', () => chooseLocalCopy(controller));
           }}
         />
-        <BackendCard id="webdav" title={texts.webdavCard} hint={texts.webdavHint} current={current} open={open === 'webdav'} onChoose={() => setOpen('webdav')}>
+        <BackendCard
+          id="webdav"
+          title={texts.webdavCard}
+          hint={waiting === 'webdav' ? texts.reconnectWebdav : texts.webdavHint}
+          current={current}
+          waiting={waiting === 'webdav'}
+          open={open === 'webdav'}
+          onChoose={() => setOpen('webdav')}
+        >
           <form
             className="pa-stack pa-stack--tight"
             onSubmit={(event) => {
@@ -85,7 +115,7 @@ export function SyncTargets() {
           >
             <TextField label={texts.webdavUrl} mono value={dav.url} onChange={editDav('url')} error={davError ?? undefined} showError={davError !== null} autoComplete="url" inputMode="url" />
             <TextField label={texts.webdavUser} value={dav.user} onChange={editDav('user')} autoComplete="username" />
-            <TextField label={texts.webdavPassword} type="password" value={dav.password} onChange={editDav('password')} autoComplete="current-password" />
+            <TextField ref={password} label={texts.webdavPassword} type="password" value={dav.password} onChange={editDav('password')} autoComplete="current-password" />
             {runError('webdav') !== null && <p className="pa-muted" role="alert">{runError('webdav')}</p>}
             <div>
               <Button type="submit" variant="secondary" disabled={dav.url.trim() === ''} loading={busy === 'webdav'}>

@@ -7,6 +7,7 @@ import { formatBytes, shortTime } from '../../format';
 import type { UiStrings } from '../../i18n';
 import type { NoteRecord } from '../../model';
 import type { AppState, BackendId, ScreenState } from '../../state';
+import { reconnectTarget } from '../../controller/sync-reconnect';
 
 /** The target the page marks as current: the attached one, else the stored choice. */
 export function currentTarget(state: Pick<AppState, 'backendId' | 'backendChoice'>): BackendId | null {
@@ -20,12 +21,14 @@ function dotOfState(state: AppState): SyncStatus {
 }
 
 /**
- * The status text and dot for the page's screen state: offline and error first; then, with a backend
- * attached, the pending changes or "synced"; without one, "not connected" with an offline dot.
+ * The status text and dot for the page's screen state: offline first; a chosen target that waits to
+ * be connected again; errors; then, with a backend attached, the pending changes or "synced";
+ * without one, "not connected" with an offline dot.
  */
 export function syncStatusOf(state: AppState, screen: ScreenState, strings: UiStrings): { text: string; dot: SyncStatus } {
   const attached = state.backendId !== null;
   if (screen === 'offline') return { text: strings.syncState.offline, dot: 'offline' };
+  if (reconnectTarget(state) !== null) return { text: strings.settings.sync.statusReconnect, dot: 'error' };
   const dot = attached ? dotOfState(state) : 'offline';
   if (screen === 'error') return { text: strings.syncState.error, dot };
   if (!attached) return { text: strings.settings.sync.statusLocalOnly, dot };

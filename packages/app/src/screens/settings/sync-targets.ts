@@ -5,6 +5,7 @@
  */
 import type { AppController } from '../../controller';
 import { LocalFolderBackend, WebDavBackend } from '../../sync';
+import { prefKeys } from '../../state';
 import type { VaultStorage } from '../../vault';
 import { vaultFolderOf } from './vault-folder';
 
@@ -98,6 +99,8 @@ export async function connectWebDav(c: AppController, form: WebDavForm): Promise
   await c.switchBackend(
     new WebDavBackend({ baseUrl: address, username: form.user, password: form.password, locale: c.getState().locale }),
   );
+  // After a restart the form opens with these again; the password is never kept.
+  c.persistPref(prefKeys.webdav, { url: address, user: form.user });
   return null;
 }
 

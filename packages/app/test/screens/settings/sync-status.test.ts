@@ -19,7 +19,10 @@ describe('the sync status of the storage page', () => {
     ['an error keeps the sync state’s dot', 'error', { backendId: 'webdav' }, { state: 'error' }, 'Не удалось синхронизировать', 'error'],
     ['changes waiting', 'normal', { backendId: 'yandex' }, { state: 'syncing', pending: 2 }, 'Ждёт отправки: 2 изменения', 'syncing'],
     ['nothing waiting', 'normal', { backendId: 'local' }, { state: 'synced', pending: 0 }, 'Синхронизировано', 'synced'],
-    ['no backend, while online', 'normal', { backendId: null, backendChoice: 'webdav' }, { state: 'synced' }, 'Синхронизация не подключена', 'offline'],
+    ['no backend, while online', 'normal', { backendId: null, backendChoice: 'yandex' }, { state: 'synced' }, 'Синхронизация не подключена', 'offline'],
+    // After a restart the folder and the WebDAV password are not there: the choice waits, and says so.
+    ['a chosen WebDAV server not attached since a restart', 'normal', { backendId: null, backendChoice: 'webdav' }, { state: 'synced' }, 'Нужно подключить снова', 'error'],
+    ['a chosen folder copy not attached since a restart', 'normal', { backendId: null, backendChoice: 'local' }, { state: 'synced', lastSyncAt: 1 }, 'Нужно подключить снова', 'error'],
     ['no backend, while loading', 'loading', { backendId: null }, { state: 'synced' }, 'Синхронизация не подключена', 'offline'],
   ])('%s', (_name, screen, partial, sync, text, dot) => {
     expect(syncStatusOf(stateWith(partial, sync), screen, ru)).toEqual({ text, dot });
