@@ -162,6 +162,45 @@ export const tests = [
     },
   },
   {
+    name: 'a choice whose preference cannot be written goes back to the old one and says the setting is not saved',
+    async run(env) {
+      await mkdir(outDir, { recursive: true });
+      await withPage(env, { seed: seedVault, seedArg: { root: ROOT, carry: `${CARRY}-failed` } }, async ({ page, errors }) => {
+        await page.emulateMedia({ reducedMotion: 'reduce' });
+        await page.setViewportSize({ width: 1100, height: 900 });
+        await page.goto(`${env.baseUrl}/`);
+        await boot(page);
+        // The preference file refuses every write from now on (a full disk, a file made read-only).
+        await page.evaluate(() =>
+          globalThis.__fakeHost.override('plugin:store|set', () => {
+            throw new Error('prefs.json: Read-only file system (os error 30)');
+          }),
+        );
+        for (const [section, group, was, chosen] of [
+          ['appearance', 'Заметки в папке', 'Только этой папки', 'И из вложенных'],
+          ['appearance', 'Поиск: что важнее', 'Скорость поиска', 'Меньше памяти'],
+          ['attachments', 'Имена файлов', 'Дата и хеш', 'Исходное имя'],
+        ]) {
+          await openSection(page, section);
+          await page.locator('.pa-settings__nav-item--active').waitFor();
+          check((await checkedIn(page, group, was)) === 'true', `${group}: ${was} chosen before`);
+          await option(page, group, chosen).click();
+          await page.getByText('Не удалось сохранить настройку — она вернётся к прежней при перезапуске').waitFor();
+          check((await soon(() => checkedIn(page, group, was), 'true')) === 'true', `${group}: back to ${was}`);
+          check((await checkedIn(page, group, chosen)) === 'false', `${group}: ${chosen} not kept`);
+        }
+        const values = await page.evaluate(() => {
+          const c = globalThis.__pernokaDebug.controller;
+          return [c.subfolderNotesValue(), c.searchModeValue(), c.attachmentNamingValue()];
+        });
+        check(JSON.stringify(values) === '[false,"speed","hash"]', `the controller keeps the old values: ${JSON.stringify(values)}`);
+        await page.screenshot({ path: join(outDir, 'setting-not-saved.png') });
+        const unexpectedHere = errors.filter((line) => !/Read-only file system|Failed to load resource/.test(line));
+        check(unexpectedHere.length === 0, unexpectedHere.join('\n'));
+      });
+    },
+  },
+  {
     name: 'a section chosen from the navigation opens at the top of its page at 640, 1100 and 1600 px',
     async run(env) {
       await mkdir(outDir, { recursive: true });
