@@ -300,6 +300,68 @@ export const tests = [
     },
   },
   {
+    name: 'a WebDAV server and a folder copy chosen before a restart wait to be connected again: the page, the card and the indicator say so, and "sync now" opens the connect step',
+    async run(env) {
+      await mkdir(outDir, { recursive: true });
+      const dav = await startApache();
+      const webdav = { 'desktop.vaultPath.local': FOLDER, onboarded: true, 'sync.backend': 'webdav', 'sync.webdav': { url: `${DAV}/vault/`, user: DAV_USER } };
+      const PASSWORD_AGAIN = 'Пароль WebDAV нужно ввести снова: после перезапуска программа его не хранит. До тех пор заметки не синхронизируются';
+      const FOLDER_AGAIN = 'Папку для копии нужно выбрать снова: после перезапуска программа её не помнит. До тех пор заметки не синхронизируются';
+      try {
+        await withPage(env, { seed, seedArg: { folder: FOLDER, copy: COPY, prefs: webdav, session: null } }, async ({ page, errors }) => {
+          await forward(page, DAV, new URL(dav.baseUrl).origin);
+          await openSyncPage(env, page);
+          let seen = await shown(page);
+          check(seen.text === 'Нужно подключить снова' && seen.dot.includes('p-sync-dot--error'), `after the restart: ${JSON.stringify(seen)}`);
+          const davCard = page.getByTestId('backend-webdav');
+          check((await davCard.locator('.p-badge').textContent()) === 'подключить снова', 'the card does not say it waits');
+          check((await davCard.locator('.pa-card__text').textContent()) === PASSWORD_AGAIN, 'the card does not say why');
+          await shot(page, '10-webdav-waits');
+
+          await page.getByRole('button', { name: 'Синхронизировать сейчас' }).click();
+          const toast = toastWith(page, PASSWORD_AGAIN);
+          await toast.waitFor();
+          await shot(page, '10-webdav-waits-toast');
+          await toast.getByRole('button', { name: 'Подключить' }).click();
+          const password = page.getByLabel('Пароль', { exact: true });
+          await password.waitFor();
+          check((await page.getByLabel('Адрес сервера').inputValue()) === `${DAV}/vault/`, 'the address is not filled in');
+          check((await page.getByLabel('Логин').inputValue()) === DAV_USER, 'the login is not filled in');
+          check((await password.inputValue()) === '', 'a password was filled in');
+          await until(() => page.evaluate(() => document.activeElement?.getAttribute('type')), (type) => type === 'password', 'the password field has no focus');
+          await shot(page, '11-webdav-form-filled');
+
+          await password.fill(DAV_PASSWORD);
+          await davCard.getByRole('button', { name: 'Подключить' }).click();
+          await until(() => state(page), (s) => s.backendId === 'webdav' && s.syncError === null && s.sync.state === 'synced', 'the WebDAV run did not settle');
+          seen = await shown(page);
+          check(seen.text === 'Синхронизировано', `connected again: ${JSON.stringify(seen)}`);
+          const stored = await page.evaluate(() => JSON.stringify(globalThis.__fakeHost.stores.contents('prefs.json')));
+          check(!stored.includes(DAV_PASSWORD), 'the password is stored');
+          const unexpected = errors.filter((line) => !/Failed to load resource/.test(line));
+          check(unexpected.length === 0, `page errors: ${unexpected.join('\n')}`);
+        });
+
+        const local = { 'desktop.vaultPath.local': FOLDER, onboarded: true, 'sync.backend': 'local' };
+        await withPage(env, { seed, seedArg: { folder: FOLDER, copy: COPY, prefs: local, session: null } }, async ({ page, errors }) => {
+          await openSyncPage(env, page);
+          const label = await indicatorOnList(page, '12-indicator-waits');
+          check(label === 'Состояние синхронизации: Нужно подключить снова', `the indicator after the restart: ${label}`);
+          check((await page.getByTestId('backend-local').locator('.pa-card__text').textContent()) === FOLDER_AGAIN, 'the copy card does not say why');
+          await page.evaluate((p) => globalThis.__fakeHost.dialogAnswers.push(p), COPY);
+          await page.getByRole('button', { name: 'Синхронизировать сейчас' }).click();
+          await toastWith(page, FOLDER_AGAIN).getByRole('button', { name: 'Подключить' }).click();
+          await until(() => fakeFile(page, `${COPY}/План.md`), (text) => text === '# План\n\nпо пунктам', 'the copy did not get the note');
+          await until(() => shown(page), (s) => s.text === 'Синхронизировано', 'the copy is not connected');
+          const unexpected = errors.filter((line) => !/Failed to load resource/.test(line));
+          check(unexpected.length === 0, `page errors: ${unexpected.join('\n')}`);
+        });
+      } finally {
+        await dav.stop();
+      }
+    },
+  },
+  {
     name: 'a signed-in user is asked before the cloud is attached; its card syncs the vault to the account',
     async run(env) {
       await mkdir(outDir, { recursive: true });
