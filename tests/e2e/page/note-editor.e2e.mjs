@@ -1,5 +1,7 @@
 // The note editor screen in Chromium against the fake host: a note opened from a seeded vault,
 // typed into and left, with its text in the vault file on the fake host; the title saved on its own;
+// wiki and Markdown links typed into a note reaching the notes the vault resolves them to; a new
+// note left untouched leaving no file;
 // and a note with every construct in simple, pro and raw modes in the light and the dark theme,
 // compared with the references (to be looked at in test-results/note-editor).
 //   UPDATE_NOTE_EDITOR_REFS=1 node tests/e2e/page/run.mjs note-editor   (rewrites the references)
@@ -95,6 +97,29 @@ async function matchesReference(page, name, png) {
 
 const seedArg = (theme) => ({ root: ROOT, theme, fixture: EVERY_CONSTRUCT });
 
+/** The note files of the vault on the fake disk, by vault path, with their text. */
+const notesOnDisk = (page) =>
+  page.evaluate((root) => {
+    const fs = globalThis.__fakeHost.fs;
+    return Object.fromEntries(
+      fs
+        .pathsBelow(root)
+        .filter((path) => path.endsWith('.md') && !path.includes('/.pernoka/'))
+        .map((path) => [path.slice(root.length + 1), fs.textAt(path)]),
+    );
+  }, ROOT);
+
+const routeOf = (page) => page.evaluate(() => globalThis.__pernokaDebug.controller.getState().route);
+
+function seedLinkedVault(root) {
+  const host = globalThis.__fakeHost;
+  host.fs.addFile(`${root}/Beta.md`, '# Beta Бет\n\nвторая заметка');
+  host.fs.addFile(`${root}/Projects/Gamma.md`, '# Gamma\n\nв папке');
+  host.fs.addFile(`${root}/Design/Design Sprint.md`, '# Design Sprint\n\nиз Notion');
+  host.fs.addFile(`${root}/Ссылки.md`, '# Ссылки\n\n');
+  host.stores.seed('prefs.json', { 'desktop.vaultPath.local': root, onboarded: true });
+}
+
 export const tests = [
   {
     name: 'the built page preloads the editor chunks beside its main script, before the stylesheet',
@@ -141,6 +166,86 @@ export const tests = [
         // Enter moved the cursor to the start of the body and inserted no line break.
         await page.keyboard.type('Сначала. ');
         await waitForFile(page, `${ROOT}/Черновик.md`, (t) => t.includes('\n\nСначала. первая строка'), 'typing went to the start of the body');
+        check(errors.length === 0, errors.join('\n'));
+      }),
+  },
+  {
+    name: 'links typed into a note reach the notes the vault resolves them to: by path, file name, Markdown link and its percent escapes',
+    run: (env) =>
+      withPage(env, { seed: seedLinkedVault, seedArg: ROOT }, async ({ page, errors }) => {
+        await openNote(env, page, 'Ссылки.md');
+        await page.click('.cm-content .cm-line');
+        await page.keyboard.press('Control+End');
+        const links = [
+          ['[[Projects/Gamma]]', '.cm-p-wiki', 'Projects/Gamma.md'],
+          ['[[Beta]]', '.cm-p-wiki', 'Beta.md'],
+          ['[beta](Beta.md#Раздел)', '.cm-p-link', 'Beta.md'],
+          ['[Design Sprint](Design/Design%20Sprint.md)', '.cm-p-link', 'Design/Design Sprint.md'],
+        ];
+        for (const [link] of links) {
+          await page.keyboard.type(`${link} `);
+          // Past the closing brackets, whatever completion offered.
+          await page.keyboard.press('Escape');
+          await page.keyboard.press('End');
+          await page.keyboard.press('Enter');
+        }
+        await page.keyboard.type('конец');
+        await page.waitForTimeout(300);
+        const drawn = await page.evaluate(() => ({
+          dangling: document.querySelectorAll('.pa-editor .cm-p-wiki-dangling').length,
+          cards: document.querySelectorAll('.pa-editor .cm-p-file').length,
+        }));
+        check(drawn.dangling === 0, `${drawn.dangling} wiki links drawn missing`);
+        check(drawn.cards === 0, `${drawn.cards} file cards drawn for links to notes`);
+        const before = await notesOnDisk(page);
+        for (const [link, selector, target] of links) {
+          // Back to the note without loading the page again (the fake host's disk lives in the page).
+          await page.evaluate(() => globalThis.__pernokaDebug.controller.openNote('Ссылки.md'));
+          await page.waitForSelector('.pa-editor .cm-line >> text=конец');
+          const line = page.locator('.pa-editor .cm-line', { hasText: link.startsWith('[[') ? link.slice(2, -2) : link.slice(1, link.indexOf(']')) });
+          await line.locator(selector).first().click();
+          await page.waitForFunction((id) => globalThis.__pernokaDebug.controller.getState().route.id === id, target, { timeout: 5000 }).catch(() => undefined);
+          check(JSON.stringify(await routeOf(page)) === JSON.stringify({ name: 'note', id: target }), `${link} opened ${JSON.stringify(await routeOf(page))}`);
+        }
+        const after = await notesOnDisk(page);
+        check(
+          JSON.stringify(Object.keys(after).sort()) === JSON.stringify(Object.keys(before).sort()),
+          `no note was made by a click: ${JSON.stringify(Object.keys(after))}`,
+        );
+        check(errors.length === 0, errors.join('\n'));
+      }),
+  },
+  {
+    name: 'a new note left untouched leaves no file; typed into, the text and a title typed right after it are on disk',
+    run: (env) =>
+      withPage(env, { seed: seedVault, seedArg: seedArg() }, async ({ page, errors }) => {
+        await openNote(env, page, 'План.md');
+        const seeded = Object.keys(await notesOnDisk(page)).sort();
+        await page.keyboard.press('Control+n');
+        await page.waitForFunction(() => globalThis.__pernokaDebug.controller.getState().route.id !== 'План.md');
+        const fresh = (await routeOf(page)).id;
+        await page.waitForTimeout(1000);
+        check(JSON.stringify(Object.keys(await notesOnDisk(page)).sort()) === JSON.stringify(seeded), `an untouched note is on disk: ${JSON.stringify(await notesOnDisk(page))}`);
+        // Left for another note: still nothing.
+        await page.click('button[aria-label="Назад"]');
+        await page.waitForTimeout(500);
+        check(!(fresh in (await notesOnDisk(page))), `the note left untouched stayed: ${fresh}`);
+
+        await page.keyboard.press('Control+n');
+        await page.waitForSelector('.pa-editor .cm-content');
+        await page.keyboard.press('Enter');
+        await page.keyboard.type('первое слово');
+        // The title right after the text, before the editor's pause: the save of the title holds the text too.
+        await page.click('.pa-editor__title');
+        await page.keyboard.type('Заголовок');
+        await page.click('.cm-content');
+        let text = null;
+        for (let i = 0; i < 50 && text === null; i++) {
+          const found = Object.entries(await notesOnDisk(page)).find(([path]) => !seeded.includes(path));
+          if (found && found[1].includes('# Заголовок') && found[1].includes('первое слово')) text = found[1];
+          else await page.waitForTimeout(100);
+        }
+        check(text !== null && /^(---[\s\S]*?---\n)?# Заголовок\n\nпервое слово\n?$/.test(text), `the new note on disk: ${JSON.stringify(await notesOnDisk(page))}`);
         check(errors.length === 0, errors.join('\n'));
       }),
   },
