@@ -44,11 +44,11 @@ test('a first start on an empty profile reaches the first note in a folder chose
     await app.waitFor(() => window.__pernokaDebug.controller.getState().route.name === 'note', 20_000);
     const route = await routeOf(app);
 
-    // The first note is a file in the chosen folder.
+    // The chosen folder is the vault; the first note, untouched yet, is only a name there.
     const deadline = Date.now() + 10_000;
-    while (notesIn(vault).length === 0 && Date.now() < deadline) await sleep(100);
-    assertEqual(notesIn(vault).map((name) => name), [route.id], 'the first note in the folder');
+    while (!existsSync(join(vault, '.pernoka')) && Date.now() < deadline) await sleep(100);
     assert(existsSync(join(vault, '.pernoka')), 'the vault service folder');
+    assertEqual(notesIn(vault), [], 'no file for the untouched first note');
     const asked = app.dialogsAsked().map((entry) => entry.kind);
     assertEqual(asked, ['folder'], 'dialogs asked');
     // The editor is a chunk of its own: the note's screen shows once it has loaded.
