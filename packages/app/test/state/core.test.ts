@@ -6,15 +6,17 @@ import { makeController } from '../controller/fake-app-host';
 const ru = errorTextsFor('ru');
 
 describe('the state record', () => {
-  it('starts with its 45 fields booting, on the list, offline in the indicator', () => {
+  it('starts with its 46 fields booting, on the list, offline in the indicator', () => {
     const state = initialAppState('en');
-    expect(Object.keys(state)).toHaveLength(45);
+    // 45, and syncConnect: the connect step a sync target waiting since a restart asked for.
+    expect(Object.keys(state)).toHaveLength(46);
     expect(state).toMatchObject({ booting: true, locale: 'en', route: { name: 'list' }, stack: [], online: true });
     expect(state.sync).toEqual({ state: 'offline', lastSyncAt: null, noteCount: 0, bytes: 0 });
   });
 
-  it('has 23 preference keys', () => {
-    expect(Object.keys(prefKeys)).toHaveLength(23);
+  it('has 24 preference keys', () => {
+    // 23, and sync.webdav: the WebDAV target's address and login, kept for connecting again.
+    expect(Object.keys(prefKeys)).toHaveLength(24);
   });
 
   it('replaces the record on every patch and tells listeners in order, synchronously', () => {
