@@ -76,11 +76,16 @@ export const tests = [
         await page.waitForTimeout(200);
         check((await controllerState(page)).open === false, 'a cancelled dialog opened a vault');
 
-        // A folder the host refuses to grant counts as no choice and opens nothing.
-        await page.evaluate(() => globalThis.__fakeHost.dialogAnswers.push('/home/user/нет такой'));
-        await page.getByRole('button', { name: 'Сменить папку' }).click();
-        await page.waitForTimeout(200);
-        check((await controllerState(page)).open === false, 'a refused folder opened a vault');
+        // A folder the host refuses opens nothing, and the host's own reason is shown.
+        for (const [answer, reason] of [
+          ['/home/user/нет такой', 'не удалось открыть каталог /home/user/нет такой'],
+          ['/home', '/home — в нём лежит /home/user; выберите папку внутри него'],
+        ]) {
+          await page.evaluate((folder) => globalThis.__fakeHost.dialogAnswers.push(folder), answer);
+          await page.getByRole('button', { name: 'Сменить папку' }).click();
+          await page.locator('.p-toast', { hasText: reason }).waitFor();
+          check((await controllerState(page)).open === false, `a refused folder opened a vault: ${answer}`);
+        }
 
         await page.evaluate((moved) => globalThis.__fakeHost.dialogAnswers.push(moved), MOVED);
         await page.getByRole('button', { name: 'Сменить папку' }).click();

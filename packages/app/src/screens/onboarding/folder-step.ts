@@ -24,7 +24,7 @@ export function memoryStorageOf(c: Pick<AppController, 'vaultRef'>): MemoryVault
 }
 
 /** The host's own words for a folder it would not open (a system folder, one above the home folder…). */
-function sayRefusal(c: AppController, error: unknown): void {
+export function sayRefusal(c: AppController, error: unknown): void {
   const reason = error instanceof Error ? error.message : String(error);
   c.toast({ message: reason.trim() === '' ? c.strings.errors.folderUnavailable : reason });
 }

@@ -2,19 +2,22 @@
 import type { AppController } from '../../controller';
 import { GuardedStorage } from '../../controller/guarded-storage';
 import type { VaultStorage } from '../../vault';
+import { sayRefusal } from '../onboarding/folder-step';
 
-export type FolderChange = 'opened' | 'cancelled' | 'unreadable';
+export type FolderChange = 'opened' | 'cancelled' | 'refused' | 'unreadable';
 
 /**
- * Asks the host for a folder of the current owner (a failing dialog counts as no choice) and opens it
- * as the vault. A folder that cannot be opened is said in a toast and the vault open before stays open.
+ * Asks the host for a folder of the current owner and opens it as the vault. A folder the host refuses
+ * is said in its own words; one that cannot be opened is said in a toast. Either way the vault open
+ * before stays open.
  */
 export async function changeVaultFolder(c: AppController): Promise<FolderChange> {
   let storage: VaultStorage | null;
   try {
     storage = await c.host.platform.pickVaultDirectory(c.owner());
-  } catch {
-    storage = null;
+  } catch (error) {
+    sayRefusal(c, error);
+    return 'refused';
   }
   if (storage === null) return 'cancelled';
   const folderUnavailable = c.strings.errors.folderUnavailable;
