@@ -6,7 +6,7 @@ export const NAME_EXHAUSTED_TEXT = 'Не удалось подобрать им�
 
 const MAX_NAME_LENGTH = 120;
 /** The longest file name the usual file systems take, in UTF-8 bytes. */
-const MAX_NAME_BYTES = 255;
+export const MAX_NAME_BYTES = 255;
 const MAX_NUMBER = 9999;
 /** Room the numbered form of a name needs: " 9999". */
 const NUMBER_ROOM = ` ${MAX_NUMBER}`.length;
@@ -34,6 +34,15 @@ function cutName(text: string, maxUnits: number, maxBytes: number): string {
     end = index + segment.length;
   }
   return text.slice(0, end);
+}
+
+/**
+ * The file name the stem and extension make, the stem cut between whole characters so that the name
+ * takes at most `maxBytes` in UTF-8 (a name that fits is kept as it is).
+ */
+export function fittedFileName(stem: string, extension: string, maxBytes: number): string {
+  const room = Math.max(0, maxBytes - encoder.encode(extension).length);
+  return `${cutName(stem, Number.MAX_SAFE_INTEGER, room).trimEnd()}${extension}`;
 }
 
 /**

@@ -13,7 +13,7 @@ import {
 } from '../vault';
 import { extensionOf, stripExtension } from './attachments/names';
 import { TRASH_KEY } from './locks';
-import { noteExtensionOf, pathKey, uniqueNameAsync } from './naming';
+import { MAX_NAME_BYTES, fittedFileName, noteExtensionOf, pathKey, uniqueNameAsync } from './naming';
 import type { NoteStore } from './store';
 import type { TrashEntry, UndoRecord } from './types';
 
@@ -48,7 +48,7 @@ export async function trashLocked(store: NoteStore, path: string): Promise<Trash
   const entry: TrashEntry = {
     id,
     originalPath: path,
-    trashPath: trashPathFor(id, baseNameOf(path)),
+    trashPath: trashPathFor(id, trashedFileName(id, path)),
     deletedAt: store.now(),
     title: note?.title ?? noteStemOf(path),
   };
@@ -72,6 +72,17 @@ export async function trashLocked(store: NoteStore, path: string): Promise<Trash
   store.markChanged();
   store.emit([path]);
   return entry;
+}
+
+/**
+ * The file's own name after the entry's id in the trash, cut where the two would pass the file name
+ * limit (a note named after a long title): the entry keeps the whole original path for the restore.
+ */
+function trashedFileName(id: string, path: string): string {
+  const room = MAX_NAME_BYTES - `${id}__`.length;
+  const { stem, extension } = restoreName(path);
+  const base = baseNameOf(path);
+  return new TextEncoder().encode(base).length <= room ? base : fittedFileName(stem, extension, room);
 }
 
 /** The name a trashed file comes back under: its stem and extension (a note keeps ".md" or ".md.enc"). */

@@ -74,7 +74,7 @@ describe('long titles in other scripts', () => {
     ['Hindi', 'अगली तिमाही की उत्पाद योजना पर विस्तृत चर्चा के नोट्स '.repeat(3)],
   ];
 
-  it.each(titles)('%s: the note takes its title as file name, duplicates and imports', async (_script, title) => {
+  it.each(titles)('%s: the note takes its title as file name, duplicates, goes to the trash and back, and imports', async (_script, title) => {
     const { controller, storage, toasts } = await withTransfer({ 'note.md': '# заметка' });
     limitNames(storage);
     expect(new TextEncoder().encode(title).length).toBeGreaterThan(255);
@@ -87,11 +87,18 @@ describe('long titles in other scripts', () => {
     expect(title.startsWith(renamed!.slice(0, -'.md'.length))).toBe(true);
 
     await controller.duplicate(renamed!);
-    expect(notePaths(storage)).toEqual([renamed, renamed!.replace(/\.md$/, ' 2.md')].sort());
+    const copy = renamed!.replace(/\.md$/, ' 2.md');
+    expect(notePaths(storage)).toEqual([renamed, copy].sort());
+
+    // The trash puts its entry's id before the name and still fits the limit; the restore brings the whole name back.
+    await controller.trashNote(copy);
+    expect(notePaths(storage)).toEqual([renamed]);
+    await controller.restoreFromTrash(controller.getState().trash[0].id);
+    expect(notePaths(storage)).toEqual([renamed, copy].sort());
 
     const imported = await controller.importNoteBytes(new Map([[`${title}.md`, new TextEncoder().encode('из файла')]]), '');
     expect(imported).toHaveLength(1);
     expect(notePaths(storage)).toHaveLength(3);
-    expect(toasts.map((toast) => toast.message)).toEqual([ru.library.droppedImported(1)]);
+    expect(toasts.map((toast) => toast.message)).toEqual([errors.noteTrashed, ru.library.droppedImported(1)]);
   });
 });
