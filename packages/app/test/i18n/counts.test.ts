@@ -10,8 +10,9 @@ const additions = {
   // prefsUnreadable: a failed preference read at boot; exportFailed: a failed export's toast;
   // targetLooksIncomplete: a sync target missing most of what was synchronised, nothing removed;
   // signInFailed, signInUnreachable: a failed sign-in in its own words, not as a failed sync;
-  // syncFolderUnavailable: the sync copy's folder that cannot be listed stops the run
-  'errors': 6,
+  // syncFolderUnavailable: the sync copy's folder that cannot be listed stops the run;
+  // importFailed, importTooLarge: an import's own failure, a file of a picked folder too large to read
+  'errors': 8,
   'storage': 1, // writeFailed: the write-failure text that replaces a read message
   // openRefused, folderRefused, linkRefused: a file type not opened, a custom folder refused, a link of a kind never opened
   'attachments': 3,
