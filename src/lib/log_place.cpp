@@ -26,10 +26,10 @@ bool error_stream_is_journal() {
 
 std::string describe_log_place(const std::string &target, bool journal) {
   if (journal) return "системный журнал (journalctl --user)";
-  if (target == "/dev/null") return "стандартный поток ошибок, который сейчас никуда не записывается (/dev/null)";
+  if (target == "/dev/null") return "никуда (стандартный поток ошибок направлен в /dev/null)";
   if (starts_with(target, "/dev/pts/") || starts_with(target, "/dev/tty")) return "терминал, из которого запущена программа";
   if (starts_with(target, "/") && !starts_with(target, "/dev/")) return target;
-  return "стандартный поток ошибок программы";
+  return "стандартный поток ошибок";
 }
 
 std::string current_log_place() {

@@ -20,7 +20,7 @@ MessageDialogOptions page_lost_dialog(const std::string &log_place) {
   o.title = "ПЕРНОКА";
   o.kind = MessageKind::Error;
   o.message = "Страница окна ПЕРНОКА перестала работать: её процесс несколько раз подряд завершился сбоем. "
-              "Подробности записаны в журнал программы: " +
+              "Журнал программы: " +
               log_place + ".";
   o.buttons = {kPageLostRetry, kPageLostQuit};
   return o;

@@ -135,7 +135,9 @@ test('a window whose web process ended loads its page again: the vault opens, th
 
 test('a tray start whose page keeps ending stays hidden, gets the error dialog naming the log after three reloads, and its button loads the page again', async () => {
   const { home } = homeWithVault({ 'План.md': '# План\n\nкупить хлеб\n' });
-  const app = await App.launchAttached({ home, args: ['--tray'] });
+  // The host's log goes where its error stream does: here a file, which the dialog names.
+  const log = join(home.dir, 'pernoka.log');
+  const app = await App.launchAttached({ home, args: ['--tray'], errorFile: log });
   try {
     await app.waitForVault(30_000);
     app.answerDialogs({ message: 'Загрузить снова' });
@@ -151,8 +153,8 @@ test('a tray start whose page keeps ending stays hidden, gets the error dialog n
     const asked = app.dialogsAsked().filter((d) => d.kind === 'message');
     assertEqual(asked.length, 1, 'one dialog');
     assertEqual(asked[0].asked.buttons, ['Загрузить снова', 'Выйти'], 'its buttons');
-    assert(asked[0].asked.message.includes('Подробности записаны в журнал программы: стандартный поток ошибок программы.'),
-      `the dialog names the log: ${asked[0].asked.message}`);
+    assert(asked[0].asked.message.includes(`Журнал программы: ${log}.`), `the dialog names the log: ${asked[0].asked.message}`);
+    const logged = readFileSync(log, 'utf8').split('\n');
     for (const line of [
       'страница загружается снова (1 из 3)',
       'страница загружается снова (2 из 3)',
@@ -160,7 +162,7 @@ test('a tray start whose page keeps ending stays hidden, gets the error dialog n
       'после 3 загрузок подряд страница больше не загружается',
       'pernoka: страница главного окна загружается снова по просьбе пользователя',
     ]) {
-      assertEqual(lines(app, line), 1, `logged: ${line}`);
+      assertEqual(logged.filter((l) => l.includes(line)).length, 1, `logged: ${line}`);
     }
     await sleep(3000); // past the reveal thread's 2.5 s and the reloaded page's shell_ready
     assertEqual(await mainWindows(), [], 'the tray start stays hidden');

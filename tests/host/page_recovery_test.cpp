@@ -108,7 +108,7 @@ TEST(PageRecovery, TheDialogNamesTheLogAndItsButtonsReloadOrQuit) {
   const MessageDialogOptions &shown = r.dialogs.shown[0];
   EXPECT_EQ(shown.kind, MessageKind::Error);
   EXPECT_EQ(shown.title, std::optional<std::string>("ПЕРНОКА"));
-  EXPECT_NE(shown.message.find("журнал программы: /home/u/.xsession-errors."), std::string::npos) << shown.message;
+  EXPECT_NE(shown.message.find("Журнал программы: /home/u/.xsession-errors."), std::string::npos) << shown.message;
   EXPECT_EQ(shown.buttons, (std::vector<std::string>{kPageLostRetry, kPageLostQuit}));
 
   // Closed without a button: nothing more happens.
@@ -167,12 +167,12 @@ TEST(LogPlace, TellsWhereTheErrorStreamGoes) {
   } cases[] = {
       {"/home/u/.xsession-errors", false, "/home/u/.xsession-errors"},
       {"socket:[4711]", true, "системный журнал (journalctl --user)"},
-      {"socket:[4711]", false, "стандартный поток ошибок программы"},
-      {"pipe:[99]", false, "стандартный поток ошибок программы"},
+      {"socket:[4711]", false, "стандартный поток ошибок"},
+      {"pipe:[99]", false, "стандартный поток ошибок"},
       {"/dev/pts/3", false, "терминал, из которого запущена программа"},
       {"/dev/tty2", false, "терминал, из которого запущена программа"},
-      {"/dev/null", false, "стандартный поток ошибок, который сейчас никуда не записывается (/dev/null)"},
-      {"", false, "стандартный поток ошибок программы"},
+      {"/dev/null", false, "никуда (стандартный поток ошибок направлен в /dev/null)"},
+      {"", false, "стандартный поток ошибок"},
   };
   for (const auto &c : cases) EXPECT_EQ(describe_log_place(c.target, c.journal), c.place) << c.target;
 }

@@ -1,5 +1,5 @@
 // Launching the real app (the test build) under WebKitWebDriver, each launch with its own folders.
-import { existsSync, mkdtempSync, rmSync, mkdirSync, readFileSync, realpathSync, renameSync, writeFileSync } from 'node:fs';
+import { closeSync, existsSync, mkdtempSync, openSync, rmSync, mkdirSync, readFileSync, realpathSync, renameSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -109,16 +109,19 @@ export class App {
 
   // Starts the app on its own, with its inspector server on a port of its own, and drives it
   // through a driver attached to that port. The driver ends a session whose page crashed; unlike
-  // `launch`, such an app runs on and `reattach` opens a new session on it.
-  static async launchAttached({ args = [], home = freshHome(), env = {} } = {}) {
+  // `launch`, such an app runs on and `reattach` opens a new session on it. With `errorFile` the
+  // app's standard error stream goes to that file instead of `output`.
+  static async launchAttached({ args = [], home = freshHome(), env = {}, errorFile } = {}) {
     const target = `127.0.0.1:${await freePort()}`;
+    const errorFd = errorFile ? openSync(errorFile, 'a') : 'pipe';
     const proc = spawn(appBinary, ['--automation', '--console', ...args], {
       env: { ...home.env, ...env, WEBKIT_INSPECTOR_SERVER: target },
-      stdio: ['ignore', 'pipe', 'pipe'],
+      stdio: ['ignore', 'pipe', errorFd],
     });
+    if (errorFile) closeSync(errorFd);
     const own = { text: '' };
     proc.stdout.on('data', (d) => (own.text += d));
-    proc.stderr.on('data', (d) => (own.text += d));
+    proc.stderr?.on('data', (d) => (own.text += d));
     const driver = await Driver.start(home.env, { target });
     const app = new App(driver, null, home);
     app.proc = proc;
