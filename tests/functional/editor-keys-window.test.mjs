@@ -1,8 +1,9 @@
 // The note editor's keys in the real window, pressed on the X keyboard with xdotool (not through the
 // page): Enter after a bold word at a line end, Ctrl+Z, Tab in a list and Ctrl+A with typing over the
-// selection, each checked in the saved Markdown file. The window manager (openbox) gives the window
-// the keyboard focus as a desktop does.
-import { readFileSync } from 'node:fs';
+// selection; and in both editor modes Ctrl+B as a switch, Backspace by hidden marks, Backspace on an
+// empty task item and typing in focus mode. Each is checked in the saved Markdown file. The window
+// manager (openbox) gives the window the keyboard focus as a desktop does.
+import { existsSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { App, homeWithVault, sleep } from './lib/app.mjs';
 import { assert, test } from './lib/harness.mjs';
@@ -69,6 +70,71 @@ test('Enter after bold, Ctrl+Z, Tab and Ctrl+A pressed on the keyboard of the re
     await keys(window, 'ctrl+a');
     await type(window, 'all new');
     await inFile('the replaced text is the whole body', (text) => /^# Keys\n\nall new\n?$/.test(text));
+  } finally {
+    await app.close();
+    wm.kill();
+  }
+});
+
+test('in both editor modes Ctrl+B as a switch, Backspace by marks, Backspace leaving a list and focus mode reach the saved file', async () => {
+  const wm = await startWindowManager();
+  // Each note's title is its file name, so that no save renames it.
+  const titles = { simple: 'Простой', pro: 'Профи' };
+  const notes = { simple: 'Простой.md', pro: 'Профи.md' };
+  const { home, vault } = homeWithVault({ [notes.simple]: '# Простой\n\nfirst', [notes.pro]: '# Профи\n\nfirst' });
+  const app = await App.launch({ home });
+  try {
+    await app.waitForVault();
+    const window = (await until('the main window is visible', async () => (await x('xdotool', 'search', '--onlyvisible', '--name', '^ПЕРНОКА$').catch(() => '')))).split('\n')[0];
+    for (const mode of ['simple', 'pro']) {
+      const file = join(vault, notes[mode]);
+      await app.run((path) => window.__pernokaDebug.controller.openNote(path), notes[mode]);
+      await app.waitFor(() => !!document.querySelector('.pa-editor .cm-content .cm-line'), 10_000);
+      // The editor mode is the screen's switch (simple is the default); its button is pressed for pro.
+      const pro = () => app.run(() => document.querySelector('.pa-modeswitch__btn')?.getAttribute('aria-pressed') === 'true');
+      if ((await pro()) !== (mode === 'pro')) await app.run(() => document.querySelector('.pa-modeswitch__btn').click());
+      await until(`the editor is in ${mode} mode`, async () => (await pro()) === (mode === 'pro'));
+      await x('xdotool', 'windowactivate', '--sync', window);
+      await app.run(() => document.querySelector('.pa-editor .cm-content').focus());
+      await keys(window, 'ctrl+End');
+
+      // Ctrl+B, a word, Ctrl+B ends the bold: the words after it are plain, no stray marks behind them.
+      await keys(window, 'Return');
+      await type(window, 'word ');
+      await keys(window, 'ctrl+b');
+      await type(window, 'bold');
+      await keys(window, 'ctrl+b');
+      await type(window, ' plain');
+      // Backspace from the line end: in simple mode the hidden marks are passed over and the emptied
+      // bold goes with them; in pro mode the marks show and go as characters.
+      await keys(window, 'Return');
+      await type(window, 'gone **bold** end');
+      await keys(window, ...Array(8).fill('BackSpace'));
+      await type(window, 'kept');
+      // Backspace on the empty task after Enter leaves the list: the next words are a paragraph.
+      await keys(window, 'Return');
+      await type(window, '- [ ] three');
+      await keys(window, 'Return', 'BackSpace');
+      await type(window, 'after');
+      // Focus mode keeps the keyboard in the text, on the way in and out.
+      await keys(window, 'Return', 'Return');
+      await type(window, 'focus');
+      await keys(window, 'ctrl+shift+f');
+      await type(window, ' on');
+      await sleep(400);
+      await keys(window, 'Escape');
+      await type(window, ' off');
+
+      const gone = mode === 'simple' ? 'gone kept' : 'gone **bokept';
+      const want = `# ${titles[mode]}\n\nfirst\nword **bold** plain\n${gone}\n\n- [ ] three\n\nafter\n\nfocus on off`;
+      const saved = () => (existsSync(file) ? readFileSync(file, 'utf8') : null);
+      try {
+        await until(`the ${mode} note is saved`, () => saved()?.trimEnd() === want, 10_000);
+      } catch {
+        throw new Error(`${mode} mode: the file holds ${JSON.stringify(saved())}, not ${JSON.stringify(want)}`);
+      }
+      assert(!(await app.run(() => window.__pernokaDebug.controller.getState().focusMode)), `${mode} mode: focus mode is still on`);
+    }
   } finally {
     await app.close();
     wm.kill();
