@@ -23,8 +23,12 @@ export interface StepOptions {
   stepMs?: number;
 }
 
-/** What the page posts itself to wait for its next task. */
-const NEXT_TASK = 'pernoka:next-task';
+/**
+ * What the page posts itself to wait for its next task: one text per copy of this module, since a
+ * page may hold more than one (a script injected beside the app's, a test's bundle), and each copy
+ * stops the messages it takes for its own.
+ */
+const NEXT_TASK = `pernoka:next-task:${Math.random().toString(36).slice(2)}`;
 /** Those waiting for the message posted last. */
 let waiting: (() => void)[] = [];
 let listening = false;

@@ -1,4 +1,4 @@
-import { describe, expect, it } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import { nextTask } from '../../src/vault';
 
 describe('waiting for the next task in a page', () => {
@@ -19,5 +19,17 @@ describe('waiting for the next task in a page', () => {
     } finally {
       window.removeEventListener('message', listener);
     }
+  });
+
+  it('wakes the waiters of a second copy of the module in the same page (a script injected beside the app)', async () => {
+    await nextTask();
+    vi.resetModules();
+    const second = (await import('../../src/vault/json-steps')).nextTask;
+    expect(second).not.toBe(nextTask);
+    const woken = await Promise.race([
+      Promise.all([second(), nextTask(), second()]).then(() => true),
+      new Promise((resolve) => setTimeout(() => resolve(false), 1000)),
+    ]);
+    expect(woken).toBe(true);
   });
 });
