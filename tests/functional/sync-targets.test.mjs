@@ -2,7 +2,7 @@
 // host's second root (the vault's root stays), then a WebDAV server over https (Apache mod_dav with a
 // certificate only the test executable trusts), whose origin the page allows in the web view before
 // its run. The cards and the form are used as the user would, by their buttons and fields.
-import { existsSync, mkdirSync, readFileSync, realpathSync } from 'node:fs';
+import { existsSync, mkdirSync, readFileSync, realpathSync, renameSync } from 'node:fs';
 import { join } from 'node:path';
 import { serverFile, startApache } from '../../packages/app/test/sync/dav-servers.mjs';
 import { makeTestCertificate } from '../lib/test-certificate.mjs';
@@ -10,6 +10,7 @@ import { App, homeWithVault } from './lib/app.mjs';
 import { assert, assertEqual, test } from './lib/harness.mjs';
 
 const NOTE = '# Идеи\n\nтихая комната для мыслей';
+const FOLDER_AWAY = 'Папка для копии недоступна — проверьте, что она на месте и её можно открыть. Пока ничего не отправляется и не удаляется';
 
 /** Clicks the choose button of a target's card. */
 const chooseCard = (app, id) =>
@@ -61,6 +62,21 @@ test('a folder copy through the second root, then an https WebDAV server, chosen
     const root = await app.invoke('vault_root');
     assertEqual(root.value, realpathSync(vault), 'the vault root stays where it was');
     assertEqual((await syncState(app)).error, null, 'the copy synced without error');
+
+    // The copy's folder taken away (a drive unplugged): the run stops with the folder's own text and
+    // sends nothing; put back, it syncs again and nothing was lost on either side.
+    const away = `${copy}-снято`;
+    renameSync(copy, away);
+    await app.run(() => window.__pernokaDebug.controller.syncNow({ byHand: true }).then(() => true));
+    const gone = await syncState(app);
+    assertEqual([gone.state, gone.error], ['error', FOLDER_AWAY], `the run without the folder: ${JSON.stringify(gone)}`);
+    assert(!existsSync(copy), 'the run made the folder again');
+    renameSync(away, copy);
+    await app.run(() => window.__pernokaDebug.controller.syncNow({ byHand: true }).then(() => true));
+    const back = await syncState(app);
+    assertEqual([back.state, back.error], ['synced', null], `the run with the folder back: ${JSON.stringify(back)}`);
+    assertEqual(readFileSync(join(vault, 'Идеи.md'), 'utf8'), NOTE, 'the note stays in the vault');
+    assertEqual(readFileSync(join(copy, 'Идеи.md'), 'utf8'), NOTE, 'the note stays in the copy');
 
     // WebDAV over https: the form, the origin allowed, the notes on the server's disk.
     await chooseCard(app, 'webdav');
