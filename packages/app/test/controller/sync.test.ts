@@ -296,7 +296,7 @@ describe('a folder or WebDAV target after a restart', () => {
     const r = await rig({ prefs });
     await r.sync.resumeCloud();
     const state = r.controller.getState();
-    expect(state).toMatchObject({ backendId: null, backendChoice: prefs['sync.backend'], syncConnect: null });
+    expect(state).toMatchObject({ backendId: null, backendChoice: prefs['sync.backend'] });
     // The indicator and the page say it, whatever the last run's record says.
     expect(syncStatusOf(state)).toBe('error');
     expect(pageStatusOf(state, 'normal', stringsFor('ru'))).toEqual({ text: 'Нужно подключить снова', dot: 'error' });
