@@ -101,12 +101,12 @@ describe('routes and panes', () => {
     const { controller } = await shell(1280, {});
     const button = screen.getByRole('button', { name: 'Новая заметка' });
     expect(screen.getByText('Выберите заметку')).toBeTruthy();
-    const before = controller.getState().notes.length;
     await act(async () => {
       fireEvent.click(button);
       await controller.settleWrites();
     });
-    await vi.waitFor(() => expect(controller.getState().notes.length).toBe(before + 1));
+    // The new note opens; it is listed once its first words are written.
+    await vi.waitFor(() => expect(controller.getState().route).toEqual({ name: 'note', id: 'Без названия.md' }));
   });
 
   it('a rename of the open note keeps its editor; another note gets a new one', async () => {
