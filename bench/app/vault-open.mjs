@@ -195,19 +195,21 @@ async function launchOnce(vault, count, pageScript) {
  * and `stopped` says why the rest is missing.
  */
 async function memoryBaseline(session) {
-  const memory = { cold: NaN, warm: [], stale: NaN, stopped: null };
+  const memory = { cold: NaN, warm: [], stale: NaN, copy: null, stopped: null };
   const end = Date.now() + MEMORY_DEADLINE_S * 1000;
+  let doing = 'copying the files';
   try {
-    await session.call('memoryPrepare');
+    memory.copy = await session.call('memoryPrepare');
     for (const kind of MEMORY_OPENS) {
-      if (Date.now() > end) throw new Error(`deadline of ${MEMORY_DEADLINE_S} s passed before the ${kind} open`);
+      doing = `the ${kind} open`;
+      if (Date.now() > end) throw new Error(`the deadline of ${MEMORY_DEADLINE_S} s had passed`);
       const { ms } = await session.call('memoryOpen', kind);
       if (kind === 'warm') memory.warm.push(ms);
       else memory[kind] = ms;
     }
     await session.call('memoryRelease');
   } catch (err) {
-    memory.stopped = String(err?.message ?? err).split('\n')[0];
+    memory.stopped = `${doing}: ${String(err?.message ?? err).split('\n')[0]}`;
   }
   return memory;
 }
@@ -304,7 +306,7 @@ async function main() {
     const again = await session.call('saves', [notes[4321].path], SAVES_AGAIN);
     const persisted = await session.call('persist');
     const faultsBeforeMemory = session.faultsNow().web.faults;
-    const memory = SESSION_ONLY ? { cold: NaN, warm: [], stale: NaN, stopped: null } : await memoryBaseline(session);
+    const memory = SESSION_ONLY ? { cold: NaN, warm: [], stale: NaN, copy: null, stopped: null } : await memoryBaseline(session);
     const memoryFaults = session.faultsNow().web.faults - faultsBeforeMemory;
     await session.close();
 
@@ -338,6 +340,10 @@ async function main() {
     row('  of which page start → list: warm', fmt(median(page.warm)));
     row('  of which page start → list: stale', fmt(median(page.stale)));
     row('  of which notes known → rows painted', `${fmt(median(drawn.cold))} / ${fmt(median(drawn.warm))}`, 'cold / warm');
+    if (memory.copy) {
+      const { readMs, statMs, copyMs } = memory.copy;
+      row('in memory: the files copied in first', fmt(readMs + statMs + copyMs), `read ${fmt(readMs)}, times ${fmt(statMs)}, copied ${fmt(copyMs)}; not part of the opens`);
+    }
     row('in memory: open cold', fmt(memory.cold));
     row(`in memory: open warm (median of ${memory.warm.length})`, fmt(memWarm));
     row('in memory: open stale', fmt(memory.stale));

@@ -253,9 +253,12 @@ let memoryImages = null;
 export async function memoryPrepare() {
   const app = controller().vaultRef;
   const storage = app.storage;
+  const start = performance.now();
   const paths = await app.notePaths();
   const bytes = await readFiles(storage, paths);
+  const readAt = performance.now();
   const stats = await Promise.all(paths.map((path) => storage.stat(path)));
+  const statAt = performance.now();
   let clock = Date.now();
   const now = () => clock;
   const memory = new MemoryVaultStorage({ now });
@@ -274,7 +277,7 @@ export async function memoryPrepare() {
       return image;
     },
   };
-  return { notes: paths.length };
+  return { notes: paths.length, readMs: readAt - start, statMs: statAt - readAt, copyMs: performance.now() - statAt };
 }
 
 /**
