@@ -25,6 +25,7 @@ import {
   isPreconditionFailed,
   isSyncError,
   type Listing,
+  type PutResult,
   type RemoteEntry,
   type RemoteFile,
   type SyncBackend,
@@ -593,12 +594,24 @@ export class SyncEngine {
     return run.missingMeansGone;
   }
 
-  /** Writes to the target, first noting what is sent. */
-  put(path: string, bytes: Uint8Array, ifMatch?: string) {
+  /**
+   * Writes to the target, first noting what is sent. A write that failed may still have landed (its
+   * answer lost): the target is asked once, and holding exactly these bytes counts as written. Left
+   * unknown, the path would look new to the next run, and a note another device moved or trashed
+   * meanwhile would be sent back under its old name.
+   */
+  async put(path: string, bytes: Uint8Array, ifMatch?: string): Promise<PutResult> {
     let hashes = this.sent.get(path);
     if (hashes === undefined) this.sent.set(path, (hashes = new Set()));
     hashes.add(fnv1a32(bytes));
-    return this.backend.put(path, bytes, ifMatch);
+    try {
+      return await this.backend.put(path, bytes, ifMatch);
+    } catch (error) {
+      if (isPreconditionFailed(error)) throw error;
+      const there = await this.backend.get(path).catch(() => null);
+      if (there === null || !bytesEqual(there.data, bytes)) throw error;
+      return there.uncertain === true ? { etag: there.etag, uncertain: true } : { etag: there.etag };
+    }
   }
 
   /**

@@ -4,7 +4,7 @@
 import { afterEach } from 'vitest';
 import { setBridgeTransport } from '../../src/host/bridge';
 import { closeSyncFolder, openSyncFolder } from '../../src/host/sync-folder';
-import { LocalFolderBackend, SYNC_STATE_VERSION, type Listing, type SyncBackend } from '../../src/sync';
+import { LocalFolderBackend, SYNC_STATE_VERSION, SyncError, type Listing, type SyncBackend } from '../../src/sync';
 import { MemoryVaultStorage, SYNC_STATE_PATH, readJson, utf8Encode, type VaultEntry, type VaultStorage } from '../../src/vault';
 import { startFakeHostWithVault } from '../fake-host/use-fake-host';
 import { decode, testDevice, type TestDevice } from './helpers';
@@ -181,6 +181,49 @@ describe('a remove the folder refuses', () => {
     expect(await a.engine.sync()).toMatchObject({ state: 'synced', pending: 0, pulled: 0 });
     expect(folder.files.has('Идеи.md')).toBe(false);
     expect(await a.text('Идеи.md')).toBeNull();
+  });
+});
+
+describe('a write whose answer was lost, of a note another device then moved', () => {
+  it.each(['moved', 'trashed'])('is known as written: the note %s elsewhere does not come back under its old name', async (how) => {
+    const folder = new MemoryVaultStorage();
+    const inner = new LocalFolderBackend(folder);
+    let loseAnswer = false;
+    // The write lands, its answer does not (a timeout after the request went out).
+    const lossy: SyncBackend = {
+      id: inner.id,
+      title: inner.title,
+      origin: inner.origin,
+      list: () => inner.list(),
+      get: (path) => inner.get(path),
+      put: async (path, data, ifMatch) => {
+        const written = await inner.put(path, data, ifMatch);
+        if (!loseAnswer) return written;
+        loseAnswer = false;
+        throw new SyncError('Сервер не отвечает · Повторить', 'unreachable');
+      },
+      remove: (path) => inner.remove(path),
+    };
+    const a = testDevice(lossy, { files: { 'Дела.md': 'дела', 'Список.md': 'список' } });
+    const b = testDevice(new LocalFolderBackend(folder), { deviceName: 'phone' });
+    await a.engine.sync();
+    await a.save('Идеи.md', 'идеи');
+    loseAnswer = true;
+    await a.engine.sync();
+    expect(await b.engine.sync()).toMatchObject({ pulled: 3 });
+    if (how === 'moved') {
+      await b.storage.rename('Идеи.md', 'Работа/Идеи.md');
+      await b.queue.enqueue('Идеи.md', 'delete', 'Работа/Идеи.md');
+      await b.queue.enqueue('Работа/Идеи.md', 'put');
+    } else {
+      await b.vault.trash('Идеи.md');
+      await b.queue.enqueue('Идеи.md', 'delete');
+    }
+    await b.engine.sync();
+    for (const device of [a, b, a, b]) await device.engine.sync();
+    expect(folder.files.has('Идеи.md')).toBe(false);
+    for (const device of [a, b]) expect(await device.text('Идеи.md')).toBeNull();
+    if (how === 'moved') for (const device of [a, b]) expect(await device.text('Работа/Идеи.md')).toBe('идеи');
   });
 });
 
