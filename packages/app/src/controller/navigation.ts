@@ -2,6 +2,7 @@
 import { BACK_STACK_LIMIT, LIST_ROUTE, ONE_WAY, prefKeys, type Route } from '../state';
 import { LAST_OPENED_LIMIT } from './constants';
 import type { AppController } from './controller';
+import { forgetFreeName } from './note-ops';
 
 export function navigate(c: AppController, route: Route, options: { replace?: boolean } = {}): void {
   const state = c.getState();
@@ -27,6 +28,7 @@ export function back(c: AppController): void {
 }
 
 export function openNote(c: AppController, path: string): void {
+  forgetFreeName(c, path);
   const lastOpened = [path, ...c.getState().lastOpened.filter((known) => known !== path)].slice(0, LAST_OPENED_LIMIT);
   c.patch({ lastOpened });
   c.persistPref(prefKeys.lastOpened, lastOpened);

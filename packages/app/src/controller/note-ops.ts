@@ -5,7 +5,7 @@
 import type { NoteRecord } from '../model';
 import type { NoteStore, RenameResult } from '../notes';
 import { prefKeys } from '../state';
-import { isEncryptedNotePath, normalizeVaultPath, noteStemOf } from '../vault';
+import { isEncryptedNotePath, normalizeVaultPath, noteStemOf, parentPathOf } from '../vault';
 import { lengthBucket } from '../usage';
 import { queueAhead } from './change-scheduling';
 import { MAX_RENAME_STEPS } from './constants';
@@ -19,6 +19,33 @@ export async function readNote(c: AppController, path: string): Promise<NoteReco
   if (note === null) return null;
   const unlocked = c.getState().unlocked[note.path];
   return note.encrypted && unlocked !== undefined ? { ...note, body: unlocked.body } : note;
+}
+
+/**
+ * New notes opened under a free name before their file exists: the names not written yet, and where
+ * a first save went when another file had taken the name meanwhile (a sync, an import).
+ */
+interface FreeNames {
+  unwritten: Set<string>;
+  moved: Map<string, string>;
+}
+
+const freeNamesByController = new WeakMap<AppController, FreeNames>();
+
+function freeNamesOf(c: AppController): FreeNames {
+  let names = freeNamesByController.get(c);
+  if (names === undefined) {
+    names = { unwritten: new Set(), moved: new Map() };
+    freeNamesByController.set(c, names);
+  }
+  return names;
+}
+
+/** A note opened or left anew is no longer a free name waiting for its first save. */
+export function forgetFreeName(c: AppController, path: string): void {
+  const names = freeNamesOf(c);
+  names.unwritten.delete(path);
+  names.moved.delete(path);
 }
 
 export async function createNote(c: AppController, folder?: string, title?: string): Promise<string | null> {
@@ -43,6 +70,7 @@ export async function createNote(c: AppController, folder?: string, title?: stri
     const path = await store.freePath(folder ?? '', '');
     c.freshNotes.add(path);
     c.openNote(path);
+    freeNamesOf(c).unwritten.add(path);
     return path;
   }
   const options: { folder?: string; title?: string } = { title };
@@ -59,7 +87,9 @@ export async function createNote(c: AppController, folder?: string, title?: stri
  * Writes the editor's text. The write takes its turn in the note's queue and finds the note's
  * current path only then; a failure goes to the sync indicator and the editor keeps its text.
  */
-export async function save(c: AppController, path: string, text: string): Promise<void> {
+export async function save(c: AppController, saved: string, text: string): Promise<void> {
+  const names = freeNamesOf(c);
+  const path = names.moved.get(normalizeVaultPath(saved)) ?? saved;
   if (text.trim() !== '') c.freshNotes.delete(path);
   const store = c.vault;
   if (store === null) {
@@ -67,11 +97,21 @@ export async function save(c: AppController, path: string, text: string): Promis
     return;
   }
   // A new note that has no file yet gets none for blank text.
-  if (c.freshNotes.has(path) && text.trim() === '' && !store.exists(path)) return;
+  if (names.unwritten.has(path) && text.trim() === '') return;
   // An encrypted note's key is taken now: a lock that comes while the write waits cannot drop it.
   const held = c.seams.encryption?.holdSaveKey(path, text);
   await c.writes.run(path, async () => {
-    const current = await resolveSavePathIn(c, store, path);
+    let current = await resolveSavePathIn(c, store, path);
+    if (names.unwritten.delete(current) && (await store.isTaken(current))) {
+      // The free name was taken while the note stood empty: its first words go to the next free name,
+      // never over the other file.
+      const next = await store.freePath(parentPathOf(current), '');
+      names.moved.set(current, next);
+      c.recentRenames.set(current, next);
+      c.writes.moved(current, next);
+      followOpenNote(c, current, next);
+      current = next;
+    }
     if (c.getState().unlocked[current] !== undefined || isEncryptedNotePath(current)) {
       const encryption = c.seams.encryption;
       // Without the vault key there is no note key to seal with.
@@ -193,6 +233,11 @@ export function noteMoved(c: AppController, from: string, to: string): void {
   c.recentRenames.set(from, to);
   c.writes.moved(from, to);
   c.seams.feedback?.noteMoved(from, to);
+  followOpenNote(c, from, to);
+}
+
+/** The route and the recent list follow a note to its new path. */
+function followOpenNote(c: AppController, from: string, to: string): void {
   const state = c.getState();
   if (state.route.name === 'note' && state.route.id === from) c.patch({ route: { name: 'note', id: to } });
   const index = state.lastOpened.indexOf(from);
@@ -206,6 +251,7 @@ export function noteMoved(c: AppController, from: string, to: string): void {
 
 /** A new note left without a word is removed again; the mark goes either way. */
 export async function discardIfUntouched(c: AppController, path: string): Promise<void> {
+  forgetFreeName(c, path);
   if (!c.freshNotes.delete(path)) return;
   if (isEncryptedNotePath(path)) return;
   const store = c.vault;

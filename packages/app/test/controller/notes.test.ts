@@ -223,6 +223,25 @@ describe('new notes left untouched', () => {
     expect(text(storage, path)).toContain('первые слова');
   });
 
+  it('never writes its first words over a file that took its name meanwhile', async () => {
+    const { controller, storage } = await vault();
+    const path = (await controller.createNote())!;
+    // A sync brings another device's untitled note while this one stands empty.
+    storage.writeSync(path, new TextEncoder().encode('чужой текст'));
+    await controller.save(path, 'мои слова');
+    await controller.save(path, 'мои слова и ещё');
+    await controller.writes.settled();
+    expect(text(storage, path)).toBe('чужой текст');
+    expect(text(storage, 'Без названия 2.md')).toContain('мои слова и ещё');
+    expect(controller.getState().route).toEqual({ name: 'note', id: 'Без названия 2.md' });
+    expect(controller.movedFrom(path, 'Без названия 2.md')).toBe(true);
+    // Opened from the list later, the other file is edited in its own place.
+    controller.openNote(path);
+    await controller.save(path, 'чужой текст, дописанный');
+    await controller.writes.settled();
+    expect(text(storage, path)).toContain('дописанный');
+  });
+
   it('survives `back` until the next navigation away from a note', async () => {
     const { controller, storage } = await vault();
     // A note made for a link has its file at once; one named as untitled notes are, emptied, counts as untouched.
