@@ -39,13 +39,17 @@ export async function keepMovedAway(engine: SyncEngine, path: string, to: string
     return (await engine.storage.stat(candidate)) !== null;
   });
   await engine.writeLocal(copy, theirs.data, null);
+  // This device has that version now (in the copy): should the removal below not get through, the
+  // next run removes the old name as a version it had, and makes no second copy (the first may
+  // already be trashed on purpose).
+  engine.remember(path, theirs.data, theirs.etag !== '' ? theirs.etag : (run.listed.get(path)?.etag ?? ''), theirs.uncertain);
+  await engine.refresh(copy);
+  run.result.conflicts++;
+  engine.message(run, engine.texts.errors.conflictEncrypted);
   // The old name leaves the target while it still holds the version kept; one written since stays,
   // and the next run brings it here.
   const now = await engine.backend.get(path);
   if (now !== null && bytesEqual(now.data, theirs.data)) await engine.removeFromTarget(path);
   engine.forget(path);
   engine.drop(run, path);
-  await engine.refresh(copy);
-  run.result.conflicts++;
-  engine.message(run, engine.texts.errors.conflictEncrypted);
 }

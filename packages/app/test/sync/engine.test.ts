@@ -543,6 +543,32 @@ describe('a note moved here while another device edited it', () => {
     }
     expect(backend.files.has(from)).toBe(false);
   });
+
+  it('makes one copy only: a copy trashed before the old name could leave the target is not made again', async () => {
+    const backend = new MemoryBackend();
+    const a = testDevice(backend, { files: { 'План.md': '# План\nпункт', 'b.md': 'B', 'c.md': 'C' } });
+    const b = testDevice(backend, { deviceName: 'phone', files: {} });
+    await a.engine.sync();
+    await b.engine.sync();
+    await b.save('План.md', '# План\nпункт\nправка телефона');
+    await b.engine.sync();
+
+    await a.storage.rename('План.md', 'План на неделю.md');
+    await a.queue.enqueue('План.md', 'delete', 'План на неделю.md');
+    await a.queue.enqueue('План на неделю.md', 'put');
+    const remove = backend.remove.bind(backend);
+    backend.remove = (path) => (path === 'План.md' ? Promise.reject(new Error('отказ')) : remove(path));
+    const copy = 'План на неделю (конфликт, устройство laptop).md';
+    expect(await a.engine.sync()).toMatchObject({ state: 'error', conflicts: 1 });
+    expect(await a.text(copy)).toBe('# План\nпункт\nправка телефона');
+    // The copy goes to the trash on purpose before the old name left the target.
+    await a.remove(copy);
+    backend.remove = remove;
+    expect(await a.engine.sync()).toMatchObject({ state: 'synced', conflicts: 0, pending: 0 });
+    for (const device of [b, a, b]) await device.engine.sync();
+    for (const device of [a, b]) expect(device.vault.notes().sort()).toEqual(['b.md', 'c.md', 'План на неделю.md']);
+    expect(backend.files.has('План.md')).toBe(false);
+  });
 });
 
 /** Two texts of different lengths with one FNV-1a hash (found by a birthday search). */
