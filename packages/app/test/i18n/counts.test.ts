@@ -36,6 +36,9 @@ const additions = {
   'debug': 1, // backendUnused: why the panel's sync-backend choice is not offered
   'sync': 1, // reconnect: the indicator's label while the chosen target waits to be connected again
 } as Record<string, number>;
+// The error table takes its additions from the same list, but its "sync" group is its own: the
+// indicator's addition above belongs to the UI table's "sync".
+const errorAdditions: Record<string, number> = { ...additions, sync: 0 };
 
 const uiGroups: [string, number][] = [
   ['app', 16],
@@ -90,7 +93,7 @@ describe.each(['ru', 'en'] as const)('counts, %s', (locale) => {
     const table = errorTextsFor(locale) as unknown as Record<string, unknown>;
     expect(Object.keys(table)).toEqual(errorGroups.map(([group]) => group));
     const counts = errorGroups.map(([group]) => [group, countTexts(table[group])]);
-    expect(counts).toEqual(errorGroups.map(([group, n]) => [group, n + (additions[group] ?? 0)]));
+    expect(counts).toEqual(errorGroups.map(([group, n]) => [group, n + (errorAdditions[group] ?? 0)]));
     expect(errorGroups.reduce((sum, [, n]) => sum + n, 0)).toBe(62);
   });
 
