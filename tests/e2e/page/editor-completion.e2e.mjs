@@ -5,7 +5,7 @@
 // saves and list refreshes meanwhile, it never offers the note itself and Enter takes the first match.
 import { join } from 'node:path';
 import { serveEditorPage } from './editor-page.mjs';
-import { check, vaultOpened, withPage } from './harness.mjs';
+import { check, notesOnDisk, vaultOpened, withPage } from './harness.mjs';
 
 let served;
 async function editorPage(env) {
@@ -67,17 +67,6 @@ function seedVault(root) {
   host.stores.seed('prefs.json', { 'desktop.vaultPath.local': root, onboarded: true });
 }
 
-/** The note files of the vault on the fake disk, with their text. */
-const notesOnDisk = (page) =>
-  page.evaluate((root) => {
-    const fs = globalThis.__fakeHost.fs;
-    return Object.fromEntries(
-      fs
-        .pathsBelow(root)
-        .filter((path) => path.endsWith('.md') && !path.includes('/.pernoka/'))
-        .map((path) => [path.slice(root.length + 1), fs.textAt(path)]),
-    );
-  }, ROOT);
 
 export const tests = [
   {
@@ -217,7 +206,7 @@ export const tests = [
         await page.click('button[aria-label="Назад"]');
         let files = {};
         for (let i = 0; i < 50; i++) {
-          files = await notesOnDisk(page);
+          files = await notesOnDisk(page, ROOT);
           if (Object.values(files).some((body) => body.includes('дальше'))) break;
           await page.waitForTimeout(100);
         }

@@ -173,6 +173,18 @@ export async function vaultOpened(page, timeout = 10000) {
   );
 }
 
+/** The note files below a folder of the fake disk (its service folder left out), by path below it, with their text. */
+export const notesOnDisk = (page, root) =>
+  page.evaluate((folder) => {
+    const fs = globalThis.__fakeHost.fs;
+    return Object.fromEntries(
+      fs
+        .pathsBelow(folder)
+        .filter((path) => path.endsWith('.md') && !path.includes('/.pernoka/'))
+        .map((path) => [path.slice(folder.length + 1), fs.textAt(path)]),
+    );
+  }, root);
+
 export function check(condition, message) {
   if (!condition) throw new Error(message);
 }

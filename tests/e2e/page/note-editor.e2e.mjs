@@ -9,7 +9,7 @@ import { existsSync } from 'node:fs';
 import { mkdir, readFile, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { compareImages } from '../ui-kit-compare.mjs';
-import { check, repo, vaultOpened, withPage } from './harness.mjs';
+import { check, notesOnDisk, repo, vaultOpened, withPage } from './harness.mjs';
 
 const ROOT = '/home/user/Заметки';
 const refDir = join(repo, 'tests/e2e/page/note-editor-ref');
@@ -97,17 +97,6 @@ async function matchesReference(page, name, png) {
 
 const seedArg = (theme) => ({ root: ROOT, theme, fixture: EVERY_CONSTRUCT });
 
-/** The note files of the vault on the fake disk, by vault path, with their text. */
-const notesOnDisk = (page) =>
-  page.evaluate((root) => {
-    const fs = globalThis.__fakeHost.fs;
-    return Object.fromEntries(
-      fs
-        .pathsBelow(root)
-        .filter((path) => path.endsWith('.md') && !path.includes('/.pernoka/'))
-        .map((path) => [path.slice(root.length + 1), fs.textAt(path)]),
-    );
-  }, ROOT);
 
 const routeOf = (page) => page.evaluate(() => globalThis.__pernokaDebug.controller.getState().route);
 
@@ -197,7 +186,7 @@ export const tests = [
         }));
         check(drawn.dangling === 0, `${drawn.dangling} wiki links drawn missing`);
         check(drawn.cards === 0, `${drawn.cards} file cards drawn for links to notes`);
-        const before = await notesOnDisk(page);
+        const before = await notesOnDisk(page, ROOT);
         for (const [link, selector, target] of links) {
           // Back to the note without loading the page again (the fake host's disk lives in the page).
           await page.evaluate(() => globalThis.__pernokaDebug.controller.openNote('Ссылки.md'));
@@ -207,7 +196,7 @@ export const tests = [
           await page.waitForFunction((id) => globalThis.__pernokaDebug.controller.getState().route.id === id, target, { timeout: 5000 }).catch(() => undefined);
           check(JSON.stringify(await routeOf(page)) === JSON.stringify({ name: 'note', id: target }), `${link} opened ${JSON.stringify(await routeOf(page))}`);
         }
-        const after = await notesOnDisk(page);
+        const after = await notesOnDisk(page, ROOT);
         check(
           JSON.stringify(Object.keys(after).sort()) === JSON.stringify(Object.keys(before).sort()),
           `no note was made by a click: ${JSON.stringify(Object.keys(after))}`,
@@ -220,16 +209,16 @@ export const tests = [
     run: (env) =>
       withPage(env, { seed: seedVault, seedArg: seedArg() }, async ({ page, errors }) => {
         await openNote(env, page, 'План.md');
-        const seeded = Object.keys(await notesOnDisk(page)).sort();
+        const seeded = Object.keys(await notesOnDisk(page, ROOT)).sort();
         await page.keyboard.press('Control+n');
         await page.waitForFunction(() => globalThis.__pernokaDebug.controller.getState().route.id !== 'План.md');
         const fresh = (await routeOf(page)).id;
         await page.waitForTimeout(1000);
-        check(JSON.stringify(Object.keys(await notesOnDisk(page)).sort()) === JSON.stringify(seeded), `an untouched note is on disk: ${JSON.stringify(await notesOnDisk(page))}`);
+        check(JSON.stringify(Object.keys(await notesOnDisk(page, ROOT)).sort()) === JSON.stringify(seeded), `an untouched note is on disk: ${JSON.stringify(await notesOnDisk(page, ROOT))}`);
         // Left for another note: still nothing.
         await page.click('button[aria-label="Назад"]');
         await page.waitForTimeout(500);
-        check(!(fresh in (await notesOnDisk(page))), `the note left untouched stayed: ${fresh}`);
+        check(!(fresh in (await notesOnDisk(page, ROOT))), `the note left untouched stayed: ${fresh}`);
 
         await page.keyboard.press('Control+n');
         await page.waitForSelector('.pa-editor .cm-content');
@@ -241,11 +230,11 @@ export const tests = [
         await page.click('.cm-content');
         let text = null;
         for (let i = 0; i < 50 && text === null; i++) {
-          const found = Object.entries(await notesOnDisk(page)).find(([path]) => !seeded.includes(path));
+          const found = Object.entries(await notesOnDisk(page, ROOT)).find(([path]) => !seeded.includes(path));
           if (found && found[1].includes('# Заголовок') && found[1].includes('первое слово')) text = found[1];
           else await page.waitForTimeout(100);
         }
-        check(text !== null && /^(---[\s\S]*?---\n)?# Заголовок\n\nпервое слово\n?$/.test(text), `the new note on disk: ${JSON.stringify(await notesOnDisk(page))}`);
+        check(text !== null && /^(---[\s\S]*?---\n)?# Заголовок\n\nпервое слово\n?$/.test(text), `the new note on disk: ${JSON.stringify(await notesOnDisk(page, ROOT))}`);
         check(errors.length === 0, errors.join('\n'));
       }),
   },
