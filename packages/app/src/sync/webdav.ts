@@ -35,6 +35,13 @@ export interface WebDavOptions {
   listingWorker?: ListingWorker | null;
 }
 
+/**
+ * How long after a file's time (in whole seconds) an answer must be dated for that time to name
+ * the bytes it answered: two seconds, since a write of the second's last moment can land at the
+ * path early in the next one.
+ */
+const SETTLED_AFTER_MS = 2000;
+
 /** Statuses of a listing that mean an empty target rather than a failure. */
 const EMPTY_LISTING_STATUSES = new Set([404, 405]);
 
@@ -239,13 +246,16 @@ export class WebDavBackend implements SyncBackend {
 
   /**
    * A time in whole seconds names the bytes only once that second has passed on the server: read
-   * within it, a later write of the same second keeps the time.
+   * within it, a later write of the same second keeps the time. Nor is the second after it enough:
+   * a write takes its time when its bytes land in the server's temporary file, and shows at the
+   * path only when that file is moved there, so a write of the last moment of a second may show
+   * after a read answered in the next one (the clock of file times also lags a little behind).
    */
   private uncertainty(response: Response): { uncertain?: true } {
     if (this.datedEtags !== true) return {};
     const modified = Date.parse(response.headers.get('last-modified') ?? '');
     const date = Date.parse(response.headers.get('date') ?? '');
-    return Number.isFinite(modified) && Number.isFinite(date) && date > modified ? {} : { uncertain: true };
+    return Number.isFinite(modified) && Number.isFinite(date) && date - modified >= SETTLED_AFTER_MS ? {} : { uncertain: true };
   }
 
   async put(path: string, data: Uint8Array, ifMatch?: string): Promise<PutResult> {

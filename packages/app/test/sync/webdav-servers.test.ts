@@ -120,10 +120,10 @@ describe.each([
     expect(await b.text('Мои заметки/План на день.md')).toBe('купить молоко');
     expect(await b.text('a+b #1.md')).toBe('плюс');
     // Nothing changed: the listing and no other request (nginx, refusing depth infinity, is listed
-    // folder by folder). nginx's times are whole seconds: what was written within the second of the
-    // last run is read once more after it, to see that no later write of that second hides there.
+    // folder by folder). nginx's times are whole seconds: what was read within two seconds of its
+    // time is read once more after them, to see that no later write of that second hides there.
     if (!server.conditionalWrites) {
-      await new Promise((resolve) => setTimeout(resolve, 1100));
+      await new Promise((resolve) => setTimeout(resolve, 2100));
       await a.engine.sync();
     }
     counted.methods.length = 0;

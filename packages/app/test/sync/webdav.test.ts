@@ -124,6 +124,28 @@ describe('etags and listings', () => {
     expect(await backend.get('x.md')).toEqual({ data: utf8Encode('x'), etag: '1700000000000' });
   });
 
+  it.each([
+    ['in the second of its time', 'Tue, 14 Nov 2023 22:13:20 GMT', true],
+    ['in the second after it', 'Tue, 14 Nov 2023 22:13:21 GMT', true],
+    ['two seconds after it', 'Tue, 14 Nov 2023 22:13:22 GMT', false],
+  ])('a file read %s (answer dated %s), from a server that lists only times, has an uncertain etag: %s', async (_name, date, uncertain) => {
+    // A write whose bytes landed in the last moment of 22:13:20 may still show at the path after a
+    // read answered at 22:13:21, with the same time.
+    const modified = 'Tue, 14 Nov 2023 22:13:20 GMT';
+    server.handle((request, response) => {
+      if (request.method === 'PROPFIND') {
+        response.statusCode = 207;
+        return response.end(multistatus(davResponse('/dav/x.md', { modified })));
+      }
+      response.setHeader('Last-Modified', modified);
+      response.setHeader('Date', date);
+      response.end('x');
+    });
+    const backend = backendAt();
+    await backend.list();
+    expect(await backend.get('x.md')).toEqual({ data: utf8Encode('x'), etag: '1700000000000', ...(uncertain ? { uncertain: true } : {}) });
+  });
+
   it('fails the listing on a malformed percent escape', async () => {
     server.handle((_r, response) => {
       response.statusCode = 207;
