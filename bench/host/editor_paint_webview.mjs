@@ -46,6 +46,23 @@ async function element(app, selector) {
   return Object.values(found)[0];
 }
 
+/** A click of the mouse at a point of the window, as a user makes it. */
+const clickAt = (app, { x, y }) =>
+  app.driver.request('POST', app.session.path('/actions'), {
+    actions: [
+      {
+        type: 'pointer',
+        id: 'mouse',
+        parameters: { pointerType: 'mouse' },
+        actions: [
+          { type: 'pointerMove', duration: 0, origin: 'viewport', x, y },
+          { type: 'pointerDown', button: 0 },
+          { type: 'pointerUp', button: 0 },
+        ],
+      },
+    ],
+  });
+
 const sendKeys = async (app, id, text) => app.driver.request('POST', app.session.path(`/element/${id}/value`), { text });
 
 /** Types KEYS keys into the element, PAUSE_MS apart, and answers the samples the page recorded. */
@@ -103,14 +120,16 @@ await reporting(async () => {
       surface.scrollTop = surface.scrollHeight / 2;
     });
     await sleep(800);
-    await app.run(() => {
+    // Clicked where it is drawn: the editor draws its lines anew as it likes, so an element found
+    // first may be gone by the time the click comes.
+    const point = await app.run(() => {
       const lines = [...document.querySelectorAll('.pa-editor .cm-line')];
       const middle = innerHeight / 2;
       const line = lines.find((el) => el.getBoundingClientRect().bottom > middle && el.textContent.trim() !== '') ?? lines[0];
-      line.id = 'bench-line';
+      const box = line.getBoundingClientRect();
+      return { x: Math.round(box.left + Math.min(40, box.width / 2)), y: Math.round(box.top + box.height / 2) };
     });
-    const line = await element(app, '#bench-line');
-    await app.driver.request('POST', app.session.path(`/element/${line}/click`), {});
+    await clickAt(app, point);
     await sendKeys(app, content, END);
     await sleep(800);
     const middle = report('note editor, live preview, in the middle', await typeKeys(app, content), floor);
