@@ -337,8 +337,7 @@ export const tests = [
         await page.keyboard.press('Control+Shift+F');
         await expect('Ctrl+Shift+F', true, '');
         await page.keyboard.type(' один');
-        // Past the completion's wait after typing, which an Escape at once would only cancel.
-        await page.waitForTimeout(300);
+        // At once, while the completion still looks the word up: no list is open, so Escape leaves.
         await page.keyboard.press('Escape');
         await expect('Escape', false, ' один');
         await page.keyboard.type(' два');

@@ -1,7 +1,7 @@
-import { autocompletion, type Completion, type CompletionContext, type CompletionResult } from '@codemirror/autocomplete';
+import { autocompletion, closeCompletion, completionStatus, type Completion, type CompletionContext, type CompletionResult } from '@codemirror/autocomplete';
 import { syntaxTree } from '@codemirror/language';
-import type { EditorState, Extension } from '@codemirror/state';
-import type { EditorView } from '@codemirror/view';
+import { Prec, type EditorState, type Extension } from '@codemirror/state';
+import { keymap, type EditorView } from '@codemirror/view';
 import { editorRuntime } from '../runtime';
 import { rankMatches } from './fuzzy';
 
@@ -83,11 +83,31 @@ export const wikiCompletion = asked(function notes(context: CompletionContext): 
   return { from: match.from + 2, options, filter: false };
 });
 
+/**
+ * Escape while a lookup after a typed key is still under way and no list shows: the lookup is
+ * dropped and the key goes on (to the find panel, to focus mode), since nothing on the screen took
+ * it. An open list still takes Escape for itself.
+ */
+const dropPendingLookup = Prec.highest(
+  keymap.of([
+    {
+      key: 'Escape',
+      run: (view) => {
+        if (completionStatus(view.state) === 'pending') closeCompletion(view);
+        return false;
+      },
+    },
+  ]),
+);
+
 /** Completion of tags and wiki links while typing; these two sources and no others. */
-export const noteCompletion: Extension = autocompletion({
-  override: [tagCompletion, wikiCompletion],
-  activateOnTyping: true,
-  maxRenderedOptions: LIMIT,
-  icons: false,
-  closeOnBlur: true,
-});
+export const noteCompletion: Extension = [
+  dropPendingLookup,
+  autocompletion({
+    override: [tagCompletion, wikiCompletion],
+    activateOnTyping: true,
+    maxRenderedOptions: LIMIT,
+    icons: false,
+    closeOnBlur: true,
+  }),
+];
