@@ -12,6 +12,8 @@ describe('unused attachments: every way a note uses a file', () => {
     ['a wiki link to the file', { 'a.md': '# A\n\nсм. [[x.png]]' }, false],
     ['an HTML picture', { 'a.md': '# A\n\n<img src="Images/x.png" width="300">' }, false],
     ['an HTML picture by a name in other letter case', { 'a.md': '# A\n\n<IMG alt="" SRC="images/X.png">' }, false],
+    ['an HTML picture in single quotes', { 'a.md': "# A\n\n<img data-src=\"Images/y.png\" src='Images/x.png'>" }, false],
+    ['an HTML picture without quotes', { 'a.md': '# A\n\n<img src=Images/x.png width=300>' }, false],
     ['only an encrypted note (not read)', { 'a.md': '# A', 'secret.md.enc': new Uint8Array([1, 2, 3]) }, true],
     ['an embed inside code', { 'a.md': '# A\n\n```\n![[x.png]]\n<img src="Images/x.png">\n```' }, true],
     ['a link to a missing file of another folder', { 'a.md': '# A\n\n[план](Other/x.png)' }, true],

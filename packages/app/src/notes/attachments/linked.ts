@@ -5,11 +5,18 @@
  * embed or an image also by its file name alone).
  */
 import { referencedFile, type NoteReference, type VaultFiles } from '../../export/note-files';
-import { attributeOf } from '../../import/enml-blocks';
 import { scanTags } from '../../import/tags';
 import { codeRanges, extractLinks, extractWikiLinks, splitFrontmatter } from '../../model';
 
 const IMG: ReadonlySet<string> = new Set(['img']);
+
+/** The `src` of an HTML tag, as a browser reads it: in double quotes, in single quotes or bare. */
+const SRC = /\ssrc\s*=\s*(?:"([^"]*)"|'([^']*)'|([^\s"'=<>`]+))/i;
+
+function srcOf(tagText: string): string | null {
+  const match = SRC.exec(tagText);
+  return match === null ? null : (match[1] ?? match[2] ?? match[3]);
+}
 
 /** What the text names that may be a file: every link, wiki link and HTML picture outside code. */
 export function fileReferencesOf(text: string): NoteReference[] {
@@ -21,7 +28,7 @@ export function fileReferencesOf(text: string): NoteReference[] {
   if (body.includes('<')) {
     for (const tag of scanTags(body, IMG)) {
       if (tag.closing || (code.size > 0 && code.contains(tag.start))) continue;
-      const src = attributeOf(tag.text, 'src');
+      const src = srcOf(tag.text);
       if (src !== null) out.push({ kind: 'image', value: src });
     }
   }
