@@ -85,8 +85,9 @@ async function throughPreview(page, { source, files, folder = false, target = ''
   await page.getByRole('button', { name: 'Выбрать файлы' }).waitFor();
   if (name) await shot(page, `${name}-files`);
   await page.locator(`input[type=file][aria-label="${folder ? 'Выбрать папку' : 'Выбрать файлы'}"]`).setInputFiles(files);
+  // The preview step: until it shows, the first muted line is the files step's hint.
+  await page.getByRole('button', { name: 'Импортировать' }).waitFor();
   const preview = page.locator('.pa-page > p.pa-muted').first();
-  await preview.waitFor();
   if (target !== '') await page.getByPlaceholder('В корень').fill(target);
   if (name) await shot(page, `${name}-preview`);
   return preview.textContent();
