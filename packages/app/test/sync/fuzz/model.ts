@@ -5,7 +5,8 @@
  * the invariants are checked:
  * - every line any device saved (each carries a unique token) is in a note or a conflict copy of
  *   some device, in the version history of the device that saved it, or in a trash, unless a
- *   device that held it edited it away;
+ *   device that held it edited it away (a line found in that history alone is not looked for
+ *   again: the history keeps a note's latest 50 texts, and the line may age out of it);
  * - all vaults hold the same syncable files as the target;
  * - no rename, move or encryption leaves the note under its old name, and no note trashed on purpose
  *   comes back under its name, unless a device edited it meanwhile (then it is kept);
@@ -439,6 +440,10 @@ async function quietPoint(ctx: ActionContext): Promise<string | null> {
     if (kept.has(token)) continue;
     const device = ctx.ledger.savedBy.get(token) ?? '';
     if (!tokensOf(histories.get(device) ?? '').includes(token)) return `the saved line ${token} is in no note, no trash and not in the history of ${device}`;
+    // Kept only in the history, as the losing side of a merge that met edits of neighbouring lines
+    // is: a note's history keeps its 50 latest texts, so the line ages out of it as the note changes
+    // on (its id is its path here, so a note made again under the name adds to the same history).
+    ctx.ledger.live.delete(token);
   }
   const files = ctx.devices[0].storage.files;
   // A device that stopped before saving its sync state remembers files older than it holds: a note
