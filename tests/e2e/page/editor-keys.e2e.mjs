@@ -363,6 +363,43 @@ export const tests = [
     },
   },
   {
+    name: 'Escape in focus mode: an open completion list takes it while the next key is still looked up; then it leaves',
+    async run(env) {
+      const root = '/home/user/Заметки';
+      const seed = ({ root }) => {
+        const host = globalThis.__fakeHost;
+        host.fs.addFile(`${root}/Фокус.md`, '# Фокус\n\nабзац');
+        host.fs.addFile(`${root}/Теги.md`, '# Теги\n\n#ремонт #работа');
+        host.stores.seed('prefs.json', { 'desktop.vaultPath.local': root, onboarded: true });
+      };
+      await withPage(env, { seed, seedArg: { root } }, async ({ page, errors }) => {
+        await page.emulateMedia({ reducedMotion: 'reduce' });
+        await page.setViewportSize({ width: 1100, height: 800 });
+        await page.goto(`${env.baseUrl}/`);
+        await vaultOpened(page);
+        await page.evaluate(() => globalThis.__pernokaDebug.controller.openNote('Фокус.md'));
+        await page.waitForSelector('.pa-editor .cm-content', { timeout: 10000 });
+        await page.click('.pa-editor .cm-line >> text=абзац');
+        await page.keyboard.press('End');
+        const focusMode = () => page.evaluate(() => globalThis.__pernokaDebug.controller.getState().focusMode);
+        await page.keyboard.press('Control+Shift+F');
+        await page.waitForFunction(() => globalThis.__pernokaDebug.controller.getState().focusMode === true);
+        await page.keyboard.type(' #р');
+        await page.waitForSelector('.cm-tooltip-autocomplete', { timeout: 5000 });
+        // The list shows, and the letter typed now is looked up again when Escape comes.
+        await page.keyboard.type('е');
+        await page.keyboard.press('Escape');
+        await page.waitForSelector('.cm-tooltip-autocomplete', { state: 'detached', timeout: 5000 });
+        await page.waitForTimeout(300);
+        check((await focusMode()) === true, 'the Escape that closed the list also left focus mode');
+        check((await page.locator('.cm-tooltip-autocomplete').count()) === 0, 'the list came back after Escape');
+        await page.keyboard.press('Escape');
+        await page.waitForFunction(() => globalThis.__pernokaDebug.controller.getState().focusMode === false, null, { timeout: 5000 });
+        check(errors.length === 0, errors.join('\n'));
+      });
+    },
+  },
+  {
     name: 'clicks follow wiki links (with heading and alias, Ctrl for aside), create missing notes, open tags and links',
     async run(env) {
       const site = await editorPage(env);

@@ -93,7 +93,9 @@ const dropPendingLookup = Prec.highest(
     {
       key: 'Escape',
       run: (view) => {
-        if (completionStatus(view.state) === 'pending') closeCompletion(view);
+        // A lookup asked again while a list shows (dimmed until the answer comes) leaves Escape to
+        // the list; the state tells no such list from none, its tooltip does.
+        if (completionStatus(view.state) === 'pending' && view.dom.querySelector('.cm-tooltip-autocomplete') === null) closeCompletion(view);
         return false;
       },
     },
