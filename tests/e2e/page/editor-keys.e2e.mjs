@@ -50,6 +50,28 @@ async function clear(page) {
   await page.keyboard.press('Backspace');
 }
 
+/** The vault of the whole app's tests against the fake host. */
+const APP_ROOT = '/home/user/Заметки';
+
+/** In the page, before the app starts: the notes (name → text) in the vault at `root`, opened at start. */
+function seedAppVault({ root, files }) {
+  const host = globalThis.__fakeHost;
+  for (const [name, text] of Object.entries(files)) host.fs.addFile(`${root}/${name}`, text);
+  host.stores.seed('prefs.json', { 'desktop.vaultPath.local': root, onboarded: true });
+}
+
+/** The whole app with the note open and the cursor at the end of its line that holds `line`. */
+async function openInApp(page, env, note, line) {
+  await page.emulateMedia({ reducedMotion: 'reduce' });
+  await page.setViewportSize({ width: 1100, height: 800 });
+  await page.goto(`${env.baseUrl}/`);
+  await vaultOpened(page);
+  await page.evaluate((path) => globalThis.__pernokaDebug.controller.openNote(path), note);
+  await page.waitForSelector('.pa-editor .cm-content', { timeout: 10000 });
+  await page.click(`.pa-editor .cm-line >> text=${line}`);
+  await page.keyboard.press('End');
+}
+
 const CLOSERS = ['**bold**', '*it*', '`code`', '[[Scratch]]', '[a](b)', '~~st~~', '==hi==', '<u>u</u>', '#tag'];
 
 export const tests = [
@@ -298,21 +320,10 @@ export const tests = [
   {
     name: 'focus mode by key, palette and note sheet keeps the keyboard and the cursor in the text',
     async run(env) {
-      const root = '/home/user/Заметки';
-      const seed = ({ root }) => {
-        const host = globalThis.__fakeHost;
-        host.fs.addFile(`${root}/Фокус.md`, '# Фокус\n\nпервый абзац\n\nвторой абзац\n\nтретий');
-        host.stores.seed('prefs.json', { 'desktop.vaultPath.local': root, onboarded: true });
-      };
-      await withPage(env, { seed, seedArg: { root } }, async ({ page, errors }) => {
-        await page.emulateMedia({ reducedMotion: 'reduce' });
-        await page.setViewportSize({ width: 1100, height: 800 });
-        await page.goto(`${env.baseUrl}/`);
-        await vaultOpened(page);
-        await page.evaluate(() => globalThis.__pernokaDebug.controller.openNote('Фокус.md'));
-        await page.waitForSelector('.pa-editor .cm-content', { timeout: 10000 });
-        await page.click('.pa-editor .cm-line >> text=второй абзац');
-        await page.keyboard.press('End');
+      const root = APP_ROOT;
+      const files = { 'Фокус.md': '# Фокус\n\nпервый абзац\n\nвторой абзац\n\nтретий' };
+      await withPage(env, { seed: seedAppVault, seedArg: { root, files } }, async ({ page, errors }) => {
+        await openInApp(page, env, 'Фокус.md', 'второй абзац');
         const seen = () =>
           page.evaluate(() => ({
             on: globalThis.__pernokaDebug.controller.getState().focusMode,
@@ -365,22 +376,9 @@ export const tests = [
   {
     name: 'Escape in focus mode: an open completion list takes it while the next key is still looked up; then it leaves',
     async run(env) {
-      const root = '/home/user/Заметки';
-      const seed = ({ root }) => {
-        const host = globalThis.__fakeHost;
-        host.fs.addFile(`${root}/Фокус.md`, '# Фокус\n\nабзац');
-        host.fs.addFile(`${root}/Теги.md`, '# Теги\n\n#ремонт #работа');
-        host.stores.seed('prefs.json', { 'desktop.vaultPath.local': root, onboarded: true });
-      };
-      await withPage(env, { seed, seedArg: { root } }, async ({ page, errors }) => {
-        await page.emulateMedia({ reducedMotion: 'reduce' });
-        await page.setViewportSize({ width: 1100, height: 800 });
-        await page.goto(`${env.baseUrl}/`);
-        await vaultOpened(page);
-        await page.evaluate(() => globalThis.__pernokaDebug.controller.openNote('Фокус.md'));
-        await page.waitForSelector('.pa-editor .cm-content', { timeout: 10000 });
-        await page.click('.pa-editor .cm-line >> text=абзац');
-        await page.keyboard.press('End');
+      const files = { 'Фокус.md': '# Фокус\n\nабзац', 'Теги.md': '# Теги\n\n#ремонт #работа' };
+      await withPage(env, { seed: seedAppVault, seedArg: { root: APP_ROOT, files } }, async ({ page, errors }) => {
+        await openInApp(page, env, 'Фокус.md', 'абзац');
         const focusMode = () => page.evaluate(() => globalThis.__pernokaDebug.controller.getState().focusMode);
         await page.keyboard.press('Control+Shift+F');
         await page.waitForFunction(() => globalThis.__pernokaDebug.controller.getState().focusMode === true);
