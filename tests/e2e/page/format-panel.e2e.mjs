@@ -107,7 +107,8 @@ export const tests = [
         await withPage(env, { seed: seedVault, seedArg: seedArg({ panelPlacement: placement }) }, async ({ page, errors }) => {
           for (const width of [480, 900, 1400]) {
             await openNote(env, page, width);
-            const panel = await rect(page, '.pa-editor__panel');
+            // The floating box is placed once the dock has measured the editor at this width.
+            const panel = placement === 'floating' ? await settledRect(page, '.pa-editor__panel') : await rect(page, '.pa-editor__panel');
             const surface = await rect(page, '.pa-editor__surface');
             const status = await rect(page, '.pa-editor__status');
             check(panel !== null, `${placement} at ${width}: no panel`);
