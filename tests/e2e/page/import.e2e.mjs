@@ -85,12 +85,16 @@ async function throughPreview(page, { source, files, folder = false, target = ''
   await page.getByRole('button', { name: 'Выбрать файлы' }).waitFor();
   if (name) await shot(page, `${name}-files`);
   await page.locator(`input[type=file][aria-label="${folder ? 'Выбрать папку' : 'Выбрать файлы'}"]`).setInputFiles(files);
-  // The preview step: until it shows, the first muted line is the files step's hint.
-  await page.getByRole('button', { name: 'Импортировать' }).waitFor();
-  const preview = page.locator('.pa-page > p.pa-muted').first();
+  const preview = await previewLine(page);
   if (target !== '') await page.getByPlaceholder('В корень').fill(target);
   if (name) await shot(page, `${name}-preview`);
-  return preview.textContent();
+  return preview;
+}
+
+/** The preview's count line, once the preview step shows: until then the first muted line is the files step's hint. */
+async function previewLine(page) {
+  await page.getByRole('button', { name: 'Импортировать' }).waitFor();
+  return page.locator('.pa-page > p.pa-muted').first().textContent();
 }
 
 async function runToResult(page) {
@@ -223,9 +227,8 @@ export const tests = [
         const before = await page.evaluate(() => globalThis.__fakeHost.calls.length);
         await page.evaluate(() => globalThis.__fakeHost.dialogAnswers.push('/home/user/Документы/MyVault'));
         await page.getByRole('button', { name: 'Выбрать папку' }).click();
-        const preview = page.locator('.pa-page > p.pa-muted').first();
-        await preview.waitFor();
-        check((await preview.textContent()) === 'Найдено: 3 заметки, 1 вложение, 3 папки', `preview ${await preview.textContent()}`);
+        const preview = await previewLine(page);
+        check(preview === 'Найдено: 3 заметки, 1 вложение, 3 папки', `preview ${preview}`);
         // The requests about the picked folder (the vault's own reads go on beside them): one dialog, one
         // tree, one batch of files, never a request per file, and the service folder unread.
         const asked = await page.evaluate(
