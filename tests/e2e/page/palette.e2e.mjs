@@ -127,9 +127,20 @@ export const tests = [
         const settings = (await state(page)).route;
         check(settings.name === 'settings' && settings.section === 'storage', `the section opened: ${JSON.stringify(settings)}`);
 
-        // The note-opening and settings runs left the recent commands alone.
+        // The note-opening and settings runs left the recent commands alone, and the reopened
+        // palette never showed the last query, not even in its first frame.
+        await page.evaluate(() => {
+          const seen = (globalThis.__paletteFields = []);
+          const note = () => {
+            const field = document.querySelector('.pa-palette__input');
+            if (field) seen.push(field.value);
+          };
+          new MutationObserver(note).observe(document.body, { subtree: true, childList: true, attributes: true, characterData: true });
+        });
         await open(page);
-        check((await options(page))[0] === 'Справка', 'a note or a section is no recent command');
+        const fields = await page.evaluate(() => globalThis.__paletteFields);
+        check(fields.length > 0 && fields.every((value) => value === ''), `the field opened empty: ${JSON.stringify(fields)}`);
+        check((await options(page))[0] === 'Справка', `a note or a section is no recent command: ${await options(page)}`);
         await page.keyboard.press('Escape');
         await closed(page);
       });

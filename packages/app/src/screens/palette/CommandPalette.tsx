@@ -28,14 +28,23 @@ export function CommandPalette() {
   const texts = strings.palette;
   const [query, setQuery] = useState('');
   const [active, setActive] = useState(0);
+  const [openSeen, setOpenSeen] = useState(paletteOpen);
   const field = useRef<HTMLInputElement>(null);
   const list = useRef<HTMLDivElement>(null);
   const listId = useId();
 
+  // Each opening starts from an empty field, reset while rendering so that its first frame never
+  // shows the last opening's query and results.
+  if (openSeen !== paletteOpen) {
+    setOpenSeen(paletteOpen);
+    if (paletteOpen) {
+      setQuery('');
+      setActive(0);
+    }
+  }
+
   useEffect(() => {
     if (!paletteOpen) return;
-    setQuery('');
-    setActive(0);
     const frame = requestAnimationFrame(() => field.current?.focus());
     return () => cancelAnimationFrame(frame);
   }, [paletteOpen]);
