@@ -2,6 +2,7 @@
 import { useEffect, useRef, useState } from 'react';
 import { Button, Modal, TextField } from '@pernoka/ui';
 import { useStrings } from '../app/hooks';
+import { useResetOnOpen } from '../app/reset-on-open';
 
 export interface TextPromptDialogProps {
   open: boolean;
@@ -18,10 +19,9 @@ export function TextPromptDialog({ open, initial, placeholder, title, confirmLab
   const [text, setText] = useState(initial);
   const field = useRef<HTMLInputElement>(null);
 
+  useResetOnOpen(open, () => setText(initial), initial);
   useEffect(() => {
-    if (!open) return;
-    setText(initial);
-    field.current?.focus();
+    if (open) field.current?.focus();
   }, [open, initial]);
 
   const trimmed = text.trim();

@@ -6,6 +6,7 @@ import { Fragment, useEffect, useId, useMemo, useRef, useState, type KeyboardEve
 import { Modal } from '@pernoka/ui';
 import { activeEditor } from '../../app/active-editor';
 import { useApp, useAppFields, useAppSelector, useStrings } from '../../app/hooks';
+import { useResetOnOpen } from '../../app/reset-on-open';
 import type { AppState } from '../../state';
 import { commandList, type EditorViewSource, type PaletteItem } from './app-commands';
 import { paletteResults, recentCommands, runPaletteItem } from './results';
@@ -28,20 +29,14 @@ export function CommandPalette() {
   const texts = strings.palette;
   const [query, setQuery] = useState('');
   const [active, setActive] = useState(0);
-  const [openSeen, setOpenSeen] = useState(paletteOpen);
   const field = useRef<HTMLInputElement>(null);
   const list = useRef<HTMLDivElement>(null);
   const listId = useId();
 
-  // Each opening starts from an empty field, reset while rendering so that its first frame never
-  // shows the last opening's query and results.
-  if (openSeen !== paletteOpen) {
-    setOpenSeen(paletteOpen);
-    if (paletteOpen) {
-      setQuery('');
-      setActive(0);
-    }
-  }
+  useResetOnOpen(paletteOpen, () => {
+    setQuery('');
+    setActive(0);
+  });
 
   useEffect(() => {
     if (!paletteOpen) return;

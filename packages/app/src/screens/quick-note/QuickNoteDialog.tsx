@@ -5,6 +5,7 @@
 import { useCallback, useEffect, useMemo, useRef, useState, type ChangeEvent, type KeyboardEvent } from 'react';
 import { Button, FolderIcon, IconButton, ImageIcon, Sheet } from '@pernoka/ui';
 import { useApp, useAppFields, useStrings } from '../../app/hooks';
+import { useResetOnOpen } from '../../app/reset-on-open';
 import { FolderMenu, folderRows } from './FolderMenu';
 
 export function QuickNoteDialog() {
@@ -21,12 +22,14 @@ export function QuickNoteDialog() {
   const picker = useRef<HTMLInputElement>(null);
   const busy = useRef(false);
 
-  useEffect(() => {
-    if (!quickNoteOpen) return;
+  useResetOnOpen(quickNoteOpen, () => {
     setText('');
     setSaving(false);
-    busy.current = false;
     setMenuOpen(false);
+  });
+  useEffect(() => {
+    if (!quickNoteOpen) return;
+    busy.current = false;
     field.current?.focus();
   }, [quickNoteOpen]);
 
