@@ -30,8 +30,8 @@ const additions = {
   // sync.copyOverlapsVault, sync.webdavAddressInvalid: a copy folder inside or around the vault, a WebDAV address not https;
   // storage.orphansEncrypted: beside the unused-attachments count, that encrypted notes were not searched;
   // sync.statusReconnect, reconnectBadge, reconnectFolder, reconnectWebdav: a folder or WebDAV target
-  // chosen before a restart waits to be connected again
-  'settings': 13,
+  // chosen before a restart waits to be connected again; editor.modeHintPro: the professional mode's own hint
+  'settings': 14,
   'feedback': 2, // refusedTitle, refusedHint: the done view of a report the service refused
   'debug': 1, // backendUnused: why the panel's sync-backend choice is not offered
   'sync': 1, // reconnect: the indicator's label while the chosen target waits to be connected again

@@ -92,6 +92,7 @@ export const settings: UiTextTable['settings'] = {
       pro: 'Professional',
     },
     modeHint: 'In simple mode the Markdown markup is hidden: format with the panel or keyboard shortcuts',
+    modeHintPro: 'In professional mode the Markdown markup shows where the cursor is; Ctrl+E shows all of it at once',
     typewriter: 'Keep the line centered (typewriter)',
     moveDone: 'Move completed items down',
     spellcheck: 'Check spelling',

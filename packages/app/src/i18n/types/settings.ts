@@ -80,6 +80,7 @@ export interface SettingsGroup {
       readonly pro: string;
     };
     readonly modeHint: string;
+    readonly modeHintPro: string;
     readonly typewriter: string;
     readonly moveDone: string;
     readonly spellcheck: string;

@@ -20,7 +20,7 @@ export function EditorPage() {
         options={(['simple', 'pro'] as const).map((value) => ({ value, label: texts.modeValues[value] }))}
         value={editor.mode}
         onChange={(mode) => setEditor({ mode })}
-        hint={texts.modeHint}
+        hint={editor.mode === 'pro' ? texts.modeHintPro : texts.modeHint}
       />
       <SettingChoice caption={texts.listMarker} options={MARKER_LABELS} value={editor.listMarker} onChange={(listMarker) => setEditor({ listMarker })} />
       <SettingChoice

@@ -192,6 +192,17 @@ describe('the pages', () => {
     });
   });
 
+  it('the editor mode hint describes the chosen mode', async () => {
+    await withProbe('editor');
+    const hint = () => screen.getByRole('radiogroup', { name: 'Режим редактора' }).parentElement!.querySelector('.pa-muted')!.textContent;
+    const simple = 'В простом режиме разметка Markdown скрыта: форматируйте панелью или сочетаниями клавиш';
+    const pro = 'В профессиональном режиме разметка Markdown видна там, где стоит курсор; всю разметку сразу показывает Ctrl+E';
+    await choose('Режим редактора', 'Профессиональный');
+    expect(hint()).toBe(pro);
+    await choose('Режим редактора', 'Простой');
+    expect(hint()).toBe(simple);
+  });
+
   it('the custom folder is stored trimmed when the field loses focus, and keeps its typed text across placements', async () => {
     const { controller } = await withProbe('attachments');
     await choose('Папка вложений', 'Своя папка');
