@@ -12,6 +12,7 @@ import { attachmentsIn } from './attachments/store-ops';
 import { ATTACHMENTS_FOLDER, extensionOf, isSystemFolder, stripExtension } from './attachments/names';
 import { TRASH_KEY } from './locks';
 import { fileNameFromTitle, pathKey, uniqueNameAsync } from './naming';
+import { renameTo } from './renames';
 import type { NoteStore } from './store';
 import { trashLocked } from './trash';
 import type { FolderDeleteMode, FolderDeleteResult, FolderMoveResult, FolderNode, PathMove } from './types';
@@ -152,8 +153,11 @@ export async function relocateFolder(
     .notes()
     .map((note) => normalizeVaultPath(note.path))
     .filter((path) => path === source || isInside(path, source));
+  // Notes of the folder that link each other keep their relative links: each is written from where
+  // the linking note goes.
+  const placeAfter = (path: string) => (isInside(path, source) ? map(path) : path);
   for (const path of notes) {
-    const result = await store.renameTo(path, map(path));
+    const result = await renameTo(store, path, map(path), placeAfter);
     updatedLinks += result.updatedLinks;
     moved.push({ from: path, to: result.to });
   }

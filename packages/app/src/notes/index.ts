@@ -27,7 +27,7 @@ export {
   uniqueNameAsync,
 } from './naming';
 export { stampFrontmatter, isoTime } from './record';
-export { rewriteWikiLinks } from './links';
+export { rewriteMarkdownLinks, rewriteWikiLinks } from './links';
 export {
   JOURNAL_STUCK_TEXT,
   readRenameJournal,

@@ -1,4 +1,4 @@
-/** Notes following their titles into their file names, moves, and the link rewrites that go with them. */
+/** Notes following their titles into their file names, moves, and the link rewrites (wiki and Markdown) that go with them. */
 import {
   noteStemOf,
   normalizeVaultPath,
@@ -9,7 +9,7 @@ import {
 } from '../vault';
 import { occupiedExactly } from './disk';
 import { renameWithLinks } from './journal';
-import { rewriteWikiLinks } from './links';
+import { rewriteMarkdownLinks, rewriteWikiLinks } from './links';
 import { noteExtensionOf, noteIdForPath, pathKey, uniqueNameAsync } from './naming';
 import { RENAME_KEY } from './locks';
 import type { NoteStore } from './store';
@@ -79,8 +79,14 @@ export function renameToTitle(store: NoteStore, path: string): Promise<RenameRes
   });
 }
 
-export function renameTo(store: NoteStore, from: string, to: string): Promise<RenameResult> {
-  return store.locks.run([RENAME_KEY], () => renameLocked(store, normalizeVaultPath(from), normalizeVaultPath(to)));
+/**
+ * Where a linking note will be once the move it is part of is done (a folder moved note by note):
+ * its relative Markdown links are written from there. By default every note stays where it is.
+ */
+export type PlaceAfter = (path: string) => string;
+
+export function renameTo(store: NoteStore, from: string, to: string, placeAfter?: PlaceAfter): Promise<RenameResult> {
+  return store.locks.run([RENAME_KEY], () => renameLocked(store, normalizeVaultPath(from), normalizeVaultPath(to), placeAfter));
 }
 
 export function move(store: NoteStore, path: string, folder: string): Promise<RenameResult> {
@@ -98,7 +104,7 @@ export function move(store: NoteStore, path: string, folder: string): Promise<Re
 }
 
 /** A rename with the rename lock held: the note, its target and every note linking to it are locked too. */
-async function renameLocked(store: NoteStore, from: string, to: string): Promise<RenameResult> {
+async function renameLocked(store: NoteStore, from: string, to: string, placeAfter: PlaceAfter = (path) => path): Promise<RenameResult> {
   if (from === to) return noop(from, to);
   const { storage, index } = store;
   const record = index.byPathLookup(from);
@@ -111,13 +117,15 @@ async function renameLocked(store: NoteStore, from: string, to: string): Promise
       throw new Error(`${TARGET_TAKEN_TEXT}: ${to}`);
     }
     const oldTarget = linkTargetOf(from);
+    const isNote = (path: string) => index.byPathLookup(path) !== undefined;
     const newStem = noteStemOf(to);
     const rewrites: RenameRewrite[] = [];
     for (const path of linking) {
       const text = await readText(storage, path);
       if (text === null) continue;
-      const next = rewriteWikiLinks(text, oldTarget, newStem);
-      if (next !== null && next !== text) rewrites.push({ path, body: next });
+      const wiki = rewriteWikiLinks(text, oldTarget, newStem) ?? text;
+      const next = rewriteMarkdownLinks(wiki, path, from, to, isNote, placeAfter(path)) ?? wiki;
+      if (next !== text) rewrites.push({ path, body: next });
     }
     await ensureParent(storage, to);
     const result = await renameWithLinks(storage, from, to, rewrites, randomHexId);
