@@ -3,7 +3,7 @@
  * left untouched.
  */
 import type { NoteRecord } from '../model';
-import type { NoteStore, RenameResult } from '../notes';
+import { pathKey, type NoteStore, type RenameResult } from '../notes';
 import { prefKeys } from '../state';
 import { isEncryptedNotePath, normalizeVaultPath, noteStemOf, parentPathOf } from '../vault';
 import { lengthBucket } from '../usage';
@@ -68,6 +68,7 @@ export async function createNote(c: AppController, folder?: string, title?: stri
   if (!title) {
     // An empty note is only a free name until its first words are saved: one left untouched leaves no file.
     const path = await store.freePath(folder ?? '', '');
+    handOutFreeName(c, store, path);
     c.freshNotes.add(path);
     c.openNote(path);
     freeNamesOf(c).unwritten.add(path);
@@ -81,6 +82,32 @@ export async function createNote(c: AppController, folder?: string, title?: stri
   await c.refresh();
   c.openNote(record.path);
   return record.path;
+}
+
+/**
+ * A free name handed to a new note leaves behind every rename recorded from it: an earlier note that
+ * stood at the name and took its title went elsewhere, and following it would put the new note's
+ * words over that note. Renames that led through the name lead straight on to where they ended.
+ */
+function handOutFreeName(c: AppController, store: NoteStore, path: string): void {
+  const names = freeNamesOf(c);
+  names.moved.delete(path);
+  for (const [from, to] of names.moved) if (to === path) names.moved.delete(from);
+  const onward = c.recentRenames.get(path);
+  c.recentRenames.delete(path);
+  for (const [from, to] of c.recentRenames) {
+    if (to !== path) continue;
+    if (onward === undefined || onward === from) c.recentRenames.delete(from);
+    else c.recentRenames.set(from, onward);
+  }
+  const key = pathKey(path);
+  const stored = store.moves.get(key);
+  store.moves.delete(key);
+  for (const [from, to] of store.moves) {
+    if (pathKey(to) !== key) continue;
+    if (stored === undefined || pathKey(stored) === from) store.moves.delete(from);
+    else store.moves.set(from, stored);
+  }
 }
 
 /**
@@ -101,7 +128,9 @@ export async function save(c: AppController, saved: string, text: string): Promi
   // An encrypted note's key is taken now: a lock that comes while the write waits cannot drop it.
   const held = c.seams.encryption?.holdSaveKey(path, text);
   await c.writes.run(path, async () => {
-    let current = await resolveSavePathIn(c, store, path);
+    // A name not written yet belongs to this note alone: no rename recorded from it is this note's.
+    const first = names.unwritten.has(normalizeVaultPath(path));
+    let current = first ? normalizeVaultPath(path) : await resolveSavePathIn(c, store, path);
     if (names.unwritten.delete(current) && (await store.isTaken(current))) {
       // The free name was taken while the note stood empty: its first words go to the next free name,
       // never over the other file.
@@ -129,6 +158,8 @@ export async function save(c: AppController, saved: string, text: string): Promi
     let landed = false;
     try {
       await store.write(current, text, {
+        // The first words of a new note make its file: the store follows no earlier move from the name.
+        ...(first ? { created: true } : {}),
         written: (written) => {
           landed = true;
           // The store followed a rename the controller had not seen: the change is the new path's.
