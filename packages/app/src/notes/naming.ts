@@ -45,22 +45,46 @@ export function fittedFileName(stem: string, extension: string, maxBytes: number
   return `${cutName(stem, Number.MAX_SAFE_INTEGER, room).trimEnd()}${extension}`;
 }
 
+/** The characters a file name never holds, and the runs of blanks it holds as one. */
+function cleanName(text: string): string {
+  return text
+    .replace(/[/\\:*?"<>|]/g, '-')
+    .replace(/[\u0000-\u001f\u007f]/g, '')
+    .replace(/\s+/g, ' ');
+}
+
+/** The UTF-8 bytes a name may take before its numbered form and the extension. */
+function nameBytesFor(extension: string): number {
+  return Math.max(0, MAX_NAME_BYTES - NUMBER_ROOM - encoder.encode(extension).length);
+}
+
 /**
  * A file name (without extension) for a title, safe on every file system the vault may live on.
  * It is at most 120 code units long, and short enough in UTF-8 bytes that the name, its numbered
  * form (" 9999") and the extension fit one file name of 255 bytes.
  */
 export function fileNameFromTitle(title: string, extension: string = NOTE_EXTENSION_ROOM): string {
-  let name = title.replace(/[/\\:*?"<>|]/g, '-');
-  name = name.replace(/[\u0000-\u001f\u007f]/g, '');
-  name = name.replace(/\s+/g, ' ').trim();
+  let name = cleanName(title).trim();
   name = name.replace(/[.\s]+$/, '').replace(/^[.\s]+/, '');
-  const maxBytes = Math.max(0, MAX_NAME_BYTES - NUMBER_ROOM - encoder.encode(extension).length);
-  const cut = cutName(name, MAX_NAME_LENGTH, maxBytes);
+  const cut = cutName(name, MAX_NAME_LENGTH, nameBytesFor(extension));
   if (cut !== name) name = cut.trimEnd();
   if (name === '') name = UNTITLED_NAME;
   if (RESERVED.test(name)) name = `${name} заметка`;
   return name;
+}
+
+/**
+ * A title for `uniqueName` made of a stem, a blank and a suffix that is never cut: where the whole
+ * does not fit the caps of `fileNameFromTitle` (its numbered form included), the stem is cut between
+ * whole characters instead. A suffix too long to fit by itself leaves the whole to be cut as a title is.
+ */
+export function titleWithSuffix(stem: string, suffix: string, extension: string = NOTE_EXTENSION_ROOM): string {
+  const tail = ` ${cleanName(suffix).trim()}`;
+  const bytes = nameBytesFor(longerExtension(extension)) - encoder.encode(tail).length;
+  const units = MAX_NAME_LENGTH - tail.length;
+  if (bytes <= 0 || units <= 0) return `${stem}${tail}`;
+  const head = cutName(cleanName(stem).trim(), units, bytes).trimEnd();
+  return `${head === '' ? UNTITLED_NAME : head}${tail}`;
 }
 
 /** The key under which two paths name the same file on a file system that ignores letter case. */

@@ -1,5 +1,5 @@
 /** Names of conflict copies: beside the path, the stem, a blank and a suffix, never over another file. */
-import { uniqueNameAsync } from '../notes/naming';
+import { titleWithSuffix, uniqueNameAsync } from '../notes/naming';
 import { baseNameOf, parentPathOf } from '../vault';
 
 /** The stem and the extension a copy keeps: ".md.enc" or ".md" for notes, the file's own otherwise. */
@@ -15,7 +15,8 @@ export function copyParts(path: string): { stem: string; extension: string } {
 
 /**
  * The copy's path: "{stem} {suffix}{extension}" in the path's folder, or the first numbered form of it
- * that `taken` says is free, so an earlier copy of the same name is never replaced.
+ * that `taken` says is free, so an earlier copy of the same name is never replaced. A long stem is cut
+ * so that the suffix stays whole in the name and its numbered forms: the copy is still told for one.
  */
 export function conflictPathFor(
   path: string,
@@ -23,5 +24,5 @@ export function conflictPathFor(
   taken: (candidate: string) => boolean | Promise<boolean>,
 ): Promise<string> {
   const { stem, extension } = copyParts(path);
-  return uniqueNameAsync(parentPathOf(path), `${stem} ${suffix}`, extension, taken);
+  return uniqueNameAsync(parentPathOf(path), titleWithSuffix(stem, suffix, extension), extension, taken);
 }
