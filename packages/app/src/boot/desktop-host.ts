@@ -14,7 +14,7 @@ import { PdfRenderer } from '../host/pdf';
 import { DesktopPrefs, desktopPrefKeys, rememberVaultPath, restoreVaultPath } from '../host/prefs';
 import { FEEDBACK_QUEUE_FILE } from '../feedback/queue';
 import { DesktopVaultStorage, openVaultFolder, queryVaultRoot } from '../host/vault-storage';
-import { openSyncFolder } from '../host/sync-folder';
+import { heldSyncFolder, openSyncFolder } from '../host/sync-folder';
 import { followPageBackground } from '../host/window-background';
 import { windowChromeFor } from '../host/window-chrome';
 import { resolveLocale } from '../i18n';
@@ -47,6 +47,8 @@ interface PlatformParts {
 }
 
 export function describePlatform({ os, prefs, strings, hello, hotkey, updater, gate }: PlatformParts): HostPlatform {
+  const pickFolder = (title: string) =>
+    openDialog({ directory: true, multiple: false, title, acceptLabel: strings.dialog.open, cancelLabel: strings.dialog.cancel });
   return {
     kind: os === 'macos' ? 'macos' : 'windows',
     os,
@@ -58,16 +60,17 @@ export function describePlatform({ os, prefs, strings, hello, hotkey, updater, g
     updater,
     secureFlag: () => undefined,
     async pickVaultDirectory(owner = LOCAL_OWNER) {
-      const answer = await openDialog({ directory: true, multiple: false, title: strings.dialog.pickVault });
+      const answer = await pickFolder(strings.dialog.pickVault);
       if (typeof answer !== 'string') return null;
       const storage = await gate.switchTo(() => openVaultFolder(answer));
       await rememberVaultPath(prefs, owner, answer);
       return storage;
     },
     async pickSyncFolder(title) {
-      const answer = await openDialog({ directory: true, multiple: false, title });
+      const answer = await pickFolder(title);
       return typeof answer === 'string' ? openSyncFolder(answer) : null;
     },
+    heldSyncFolder,
     pickImportFolder: () => pickImportFolder(strings.dialog.pickImport),
     async allowSyncServer(address) {
       await allowServerOrigins([address]);

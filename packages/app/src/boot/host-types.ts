@@ -81,6 +81,11 @@ export interface HostPlatform {
    */
   pickSyncFolder?(title: string): Promise<VaultStorage | null>;
   /**
+   * The sync copy's folder the host still holds as its second root from earlier in its run (the page
+   * was loaded again in the same window), or null; a new run of the host holds none.
+   */
+  heldSyncFolder?(): Promise<VaultStorage | null>;
+  /**
    * Lets the user choose a folder to import from in the host's folder dialog and reads it through the
    * host (null when cancelled; a folder the host refuses rejects with its reason). Absent where the
    * page's own directory input serves.

@@ -33,6 +33,7 @@ export function openNote(c: AppController, path: string): void {
   c.patch({ lastOpened });
   c.persistPref(prefKeys.lastOpened, lastOpened);
   navigate(c, { name: 'note', id: path });
+  c.seams.sync?.noteOpened();
 }
 
 /** Closes the first open thing, or goes back; false when there is nothing to close or go back to. */

@@ -46,8 +46,10 @@ export interface SyncLink {
   leaveOwner(): Promise<void>;
   /** The device came online. */
   cameOnline(): void;
-  /** The window came back: a run when an engine exists and changes wait. */
+  /** The window came back: a run when an engine exists and changes wait, or the last run is 30 s old. */
   resumeSync(): Promise<void>;
+  /** A note was opened: a run when an engine exists and the last run is 30 s old. */
+  noteOpened(): void;
   /** A sync run; without an engine, a run asked for by hand tells the user why nothing runs. */
   syncNow(options: SyncNowOptions): Promise<void>;
   /** Installs the backend (null: this device only), stores the choice and runs once. */

@@ -1,7 +1,8 @@
 /**
  * The sync slice of the controller: the attached backend, the engine over the open vault and that
  * backend, the 5 s timer after the last queued change, runs on demand, on focus and on coming online,
- * and the restoring of the chosen target at every vault opening. The indicator's state (`sync`,
+ * the runs that pull while nothing changed here (pull-schedule.ts), and the restoring of the chosen
+ * target at every vault opening. The indicator's state (`sync`,
  * `syncError`) is written here after every run.
  *
  * The stored choice "sync.backend" holds the backend's id, or "none" for a user who chose to keep the
@@ -12,7 +13,8 @@ import type { AppHost } from '../boot/host-types';
 import type { ErrorTexts, UiStrings } from '../i18n';
 import type { NoteStore } from '../notes';
 import { prefKeys, type AppState, type BackendId, type FeedbackPrompt, type Route, type SyncStatusRecord } from '../state';
-import { SyncEngine, type ChangeQueue, type SyncBackend, type SyncResult, type WriteTurn } from '../sync';
+import { LocalFolderBackend, SyncEngine, type ChangeQueue, type SyncBackend, type SyncResult, type WriteTurn } from '../sync';
+import { PullSchedule } from '../sync/pull-schedule';
 import { DEFAULT_DEVICE_NAME } from '../sync/note-doc';
 import { ensureDeviceName } from '../sync/device-name';
 import type { SyncLink, SyncNowOptions } from './seams';
@@ -59,6 +61,8 @@ export interface SyncContext {
   /** The turn of a local write of a note: the controller's per-note write queue. */
   writeTurn?: WriteTurn;
   now(): number;
+  /** Whether the window is shown; taken as shown where nobody says. */
+  visible?(): boolean;
 }
 
 /** The backends the slice builds itself; absent ones cannot be connected. */
@@ -78,6 +82,12 @@ export class SyncOps implements SyncLink {
   private named: Promise<void> | null = null;
   /** The failure of the last run, while it is the one the indicator shows. */
   private failed: string | null = null;
+  private readonly pulls = new PullSchedule({
+    now: () => this.ctx.now(),
+    visible: () => this.ctx.visible?.() ?? true,
+    ready: () => this.engine !== null && this.ctx.getState().online,
+    run: () => void this.syncNow({}).catch(() => undefined),
+  });
 
   constructor(
     private readonly ctx: SyncContext,
@@ -102,8 +112,10 @@ export class SyncOps implements SyncLink {
     if (this.backend === null || vault === null) {
       this.engine = null;
       this.engineFor = null;
+      this.pulls.stop();
       return;
     }
+    this.pulls.arm();
     this.engine = new SyncEngine(vault, this.backend, {
       isOnline: () => this.ctx.getState().online,
       queue: this.ctx.changes() ?? undefined,
@@ -120,6 +132,7 @@ export class SyncOps implements SyncLink {
     if (this.backend === null || vault === null) {
       this.engine = null;
       this.engineFor = null;
+      this.pulls.stop();
       return;
     }
     if (this.engine !== null && this.engineFor === vault.storage && this.engine.queue === this.ctx.changes()) return;
@@ -147,10 +160,15 @@ export class SyncOps implements SyncLink {
 
   // ---- attaching ----
 
-  async attachBackend(backend: SyncBackend | null): Promise<void> {
+  attachBackend(backend: SyncBackend | null): Promise<void> {
+    return this.attach(backend, true);
+  }
+
+  /** `announce`: a change of target gets the summary of its first run. */
+  private async attach(backend: SyncBackend | null, announce: boolean): Promise<void> {
     if (backend !== null) await this.nameDevice();
     const id = (backend?.id ?? null) as BackendId | null;
-    const changed = id !== this.ctx.getState().backendId;
+    const changed = announce && id !== this.ctx.getState().backendId;
     this.backend = backend;
     this.buildEngine();
     this.failed = null;
@@ -193,6 +211,9 @@ export class SyncOps implements SyncLink {
         if (typeof token === 'string' && token.trim() !== '') await this.connectYandexDisk(token);
         return;
       }
+      case 'local':
+        await this.reattachFolder();
+        return;
       case 'pernoka':
         if (this.ctx.hasSession()) await this.connectCloud();
         else this.askSignIn();
@@ -202,9 +223,24 @@ export class SyncOps implements SyncLink {
         if (this.ctx.hasSession() && this.factories.cloud !== undefined) this.askCloud();
         return;
       default:
-        // "none", or a folder or WebDAV whose settings are not kept: nothing is attached.
+        // "none", or WebDAV whose password is not kept: nothing is attached.
         return;
     }
+  }
+
+  /**
+   * The folder copy the host still holds from earlier in its run (the page was loaded again in the
+   * same window) is attached again as it was, without a first-run summary. After a restart of the
+   * program the host holds none, and the copy waits to be connected again.
+   */
+  private async reattachFolder(): Promise<void> {
+    const platform = this.ctx.host.platform;
+    const held = platform.heldSyncFolder;
+    if (held === undefined) return;
+    const storage = await held.call(platform).catch(() => null);
+    if (storage === null || this.ctx.vault() === null) return;
+    const title = this.ctx.strings().settings.sync.localFolder;
+    await this.attach(new LocalFolderBackend(storage, { title, locale: this.ctx.getState().locale }), false);
   }
 
   private askSignIn(): void {
@@ -269,8 +305,15 @@ export class SyncOps implements SyncLink {
     void this.syncNow({}).catch(() => undefined);
   }
 
+  /** The window came back: a run when changes wait, or, with none, to pull after a quiet spell. */
   async resumeSync(): Promise<void> {
-    if (this.engine !== null && (this.ctx.changes()?.size ?? 0) > 0) await this.syncNow({});
+    if (this.engine === null) return;
+    if ((this.ctx.changes()?.size ?? 0) > 0 || this.pulls.due()) await this.syncNow({});
+  }
+
+  /** A note was opened: its text is pulled first when the last run is 30 s old or more. */
+  noteOpened(): void {
+    if (this.pulls.due()) void this.syncNow({}).catch(() => undefined);
   }
 
   // ---- running ----
@@ -293,9 +336,11 @@ export class SyncOps implements SyncLink {
     ctx.patch({ sync: { ...ctx.getState().sync, state: 'syncing' } });
     const started = ctx.now();
     let result: SyncResult;
+    this.pulls.started();
     try {
       result = await engine.sync();
     } catch {
+      this.pulls.ended();
       const text = ctx.errorTexts().errors.syncFailed;
       this.failed = text;
       ctx.patch({ syncError: text, sync: { ...ctx.getState().sync, state: 'error', error: text } });
@@ -303,6 +348,7 @@ export class SyncOps implements SyncLink {
       void ctx.offer('error', { errorCode: 'SYNC_FAILED', lastAction: 'sync' });
       return;
     }
+    this.pulls.ended();
     this.failed = result.error ?? null;
     ctx.patch({ sync: recordOf(result), syncError: result.error ?? null });
     if (result.error === undefined) ctx.track('sync_completed', { pushed: result.pushed, pulled: result.pulled, conflicts: result.conflicts });
@@ -326,6 +372,7 @@ export class SyncOps implements SyncLink {
 
   dispose(): void {
     this.stopTimer();
+    this.pulls.stop();
   }
 }
 
@@ -382,5 +429,6 @@ export function syncContextOf(c: {
     navigate: (route) => c.navigate(route),
     writeTurn: (path, work) => c.writes.run(path, work),
     now: () => c.now(),
+    visible: () => typeof document === 'undefined' || document.visibilityState !== 'hidden',
   };
 }

@@ -3,7 +3,7 @@ export { hostEvents } from './events';
 export { DesktopPrefs, PREFS_FILE, credentialPrefKeys, desktopPrefKeys, rememberVaultPath, restoreVaultPath, vaultPathKey } from './prefs';
 export { DesktopVaultStorage, openVaultFolder, queryVaultRoot } from './vault-storage';
 export type { DesktopVaultStorageOptions } from './vault-storage';
-export { closeSyncFolder, openSyncFolder } from './sync-folder';
+export { closeSyncFolder, heldSyncFolder, openSyncFolder } from './sync-folder';
 export { windowChromeFor } from './window-chrome';
 export type { WindowChrome } from './window-chrome';
 export { HelloBridge, probeHello, type HelloConfirmation } from './hello';

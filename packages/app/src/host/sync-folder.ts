@@ -12,6 +12,12 @@ export async function openSyncFolder(path: string): Promise<DesktopVaultStorage>
   return new DesktopVaultStorage(root, { secondRoot: true });
 }
 
+/** The copy's root the host still holds from earlier in its run, as its storage; null when none. */
+export async function heldSyncFolder(): Promise<DesktopVaultStorage | null> {
+  const root = await invoke<string | null>('vault_copy_root');
+  return typeof root === 'string' && root !== '' ? new DesktopVaultStorage(root, { secondRoot: true }) : null;
+}
+
 /** Ends the copy's role: the host no longer serves or writes the folder. */
 export async function closeSyncFolder(): Promise<void> {
   await invoke<null>('vault_grant_root', { path: null });

@@ -35,18 +35,29 @@ class CountingBackend extends MemoryBackend {
 }
 
 interface Rig extends Harness {
+  clock: Clock;
   storage: MemoryVaultStorage;
   sync: SyncOps;
   signedIn: { value: boolean };
+  /** Whether the window is shown, as the slice asks it. */
+  shown: { value: boolean };
   messages(): string[];
 }
 
-async function rig({ prefs = {} as Record<string, unknown>, files = { 'a.md': 'a' } as Record<string, string>, factories = {} as SyncBackendFactories } = {}): Promise<Rig> {
+async function rig({
+  prefs = {} as Record<string, unknown>,
+  files = { 'a.md': 'a' } as Record<string, string>,
+  factories = {} as SyncBackendFactories,
+  heldCopy = undefined as MemoryVaultStorage | null | undefined,
+} = {}): Promise<Rig> {
   const clock = new Clock();
   const storage = memoryVault(clock, files);
   const host = fakeAppHost({ prefs: { onboarded: true, ...prefs }, vaults: { local: storage } });
   host.credentials = new MemoryCredentials();
+  // The copy folder the host still holds from earlier in its run (absent: a host without one).
+  if (heldCopy !== undefined) host.platform.heldSyncFolder = async () => heldCopy;
   const signedIn = { value: false };
+  const shown = { value: true };
   let sync!: SyncOps;
   const harness = makeController(
     host,
@@ -54,7 +65,7 @@ async function rig({ prefs = {} as Record<string, unknown>, files = { 'a.md': 'a
       store: { renameDelayMs: 0 },
       seams: (c) => {
         const ctx = syncContextOf(c);
-        sync = new SyncOps({ ...ctx, hasSession: () => signedIn.value, beginSignIn: () => undefined }, factories);
+        sync = new SyncOps({ ...ctx, hasSession: () => signedIn.value, beginSignIn: () => undefined, visible: () => shown.value }, factories);
         return { sync };
       },
     },
@@ -62,7 +73,7 @@ async function rig({ prefs = {} as Record<string, unknown>, files = { 'a.md': 'a
   );
   running.push(harness.controller);
   await harness.controller.boot();
-  return { ...harness, storage, sync, signedIn, messages: () => harness.toasts.map((t) => t.message) };
+  return { ...harness, clock, storage, sync, signedIn, shown, messages: () => harness.toasts.map((t) => t.message) };
 }
 
 /** Lets promise callbacks and zero-delay timers run under fake timers. */
@@ -102,7 +113,7 @@ describe('the sync timer', () => {
     expect(r.controller.getState().sync).toMatchObject({ state: 'synced', pending: 0 });
   });
 
-  it('focus runs only with changes waiting; coming online runs; a run asked for meanwhile joins it', async () => {
+  it('focus right after a run runs only with changes waiting; coming online runs; a run asked for meanwhile joins it', async () => {
     const r = await rig();
     const backend = new CountingBackend();
     await r.controller.attachBackend(backend);
@@ -134,6 +145,93 @@ describe('the sync timer', () => {
     expect(r.controller.getState()).toMatchObject({ online: false, syncError: null, sync: { state: 'offline' } });
     r.controller.setOnline(true);
     await vi.waitFor(() => expect(backend.runs).toBe(2));
+  });
+});
+
+describe('pulling while this device changes nothing', () => {
+  const text = async (r: Rig, path: string) => new TextDecoder().decode((await r.storage.read(path)) ?? new Uint8Array());
+  const advance = async (r: Rig, ms: number) => {
+    r.clock.advance(ms);
+    await vi.advanceTimersByTimeAsync(ms);
+    await flush();
+  };
+
+  // Each case: what happens after the attach run, the runs there are then (the attach run is 1),
+  // and whether the other device's line reached this one.
+  it.each<[string, (r: Rig) => Promise<unknown>, number, boolean]>([
+    ['focus with an empty queue after 30 s', async (r) => (await advance(r, 30_000), r.controller.resumeSync()), 2, true],
+    ['focus 29 s after the last run', async (r) => (await advance(r, 29_000), r.controller.resumeSync()), 1, false],
+    [
+      'focus twice after a quiet spell: the second within 30 s of the first run',
+      async (r) => {
+        await advance(r, 40_000);
+        await r.controller.resumeSync();
+        await advance(r, 10_000);
+        await r.controller.resumeSync();
+      },
+      2,
+      true,
+    ],
+    ['the window shown for 2 minutes, then 2 more', (r) => advance(r, 240_000), 3, true],
+    ['the window shown for 119 s', (r) => advance(r, 119_000), 1, false],
+    [
+      'the window hidden at the 2 minutes, then shown and focused',
+      async (r) => {
+        r.shown.value = false;
+        await advance(r, 130_000);
+        expect(r.sync.hasEngine()).toBe(true);
+        r.shown.value = true;
+        await r.controller.resumeSync();
+      },
+      2,
+      true,
+    ],
+    ['offline for 2 minutes', async (r) => (r.controller.setOnline(false), advance(r, 130_000)), 1, false],
+    ['a note opened after a quiet spell', async (r) => (await advance(r, 31_000), r.controller.openNote('a.md'), flush()), 2, true],
+    ['a note opened 20 s after the last run', async (r) => (await advance(r, 20_000), r.controller.openNote('a.md'), flush()), 1, false],
+  ])('%s', async (_name, act, runs, pulled) => {
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
+    const r = await rig({ files: { 'a.md': 'line one\n' } });
+    const backend = new CountingBackend();
+    const attached = r.controller.attachBackend(backend);
+    await flush();
+    await attached;
+    expect(backend.runs).toBe(1);
+    // The other device adds a line, and it reaches the target.
+    await backend.put('a.md', new TextEncoder().encode('line one\nline from A\n'));
+
+    await act(r);
+    await flush();
+    expect(backend.runs).toBe(runs);
+    expect(await text(r, 'a.md')).toBe(pulled ? 'line one\nline from A\n' : 'line one\n');
+  });
+
+  it('a run going is not joined by the beat; without a target nothing pulls', async () => {
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
+    const r = await rig();
+    const backend = new CountingBackend();
+    const attached = r.controller.attachBackend(backend);
+    await flush();
+    await attached;
+    let release!: () => void;
+    backend.hold = new Promise((resolve) => (release = resolve));
+    const held = r.controller.syncNow({ byHand: true });
+    await advance(r, 125_000);
+    expect(backend.runs).toBe(2);
+    release();
+    await held;
+    // The beat counts from the end of that run.
+    await advance(r, 119_000);
+    expect(backend.runs).toBe(2);
+    await advance(r, 1_000);
+    expect(backend.runs).toBe(3);
+
+    await r.controller.switchBackend(null);
+    await advance(r, 300_000);
+    await r.controller.resumeSync();
+    r.controller.openNote('a.md');
+    await flush();
+    expect(backend.runs).toBe(4); // the last run to the old target before it was left
   });
 });
 
@@ -312,6 +410,23 @@ describe('a folder or WebDAV target after a restart', () => {
     expect(r.controller.getState().syncConnect).toBeNull();
     // The password is never among what is kept.
     expect(JSON.stringify([...r.host.prefs.values])).not.toMatch(/password/i);
+  });
+
+  it('a page loaded again while the host still holds the copy folder attaches it again, quietly', async () => {
+    const copy = memoryVault(new Clock(), { 'from-copy.md': 'there' });
+    const r = await rig({ prefs: { 'sync.backend': 'local' }, heldCopy: copy });
+    const state = r.controller.getState();
+    expect(state).toMatchObject({ backendId: 'local', backendChoice: 'local' });
+    expect(pageStatusOf(state, 'normal', stringsFor('ru')).text).not.toBe('Нужно подключить снова');
+    expect(syncStatusOf(state)).toBe('synced');
+    // The copy is the same target as before the page went: no first-run summary, and the run went through.
+    expect(r.messages()).toEqual([]);
+    expect(await r.storage.read('from-copy.md')).not.toBeNull();
+    expect(await copy.read('a.md')).not.toBeNull();
+
+    // A host that holds none (a new run of the program) leaves the copy waiting, as before.
+    const again = await rig({ prefs: { 'sync.backend': 'local' }, heldCopy: null });
+    expect(again.controller.getState()).toMatchObject({ backendId: null, backendChoice: 'local' });
   });
 
   it('an attached target, or one never chosen, waits for nothing', async () => {

@@ -278,6 +278,7 @@ export class FakeHost {
       vault_write_atomic: (_args, request) => this.vaultWrite(request),
       vault_write_batch: (_args, request) => this.vaultWriteBatch(request),
       vault_grant_root: (args) => this.grantRoot(args),
+      vault_copy_root: () => [...this.secondRoots][0] ?? null,
       hotkey_register: (args) => {
         const accelerator = stringArg(args, 'accelerator', 'hotkey_register');
         const refusal = this.refusedHotkeys.get(accelerator);
