@@ -46,6 +46,78 @@ it('runs the action once and dismisses at once; Escape dismisses without it', ()
   expect(onAction).toHaveBeenCalledTimes(1);
 });
 
+describe('a toast with an action', () => {
+  it.each([
+    ['the default time', undefined, 8000],
+    ['a shorter time asked for', 2000, 8000],
+    ['a longer time asked for', 10_000, 10_000],
+  ])('stays at least 8 s: %s', (_case, duration, stays) => {
+    const toast = mount();
+    act(() => toast().show({ message: 'Нужно подключить снова', actionLabel: 'Подключить', onAction: () => undefined, duration }));
+    act(() => vi.advanceTimersByTime(stays - 1));
+    expect(toast().current?.message).toBe('Нужно подключить снова');
+    act(() => vi.advanceTimersByTime(1));
+    expect(toast().current).toBeNull();
+  });
+
+  it.each([
+    [
+      'the pointer',
+      (view: HTMLElement) => fireEvent.pointerEnter(view),
+      (view: HTMLElement) => fireEvent.pointerLeave(view),
+    ],
+    [
+      'the keyboard focus',
+      () => screen.getByRole('button', { name: 'Подключить' }).focus(),
+      () => screen.getByRole('button', { name: 'Подключить' }).blur(),
+    ],
+  ])('stays while %s is on it, then for the time it had left, and at least 2 s more', (_case, come, go) => {
+    const toast = mount();
+    act(() => toast().show({ message: 'Нужно подключить снова', actionLabel: 'Подключить', onAction: () => undefined }));
+    const view = screen.getByRole('status');
+    act(() => vi.advanceTimersByTime(3000));
+    act(() => come(view));
+    act(() => vi.advanceTimersByTime(60_000));
+    expect(toast().current?.message).toBe('Нужно подключить снова');
+    // Left after 3 s of its 8: 5 s more.
+    act(() => go(view));
+    act(() => vi.advanceTimersByTime(4999));
+    expect(toast().current).not.toBeNull();
+    act(() => vi.advanceTimersByTime(1));
+    expect(toast().current).toBeNull();
+
+    // Held with 1 s left, it goes 2 s after the pointer or focus left.
+    act(() => toast().show({ message: 'Ещё раз', actionLabel: 'Подключить', onAction: () => undefined }));
+    const again = screen.getByRole('status');
+    act(() => vi.advanceTimersByTime(7000));
+    act(() => come(again));
+    act(() => vi.advanceTimersByTime(20_000));
+    act(() => go(again));
+    act(() => vi.advanceTimersByTime(1999));
+    expect(toast().current?.message).toBe('Ещё раз');
+    act(() => vi.advanceTimersByTime(1));
+    expect(toast().current).toBeNull();
+  });
+
+  it('one that replaces a toast under the pointer is held from the start; a plain toast is not held', () => {
+    const toast = mount();
+    act(() => toast().show({ message: 'Сохранено' }));
+    const view = screen.getByRole('status');
+    fireEvent.pointerEnter(view);
+    act(() => vi.advanceTimersByTime(6000));
+    expect(toast().current).toBeNull();
+
+    act(() => toast().show({ message: 'Сохранено' }));
+    fireEvent.pointerEnter(screen.getByRole('status'));
+    act(() => toast().show({ message: 'Заметка в корзине', actionLabel: 'Отменить', onAction: () => undefined }));
+    act(() => vi.advanceTimersByTime(30_000));
+    expect(toast().current?.message).toBe('Заметка в корзине');
+    fireEvent.pointerLeave(screen.getByRole('status'));
+    act(() => vi.advanceTimersByTime(8000));
+    expect(toast().current).toBeNull();
+  });
+});
+
 it('an action label without an action does nothing', () => {
   const toast = mount();
   act(() => toast().show({ message: 'Готово', actionLabel: 'Ок' }));
