@@ -287,6 +287,9 @@ export class AppController {
   retryVault(): Promise<boolean> {
     return lifecycle.retryVault(this);
   }
+  rebuildVault(): Promise<boolean> {
+    return lifecycle.rebuildVault(this);
+  }
   scheduleVaultRetry(attempt = 0): void {
     lifecycle.scheduleVaultRetry(this, attempt);
   }

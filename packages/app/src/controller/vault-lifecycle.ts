@@ -415,6 +415,29 @@ export async function rescanVault(c: AppController): Promise<boolean> {
   return true;
 }
 
+/**
+ * The rebuild asked for in the settings: the vault rescan (an unreadable folder is tried again, what
+ * the storage remembers of the disk is dropped), then the index made again from every note file as
+ * it is on disk now, so a note changed under the same path and time is read again too. Answers
+ * whether the index was rebuilt.
+ */
+export async function rebuildVault(c: AppController): Promise<boolean> {
+  const before = c.vault;
+  if (before === null) return false;
+  if (before.unreadable) {
+    await retryVault(c);
+    if (c.vault?.unreadable !== false) return false;
+  } else {
+    await rescanVault(c);
+  }
+  const store = c.vault;
+  if (store === null) return false;
+  await c.writes.track(() => store.rebuild());
+  if (c.vault !== store) return false;
+  await refresh(c);
+  return true;
+}
+
 // ---- retries of an unreadable vault ----
 
 export function retryVault(c: AppController): Promise<boolean> {

@@ -23,12 +23,10 @@ export function StorageBlock() {
     void changeVaultFolder(controller).finally(() => setChanging(false));
   };
   const rebuild = () => {
-    const store = controller.vaultRef;
-    if (store === null) return;
+    if (controller.vaultRef === null) return;
     setRebuilding(true);
-    void store
-      .rebuild()
-      .then(() => controller.refresh())
+    void controller
+      .rebuildVault()
       .catch(() => undefined)
       .finally(() => setRebuilding(false));
   };
