@@ -10,6 +10,7 @@ import { lengthBucket } from '../usage';
 import { queueAhead } from './change-scheduling';
 import { MAX_RENAME_STEPS } from './constants';
 import type { AppController } from './controller';
+import { noteWritten, openNoteAt, openNoteMoved, settleWithFile } from './open-note';
 import { mapWriteError } from './write-errors';
 
 export async function readNote(c: AppController, path: string): Promise<NoteRecord | null> {
@@ -127,6 +128,8 @@ export async function save(c: AppController, saved: string, text: string): Promi
   if (names.unwritten.has(path) && text.trim() === '') return;
   // An encrypted note's key is taken now: a lock that comes while the write waits cannot drop it.
   const held = c.seams.encryption?.holdSaveKey(path, text);
+  // The editor that handed the text over, when it shows the note: the file is held against what it last saw.
+  const open = openNoteAt(c, path) ?? openNoteAt(c, followRenames(c, path));
   await c.writes.run(path, async () => {
     // A name not written yet belongs to this note alone: no rename recorded from it is this note's.
     const first = names.unwritten.has(normalizeVaultPath(path));
@@ -138,6 +141,7 @@ export async function save(c: AppController, saved: string, text: string): Promi
       names.moved.set(current, next);
       c.recentRenames.set(current, next);
       c.writes.moved(current, next);
+      openNoteMoved(c, current, next);
       followOpenNote(c, current, next);
       current = next;
     }
@@ -152,12 +156,20 @@ export async function save(c: AppController, saved: string, text: string): Promi
       } else c.reportError(c.strings.errors.encryptFailed);
       return;
     }
+    const watched = open !== undefined && open.path === current ? open : undefined;
+    let body = text;
+    if (watched !== undefined) {
+      const settled = await settleWithFile(c, store, watched, true, text);
+      if (settled === null) return;
+      body = settled;
+    }
     // The change goes into the queue beside the note's write, so both files are written together; a
     // write that fails before the text is on disk takes it out again.
     const undo = queueAhead(c, current);
     let landed = false;
+    if (watched !== undefined) watched.writing = true;
     try {
-      await store.write(current, text, {
+      const record = await store.write(current, body, {
         // The first words of a new note make its file: the store follows no earlier move from the name.
         ...(first ? { created: true } : {}),
         written: (written) => {
@@ -168,12 +180,15 @@ export async function save(c: AppController, saved: string, text: string): Promi
           c.scheduleSync(written);
         },
       });
+      if (watched !== undefined && record.path === watched.path) noteWritten(watched, body, record.body);
     } catch (error) {
       if (!landed) undo();
       c.reportError(mapWriteError(error, c.errorTexts));
       return;
+    } finally {
+      if (watched !== undefined) watched.writing = false;
     }
-    c.noteSaved(current, { length_bucket: lengthBucket(text.length), encrypted: false });
+    c.noteSaved(current, { length_bucket: lengthBucket(body.length), encrypted: false });
   });
 }
 
@@ -263,6 +278,7 @@ export function noteMoved(c: AppController, from: string, to: string): void {
   c.scheduleMove(from, to);
   c.recentRenames.set(from, to);
   c.writes.moved(from, to);
+  openNoteMoved(c, from, to);
   c.seams.feedback?.noteMoved(from, to);
   followOpenNote(c, from, to);
 }

@@ -44,7 +44,7 @@ export function NoteEditorScreen({ path }: { path: string }) {
   const current = useRef({ title: note.title, body: note.body });
   current.current.title = note.title;
   current.current.body = note.body;
-  const saving = useNoteSaving(controller, path, current, editorRef);
+  const saving = useNoteSaving(controller, path, current, editorRef, note);
   const files = useNoteAttachments(controller, path, strings, editorRef);
   const wikiFiles = useWikiFiles(controller, path);
   const [sheetOpen, setSheetOpen] = useState(false);

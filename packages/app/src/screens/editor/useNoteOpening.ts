@@ -16,12 +16,22 @@ export interface NoteOpening {
   loading: boolean;
   /** Reading the note failed; the screen offers to try again. */
   failed: boolean;
+  /**
+   * The plain note the editor was loaded with: its path then and the file's text (null: no file yet).
+   * A new object for each note loaded; the same one while the note only moves.
+   */
+  opened: OpenedNote | null;
   setTitle(title: string): void;
   setBody(body: string): void;
   clearFallback(): void;
   /** Takes a decrypted text as the note's title and body. */
   takeText(text: string): void;
   retry(): void;
+}
+
+export interface OpenedNote {
+  path: string;
+  text: string | null;
 }
 
 export function useNoteOpening(controller: AppController, path: string, untitled: string): NoteOpening {
@@ -32,6 +42,7 @@ export function useNoteOpening(controller: AppController, path: string, untitled
   const [loading, setLoading] = useState(true);
   const [failed, setFailed] = useState(false);
   const [attempt, setAttempt] = useState(0);
+  const [opened, setOpened] = useState<OpenedNote | null>(null);
   const previous = useRef<string | null>(null);
 
   const takeText = useCallback(
@@ -63,6 +74,7 @@ export function useNoteOpening(controller: AppController, path: string, untitled
     let cancelled = false;
     setLoading(true);
     setFailed(false);
+    setOpened(null);
     void (async () => {
       try {
         const note = await controller.readNote(path);
@@ -78,6 +90,7 @@ export function useNoteOpening(controller: AppController, path: string, untitled
           }
         }
         takeText(text ?? note?.body ?? '', path);
+        if (!isEncryptedNotePath(path)) setOpened({ path, text: note?.body ?? null });
         setLoading(false);
       } catch {
         if (cancelled) return;
@@ -98,6 +111,7 @@ export function useNoteOpening(controller: AppController, path: string, untitled
     fallback,
     loading,
     failed,
+    opened,
     setTitle,
     setBody,
     clearFallback: () => setFallback(''),
