@@ -84,7 +84,7 @@ export function titleWithSuffix(stem: string, suffix: string, extension: string 
   const units = MAX_NAME_LENGTH - tail.length;
   if (bytes <= 0 || units <= 0) return `${stem}${tail}`;
   const head = cutName(cleanName(stem).trim(), units, bytes).trimEnd();
-  return `${head === '' ? UNTITLED_NAME : head}${tail}`;
+  return `${head}${tail}`.trimStart();
 }
 
 /** The key under which two paths name the same file on a file system that ignores letter case. */
