@@ -22,7 +22,7 @@ import {
   type VaultStorage,
 } from '../vault';
 import { ImportWrites, TakenError } from './batch-writer';
-import type { ImportAsset, ImportBundle, ImportPiece } from './bundle';
+import type { ImportAsset, ImportBundle, ImportPiece, ImportSkip } from './bundle';
 import { rewriteAttachmentLinks, rewriteImportedLinks } from './links';
 
 /** 200 MiB: a larger attachment is skipped. */
@@ -31,13 +31,7 @@ const MAX_NUMBER = 9999;
 
 export const SERVICE_FOLDER_TEXT = 'в служебную папку приложения импорт не пишет';
 
-export type ImportSkipReason = 'no-access' | 'unreadable' | 'too-large';
-
-export interface ImportSkip {
-  /** The path inside the bundle. */
-  path: string;
-  reason: ImportSkipReason;
-}
+export type { ImportSkip, ImportSkipReason } from './bundle';
 
 export interface ImportResult {
   imported: number;
@@ -378,11 +372,12 @@ export async function applyImport(store: NoteStore, bundle: ImportBundle, option
   const { planned, renames, claimed, suffixed } = await planNotes(store, bundle, target, listed);
   const result: ImportResult = {
     imported: 0,
-    skipped: 0,
+    // What was left out before conversion counts as skipped as much as what fails here.
+    skipped: bundle.skips?.length ?? 0,
     attachments: 0,
     linksRewritten: bundle.linksRewritten ?? 0,
     suffixed,
-    skips: [],
+    skips: [...(bundle.skips ?? [])],
     paths: [],
     warnings: [...bundle.warnings],
     message: '',

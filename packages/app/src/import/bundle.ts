@@ -14,6 +14,14 @@ export interface ImportAsset {
   own?: boolean;
 }
 
+export type ImportSkipReason = 'no-access' | 'unreadable' | 'too-large';
+
+export interface ImportSkip {
+  /** The path inside the bundle. */
+  path: string;
+  reason: ImportSkipReason;
+}
+
 export interface ImportBundle {
   notes: ImportNote[];
   assets: ImportAsset[];
@@ -23,6 +31,11 @@ export interface ImportBundle {
   folders: number;
   /** Links changed during conversion; absent counts as 0. */
   linksRewritten?: number;
+  /**
+   * Chosen files left out before conversion (too large to import, or unreadable, as a folder below
+   * the picked one may be): the import counts them as skipped. Their texts are among the warnings.
+   */
+  skips?: ImportSkip[];
   /**
    * Set for a bundle converted again as it is written, note by note: `notes` and `assets` then hold
    * their paths only (empty texts and bytes), for the counts and the names, and `pieces` gives the

@@ -1,4 +1,4 @@
-export type { ImportAsset, ImportBundle, ImportNote, ImportSource } from './bundle';
+export type { ImportAsset, ImportBundle, ImportNote, ImportSkip, ImportSkipReason, ImportSource } from './bundle';
 export { admittedPath, decodeImportText, emptyImportBundle, importSources, isImportableNote, isSkippedImportPath } from './bundle';
 export type { ChosenFiles } from './archives';
 export { expandArchives } from './archives';
@@ -16,7 +16,7 @@ export { convertImportSource, convertPickedFiles } from './sources';
 export type { ChosenBlob } from './enex-stream';
 export { FILE_UNREADABLE_TEXT } from './enex-stream';
 export { rewriteImportedLinks } from './links';
-export type { ApplyImportOptions, ImportResult, ImportSkip, ImportSkipReason } from './apply';
+export type { ApplyImportOptions, ImportResult } from './apply';
 export { ATTACHMENT_SIZE_LIMIT, SERVICE_FOLDER_TEXT, applyImport, importSkipReason, importStep } from './apply';
 export type { ImportRunContext, ImportRunner, ImportRunState } from './runs';
 export { createImportRunner } from './runs';

@@ -49,6 +49,7 @@ export const enErrors: ErrorTexts = {
     exportFailed: (reason) => `Could not export: ${reason}`,
     importFailed: (reason) => `Could not import: ${reason}`,
     importTooLarge: (path) => `${path}: the file is over 200 MB, the import skips it`,
+    importFolderUnreadable: (path, reason) => `${path}: the folder cannot be read, the import skips it (${reason})`,
   },
   actions: {
     undo: 'Undo',

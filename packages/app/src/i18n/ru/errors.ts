@@ -53,6 +53,7 @@ export const ruErrors: ErrorTexts = {
     exportFailed: (reason) => `Не удалось выгрузить: ${reason}`,
     importFailed: (reason) => `Не удалось импортировать: ${reason}`,
     importTooLarge: (path) => `${path}: файл больше 200 МБ — его импорт пропускает`,
+    importFolderUnreadable: (path, reason) => `${path}: папка не читается — её импорт пропускает (${reason})`,
   },
   actions: {
     undo: 'Отменить',

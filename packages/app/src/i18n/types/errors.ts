@@ -55,6 +55,8 @@ export interface ErrorGroup {
   readonly importFailed: (reason: string) => string;
   /** A file of a picked folder left out of an import, unread, for its size. */
   readonly importTooLarge: (path: string) => string;
+  /** A folder inside a picked folder that could not be read (no permission, a damaged disk): left out of the import, with the system's reason. */
+  readonly importFolderUnreadable: (path: string, reason: string) => string;
 }
 
 export interface ActionGroup {

@@ -13,7 +13,7 @@ import { ScreenSection } from '../../shell/placeholders';
 import { ScreenHeader, useEscapeBack } from '../../shell/ScreenHeader';
 import { chooseFolder } from '../onboarding/folder-step';
 import { pickedFiles, type PickedFile } from './chosen-files';
-import { readHostFolder } from './host-folder';
+import { readHostFolder, withLeftOut, type LeftOut } from './host-folder';
 
 type Step = 0 | 1 | 2 | 3;
 
@@ -69,15 +69,13 @@ export function ImportScreen() {
   const shown = run !== null && run.id === runId ? run : null;
 
   /** Builds the preview of what `pick` chose; a failure is said in a toast and keeps this step. */
-  const previewOf = async (pick: () => Promise<{ files: PickedFiles; warnings: string[] } | null>) => {
+  const previewOf = async (pick: () => Promise<(LeftOut & { files: PickedFiles }) | null>) => {
     if (runner === null || busy) return;
     setBusy(true);
     try {
       const chosen = await pick();
       if (chosen === null) return;
-      const bundle = await runner.preview(source, chosen.files);
-      bundle.warnings.push(...chosen.warnings);
-      setPreview(bundle);
+      setPreview(withLeftOut(await runner.preview(source, chosen.files), chosen));
       setStep(2);
     } catch (error) {
       controller.toast({ message: error instanceof Error ? error.message : String(error) });
@@ -88,7 +86,7 @@ export function ImportScreen() {
 
   const choose = (files: FileList | null) => {
     if (files === null || files.length === 0) return;
-    return previewOf(async () => ({ files: pickedFiles(Array.from(files as ArrayLike<PickedFile>)), warnings: [] }));
+    return previewOf(async () => ({ files: pickedFiles(Array.from(files as ArrayLike<PickedFile>)), warnings: [], skips: [] }));
   };
 
   // The desktop web view does not honour the directory input: there the host's own folder dialog
@@ -101,7 +99,7 @@ export function ImportScreen() {
     }
     void previewOf(async () => {
       const folder = (await platform.pickImportFolder?.()) ?? null;
-      return folder === null ? null : readHostFolder(folder, strings.errors.importTooLarge);
+      return folder === null ? null : readHostFolder(folder, strings.errors);
     });
   };
 
