@@ -5,11 +5,12 @@
  * the visible start of headings and quotes.
  */
 import { syntaxTree } from '@codemirror/language';
-import { EditorSelection, type StateCommand } from '@codemirror/state';
+import { EditorSelection, type Extension, type StateCommand } from '@codemirror/state';
 import { EditorView } from '@codemirror/view';
 import type { SyntaxNode } from '@lezer/common';
 import { inCode, isBlank, wouldJoinParagraph } from './blocks';
-import { isComposing, isSimpleMode } from './preview';
+import { emptyPairCleanup } from './commands/empty-pair';
+import { isComposing, isRawMode, isSimpleMode } from './preview';
 
 const TASK_SHORTCUT = /^([ \t]*)((?:[-*+]|\d+[.)])[ \t]+)?\[\]$/;
 const INLINE_MARKS = new Set(['StrongEmphasis', 'Emphasis', 'Strikethrough', 'PHighlight', 'InlineCode']);
@@ -84,10 +85,16 @@ export const listMarkSeparator: Rule = (view, from, to, text) => {
   return true;
 };
 
-/** The three typing rules as one input handler, tried in this order. */
-export const inputRules = EditorView.inputHandler.of(
-  (view, from, to, text) => taskShortcut(view, from, to, text) || spaceOutOfMarks(view, from, to, text) || listMarkSeparator(view, from, to, text),
-);
+/**
+ * The three typing rules as one input handler, tried in this order; with them, the rule that takes an
+ * empty pair of inline markers off when the caret leaves it.
+ */
+export const inputRules: Extension = [
+  EditorView.inputHandler.of(
+    (view, from, to, text) => taskShortcut(view, from, to, text) || spaceOutOfMarks(view, from, to, text) || listMarkSeparator(view, from, to, text),
+  ),
+  emptyPairCleanup,
+];
 
 const FENCE_OPENER = /^([ \t]{0,3})(`{3,}|~{3,})/;
 const FENCE_BEING_OPENED = /^([ \t]*)(```|~~~)[^`~]*$/;
@@ -157,14 +164,23 @@ export const ruleEnter: StateCommand = ({ state, dispatch }) => {
   return true;
 };
 
-/** Simple mode: Enter at the visible start of a heading or quote opens an empty line above it. */
+/**
+ * Simple mode: Enter at the visible start of a heading or quote opens an empty line above it. The
+ * marker is hidden there, so a caret before it stands at the same visible start as one after it. A
+ * quote line holding nothing but its marker is left to the quote's own Enter, which ends the quote as
+ * an empty list item ends its list.
+ */
 export const simpleModeBlockEnter: StateCommand = ({ state, dispatch }) => {
   if (!isSimpleMode(state)) return false;
   const main = state.selection.main;
   if (!main.empty) return false;
   const line = state.doc.lineAt(main.head);
   const marker = HEADING_OR_QUOTE.exec(line.text);
-  if (!marker || main.head !== line.from + marker[0].length || inCode(state, main.head)) return false;
-  dispatch(state.update({ changes: { from: line.from, insert: '\n' }, selection: EditorSelection.cursor(main.head + 1), userEvent: 'input' }));
+  if (!marker) return false;
+  const after = line.from + marker[0].length;
+  const hidden = !isRawMode(state);
+  if ((main.head !== after && !(hidden && main.head === line.from)) || inCode(state, after)) return false;
+  if (marker[0].startsWith('>') && isBlank(line.text.slice(marker[0].length))) return false;
+  dispatch(state.update({ changes: { from: line.from, insert: '\n' }, selection: EditorSelection.cursor(after + 1), userEvent: 'input' }));
   return true;
 };

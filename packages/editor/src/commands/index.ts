@@ -15,6 +15,7 @@ import { toggleTask } from '../tasks';
 import { setBlockLevel, toggleBulletList, toggleOrderedList, toggleQuote, toggleTaskList } from './block-markers';
 import { toggleBold, toggleHighlight, toggleItalic, toggleStrike, toggleUnderline } from './inline';
 import { insertCodeBlock, insertLink, insertWikiLink } from './insert';
+import { leaveEmptyPairOnEnter } from './empty-pair';
 import { deleteHiddenMarkBackward, deleteHiddenMarkForward } from './hidden-marks';
 import { backspaceEmptyItem, exitEmptyQuote, indentListItems, listEnter, outdentListItems } from './lists';
 
@@ -109,6 +110,7 @@ export const editorCommands: readonly EditorCommand[] = Object.freeze([
 /** The editor's own keys: the table, then the Enter chain, Tab, Shift-Tab, Backspace and Delete. */
 export const editorKeymap: readonly KeyBinding[] = Object.freeze([
   ...editorCommands.map((command) => ({ key: command.key, run: command.run, preventDefault: command.preventDefault ?? true })),
+  { key: 'Enter', run: leaveEmptyPairOnEnter },
   { key: 'Enter', run: fenceOpenerEnter },
   { key: 'Enter', run: fenceAutoClose },
   { key: 'Enter', run: ruleEnter },

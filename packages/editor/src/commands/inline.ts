@@ -7,6 +7,7 @@ import { syntaxTree } from '@codemirror/language';
 import { EditorSelection, type ChangeSpec, type EditorState, type SelectionRange, type StateCommand } from '@codemirror/state';
 import type { SyntaxNode } from '@lezer/common';
 import { blankAfterBlock, blankBeforeText, isBlank, outsideCode } from '../blocks';
+import { emptyPairsPlaced } from './empty-pair';
 
 const TEXT_BLOCK = /^(?:Paragraph|ATXHeading[1-6]|SetextHeading[12])$/;
 const INLINE_MARKS = new Set(['Emphasis', 'StrongEmphasis', 'Strikethrough', 'PHighlight', 'InlineCode']);
@@ -111,6 +112,8 @@ function inMark(state: EditorState, pos: number): boolean {
 interface Wrapping {
   changes: ChangeSpec[];
   range: SelectionRange;
+  /** The markers went in around a cursor, with nothing between them. */
+  emptyPair?: boolean;
 }
 
 function toggleRange(state: EditorState, range: SelectionRange, open: string, close: string): Wrapping {
@@ -222,19 +225,24 @@ function toggleRange(state: EditorState, range: SelectionRange, open: string, cl
     { from: to, insert: close + (breakAfter ? '\n' : '') },
   ];
   const start = from + lead.length;
-  return { changes, range: EditorSelection.range(start, start + (to - from)) };
+  return { changes, range: EditorSelection.range(start, start + (to - from)), emptyPair: from === to };
 }
 
 /** A command toggling the marks around every selection range; it always answers handled. */
 export function toggleInlineMarkup(open: string, close: string = open): StateCommand {
   return outsideCode(({ state, dispatch }) => {
     let changed = false;
+    const paired: boolean[] = [];
     const tr = state.changeByRange((range) => {
       const result = toggleRange(state, range, open, close);
       if (result.changes.length > 0 || !result.range.eq(range)) changed = true;
+      paired.push(result.emptyPair === true);
       return result;
     });
-    if (changed) dispatch(state.update(tr, { userEvent: 'input.format', scrollIntoView: true }));
+    if (!changed) return true;
+    // The ranges keep their order, so the cursors of the empty pairs are found by their index.
+    const pairs = tr.selection.ranges.filter((_, i) => paired[i]).map((range) => ({ at: range.head, open, close }));
+    dispatch(state.update(tr, { userEvent: 'input.format', scrollIntoView: true, effects: pairs.length > 0 ? emptyPairsPlaced.of(pairs) : [] }));
     return true;
   });
 }

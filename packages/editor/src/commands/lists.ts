@@ -8,6 +8,7 @@ import { syntaxTree } from '@codemirror/language';
 import { EditorSelection, type ChangeSpec, type EditorState, type StateCommand } from '@codemirror/state';
 import type { SyntaxNode } from '@lezer/common';
 import { emptyRangeChange } from '../blocks';
+import { isRawMode, isSimpleMode } from '../preview';
 
 const EMPTY_QUOTE = /^[ \t]*>[ \t]?$/;
 const EMPTY_ITEM = /^([ \t]*)(?:[-*+]|\d+[.)])[ \t]*(?:\[[ xX]\][ \t]*)?$/;
@@ -33,12 +34,18 @@ function clearLine(target: Parameters<StateCommand>[0], from: number, to: number
   return true;
 }
 
-/** Enter at the end of a ">" line with nothing else in a quote: the line is emptied, leaving the quote. */
+/**
+ * Enter at the end of a ">" line with nothing else in a quote: the line is emptied, leaving the quote.
+ * In simple mode the marker is hidden and the line shows nothing, so a caret before the marker stands
+ * where one after it does and leaves the quote alike.
+ */
 export const exitEmptyQuote: StateCommand = (target) => {
-  const main = target.state.selection.main;
-  const line = target.state.doc.lineAt(main.head);
-  if (!main.empty || main.head !== line.to || !EMPTY_QUOTE.test(line.text)) return false;
-  if (!within(target.state, main.head, 'Blockquote')) return false;
+  const { state } = target;
+  const main = state.selection.main;
+  const line = state.doc.lineAt(main.head);
+  if (!main.empty || !EMPTY_QUOTE.test(line.text)) return false;
+  if (main.head !== line.to && !(isSimpleMode(state) && !isRawMode(state))) return false;
+  if (!within(state, line.to, 'Blockquote')) return false;
   return clearLine(target, line.from, line.to);
 };
 

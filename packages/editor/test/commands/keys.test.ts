@@ -46,6 +46,11 @@ describe('Enter', () => {
     ['on an empty nested item the list command outdents it', '- a\n  - ⸱', ['Enter'], '- a\n- ⸱'],
     ['on a lone ">" at the end of the text leaves the quote on a new last line', '> a\n> ⸱', ['Enter'], '> a\n\n⸱'],
     ['simple mode: right after a heading marker opens a line above', 'x\n\n## ⸱Title', ['Enter'], 'x\n\n\n## ⸱Title', true, 'simple'],
+    // In simple mode the quote marker is hidden: an empty quote line ends the quote as in pro mode, and a
+    // caret before the hidden marker stands where one after it does.
+    ['simple mode: on a lone ">" under a callout leaves the quote', '> [!tip] Clean\n> body\n> ⸱', ['Enter'], '> [!tip] Clean\n> body\n\n⸱', true, 'simple'],
+    ['simple mode: before the hidden ">" of an empty quote line leaves the quote', '> a\n⸱> \nb', ['Enter'], '> a\n⸱\nb', true, 'simple'],
+    ['simple mode: before the hidden ">" of a quoted line opens a line above', 'x\n\n⸱> quoted', ['Enter'], 'x\n\n\n> ⸱quoted', true, 'simple'],
     ['pro mode: right after a heading marker splits as usual', '## ⸱Title', ['Enter'], '## \n⸱Title'],
     ['after a fence and a language opens the block', '```js⸱', ['Enter'], '```js\n⸱\n```'],
     ['inside the run of backticks jumps to the line end first', '``⸱`', ['Enter'], '```\n⸱\n```'],
@@ -54,6 +59,11 @@ describe('Enter', () => {
     ['four backticks are never closed', '````⸱', ['Enter'], '````\n⸱'],
     ['at the end of a rule under a paragraph', 'para\n---⸱', ['Enter'], 'para\n\n---\n⸱'],
     ['Shift-Enter is a plain line break even in a list', '- a⸱', ['Shift-Enter'], '- a\n⸱'],
+    // An empty pair of markers put in by a formatting key comes off when Enter leaves it.
+    ['after bold with nothing typed, the empty pair goes', 'x ⸱', ['Mod-b', 'Enter'], 'x \n⸱'],
+    ['after underline with nothing typed, simple mode', 'x ⸱', ['Mod-Shift-u', 'Enter'], 'x \n⸱', true, 'simple'],
+    ['on an empty item after italic, the list is left as without it', '- a\n- ⸱', ['Mod-i', 'Enter'], '- a\n\n⸱'],
+    ['a pair with text typed in stays', 'x ⟨w⟩', ['Mod-b', 'End', 'Enter'], 'x **w**\n⸱'],
   ])('%s', (_name, before, keys, after, consumed = true, mode = 'pro') => {
     expect(press(before, keys, mode)).toEqual([consumed, after]);
   });
