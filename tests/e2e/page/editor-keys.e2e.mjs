@@ -2,13 +2,15 @@
 // editor modes: Enter after every kind of closing mark, arrows across hidden marks, select-all and
 // replace on a note longer than the screen, undo and redo, the formatting keys as switches, Backspace
 // and Delete by hidden marks, leaving a list with Backspace, Tab and Shift-Tab in lists with the focus
-// kept in the editor, clicks on wiki links, tags and links, and a callout as drawn (its screenshots in
-// test-results/editor-keys). In the whole page against the fake host: focus mode switched by key,
-// palette and the note sheet keeps the keyboard and the cursor in the text.
+// kept in the editor, Enter ending a quote on its empty line, an empty pair of formatting marks taken
+// off when the caret leaves it, clicks on wiki links, tags and links, and a callout as drawn (its
+// screenshots in test-results/editor-keys). In the whole page against the fake host: focus mode
+// switched by key, palette and the note sheet keeps the keyboard and the cursor in the text, and a new
+// note's empty title field beside an untitled note.
 import { mkdir, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { serveEditorPage } from './editor-page.mjs';
-import { check, repo, vaultOpened, withPage } from './harness.mjs';
+import { check, notesOnDisk, repo, vaultOpened, withPage } from './harness.mjs';
 
 const shotDir = join(repo, 'test-results/editor-keys');
 
@@ -115,14 +117,71 @@ export const tests = [
           if (/^(Enter|ArrowDown|End)$/.test(step)) await page.keyboard.press(step);
           else await page.keyboard.type(step);
         }
-        // In simple mode Enter at the visible start of a quote line (the empty "> " here) opens a line
-        // above it, so the last words stay quoted; in pro mode the empty quote line is left.
-        const want = [
-          'Заголовок', 'Абзац текста', '', '- пункт', '- второй', '', '- [ ] задача', '', '```js', 'x = 1', '```', '> цитата', '',
-          mode === 'simple' ? '> конец' : 'конец',
-        ].join('\n');
+        // Enter on the empty "> " line ends the quote in both modes, as on an empty list item.
+        const want = ['Заголовок', 'Абзац текста', '', '- пункт', '- второй', '', '- [ ] задача', '', '```js', 'x = 1', '```', '> цитата', '', 'конец'].join('\n');
         const got = await text(page);
         check(got === want, `${mode}: ${JSON.stringify(got)}`);
+        check(errors.length === 0, errors.join('\n'));
+      });
+    },
+  })),
+  ...['simple', 'pro'].map((mode) => ({
+    name: `${mode} mode: Enter on the empty line of a quote or callout ends it, also with the caret before the hidden marker`,
+    async run(env) {
+      const site = await editorPage(env);
+      // [steps, the text after them]; in simple mode ArrowLeft from the start of an empty quote line's
+      // text puts the caret before the hidden "> ", where Enter ends the quote all the same.
+      const cases = [
+        [['!> [!tip] Clean', 'Enter', '!body text', 'Enter', 'Enter', '!Out?'], '> [!tip] Clean\n> body text\n\nOut?'],
+        [['!> plain quote', 'Enter', 'Enter', 'Enter', '!Out'], '> plain quote\n\n\nOut'],
+        ...(mode === 'simple' ? [[['!> left', 'Enter', 'ArrowLeft', 'Enter', '!Out'], '> left\n\nOut']] : []),
+      ];
+      await withPage(env, {}, async ({ page, errors }) => {
+        await open(page, site, '', `mode=${mode}`);
+        for (const [steps, want] of cases) {
+          await clear(page);
+          await act(page, steps);
+          const got = await text(page);
+          check(got === want, `${mode}, ${steps.join(' ')}: ${JSON.stringify(got)}`);
+        }
+        check(errors.length === 0, errors.join('\n'));
+      });
+    },
+  })),
+  ...['simple', 'pro'].map((mode) => ({
+    name: `${mode} mode: an empty pair of formatting marks comes off when the caret leaves it by Enter, an arrow key or a click`,
+    async run(env) {
+      const site = await editorPage(env);
+      const keys = ['Control+b', 'Control+i', 'Control+Shift+X', 'Control+u', 'Control+Shift+U'];
+      await withPage(env, {}, async ({ page, errors }) => {
+        await open(page, site, '', `mode=${mode}`);
+        for (const key of keys) {
+          // Enter: nothing is left at the line end nor at the next line's start, where a bold word follows.
+          await clear(page);
+          await act(page, ['!x ', key, 'Enter', '!next ', 'Control+b', '!pending', 'Control+b']);
+          const got = await text(page);
+          check(got === 'x \nnext **pending**', `${mode}, ${key} then Enter: ${JSON.stringify(got)}`);
+          for (const arrow of ['ArrowLeft', 'ArrowRight', 'ArrowUp']) {
+            await clear(page);
+            await act(page, ['!top', 'Enter', '!x ', key, arrow, '!y']);
+            // Up lands in "top" where the caret's place on the screen says; the marks are gone all the same.
+            const moved = await text(page);
+            const ok = arrow === 'ArrowUp' ? moved.endsWith('\nx ') && moved.replace('y', '') === 'top\nx ' : moved === 'top\nx y';
+            check(ok, `${mode}, ${key} then ${arrow}: ${JSON.stringify(moved)}`);
+          }
+        }
+        // A click on another line.
+        await clear(page);
+        await act(page, ['!first', 'Enter', '!x ', 'Control+b']);
+        await page.locator('.cm-line').first().click({ position: { x: 2, y: 5 } });
+        await page.keyboard.type('z');
+        let got = await text(page);
+        check(got === 'zfirst\nx ', `${mode}, Ctrl+B then a click: ${JSON.stringify(got)}`);
+        // On an empty list item the list is left as without the pair.
+        await clear(page);
+        await act(page, ['!- a', 'Enter', 'Control+b', 'Enter', '!b']);
+        got = await text(page);
+        check(got === '- a\n\nb', `${mode}, Ctrl+B on an empty item then Enter: ${JSON.stringify(got)}`);
         check(errors.length === 0, errors.join('\n'));
       });
     },
@@ -317,6 +376,35 @@ export const tests = [
       });
     },
   })),
+  {
+    name: 'a new note beside an untitled one has an empty title field; the title typed there names the file',
+    async run(env) {
+      const files = { 'Без названия.md': 'старая заметка без заголовка', 'План.md': '# План\n\nпункты' };
+      await withPage(env, { seed: seedAppVault, seedArg: { root: APP_ROOT, files } }, async ({ page, errors }) => {
+        await openInApp(page, env, 'План.md', 'пункты');
+        await page.keyboard.press('Control+n');
+        await page.waitForFunction(() => globalThis.__pernokaDebug.controller.getState().route.id === 'Без названия 2.md', null, { timeout: 5000 });
+        const title = page.locator('.pa-editor__title');
+        await title.waitFor();
+        await page.waitForFunction(() => document.activeElement?.classList.contains('pa-editor__title'), null, { timeout: 5000 });
+        const shown = await title.evaluate((field) => ({ value: field.value, placeholder: field.placeholder, shown: field.matches(':placeholder-shown') }));
+        check(shown.value === '' && shown.shown && shown.placeholder === 'Название заметки', `the new note's title field: ${JSON.stringify(shown)}`);
+        await mkdir(shotDir, { recursive: true });
+        await writeFile(join(shotDir, 'new-note-header.png'), await page.screenshot({ animations: 'disabled', caret: 'hide', clip: { x: 0, y: 0, width: 1100, height: 260 } }));
+        await page.keyboard.type('CtrlN two');
+        await page.keyboard.press('Enter');
+        await page.keyboard.type('первые слова');
+        const want = '# CtrlN two\n\nпервые слова';
+        await page
+          .waitForFunction(([path, text]) => globalThis.__fakeHost.fs.textAt(path)?.trimEnd() === text, [`${APP_ROOT}/CtrlN two.md`, want], { timeout: 5000 })
+          .catch(() => {});
+        const disk = await notesOnDisk(page, APP_ROOT);
+        check(disk['CtrlN two.md']?.trimEnd() === want, `the notes on disk: ${JSON.stringify(disk)}`);
+        check(disk['Без названия.md'] === files['Без названия.md'], 'the untitled note changed');
+        check(errors.length === 0, errors.join('\n'));
+      });
+    },
+  },
   {
     name: 'focus mode by key, palette and note sheet keeps the keyboard and the cursor in the text',
     async run(env) {

@@ -52,11 +52,16 @@ export function crumbOf(path: string): string {
   return path.split('/').slice(0, -1).filter(Boolean).join(' / ');
 }
 
-/** The file name shown in an empty title field of a note without a title heading. */
+/**
+ * The file name shown in an empty title field of a note without a title heading. The untitled name,
+ * also with the number a free name takes beside an existing one ("Без названия 2"), is only a name
+ * for the file: the field stays empty and shows its placeholder.
+ */
 export function titleFallbackOf(path: string, hasTitle: boolean, untitled: string): string {
   if (hasTitle) return '';
   const stem = noteStemOf(path);
-  return stem === untitled ? '' : stem;
+  if (stem === untitled) return '';
+  return stem.startsWith(`${untitled} `) && /^[1-9]\d*$/.test(stem.slice(untitled.length + 1)) ? '' : stem;
 }
 
 const WEB_ADDRESS = /^(?:https?:)?\/\//i;

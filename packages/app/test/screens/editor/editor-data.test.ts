@@ -32,6 +32,11 @@ describe('note editor screen: what it reads from names and targets', () => {
     ['Ideas.md', false, 'Ideas'],
     ['Ideas.md', true, ''],
     ['Папка/Без названия.md', false, ''],
+    // A new note's free name beside an existing untitled one names only the file.
+    ['Без названия 2.md', false, ''],
+    ['Папка/Без названия 17.md.enc', false, ''],
+    ['Без названия 2 план.md', false, 'Без названия 2 план'],
+    ['Без названия второе.md', false, 'Без названия второе'],
     ['Secret.md.enc', false, 'Secret'],
   ])('title fallback of %s (has a title: %s)', (path, hasTitle, fallback) => {
     expect(titleFallbackOf(path, hasTitle, 'Без названия')).toBe(fallback);
