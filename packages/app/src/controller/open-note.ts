@@ -9,7 +9,7 @@
 import { applyTitle, splitTitle } from '../model';
 import type { NoteStore } from '../notes';
 import { mergeThreeWay } from '../sync/merge';
-import { normalizeVaultPath, readText } from '../vault';
+import { isEncryptedNotePath, normalizeVaultPath, readText } from '../vault';
 import type { AppController } from './controller';
 
 /** What the controller needs of an editor that shows a note. */
@@ -157,7 +157,8 @@ export function checkOpenNote(c: AppController, note: OpenNote): void {
 export async function settleWithFile(c: AppController, store: NoteStore, note: OpenNote, saving: boolean, handed?: string): Promise<string | null> {
   const base = note.base;
   const mine = note.editor?.text() ?? handed ?? null;
-  if (base === null) return saving ? mine : null;
+  // A note that has no file yet, or was encrypted meanwhile, has no plain text on disk to hold it against.
+  if (base === null || isEncryptedNotePath(note.path)) return saving ? mine : null;
   let disk: string | null;
   try {
     // Read, not a stat: a listing the storage keeps answers stats, and it does not see other programs' writes.

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { errorTextsFor } from '../../src/i18n';
 import type { AppController } from '../../src/controller';
-import { checkOpenNote, noteLoaded, openNoteIn, type OpenNote } from '../../src/controller/open-note';
+import { checkOpenNote, noteLoaded, openNoteIn, openNoteMoved, type OpenNote } from '../../src/controller/open-note';
 import { settle, vaultsForEachTest } from './fake-app-host';
 
 const ru = errorTextsFor('ru');
@@ -89,6 +89,16 @@ describe('a save held against changes other programs made to the file', () => {
     await editor.type(controller, open, (text) => `${text}Ещё.\n`);
     expect(storage.snapshot()['Alpha.md']).toBe(`${ALPHA.replace('Второй абзац.', 'Второй абзац, мой.')}Ещё.\n`);
     expect(await controller.versionsFor(id)).toHaveLength(1);
+  });
+
+  it('never takes an encrypted container into the editor of a note encrypted while open', async () => {
+    const { controller, storage, editor, open } = await opened(files, 'Alpha.md');
+    openNoteMoved(controller, 'Alpha.md', 'Alpha.md.enc');
+    storage.writeSync('Alpha.md.enc', new TextEncoder().encode('{"v":1,"ct":"…"}'));
+    await controller.vault!.refresh('Alpha.md.enc');
+    checkOpenNote(controller, open);
+    await settle(controller);
+    expect(editor.taken).toEqual([]);
   });
 
   it('writes nothing for a save of text the file holds already', async () => {
