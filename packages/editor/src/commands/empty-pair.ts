@@ -30,7 +30,16 @@ function hasCursorAt(selection: EditorSelection, pos: number): boolean {
 const emptyPairs = StateField.define<readonly EmptyPair[]>({
   create: () => [],
   update(pairs, tr) {
-    for (const effect of tr.effects) if (effect.is(emptyPairsPlaced)) return effect.value.filter((pair) => intact(tr.state, pair));
+    for (const effect of tr.effects) {
+      if (!effect.is(emptyPairsPlaced)) continue;
+      // A pair put into an empty pair ("**" then "*") is one pair with both markers: "***" and "***".
+      return effect.value
+        .map((pair) => {
+          const outer = pairs.find((old) => tr.changes.mapPos(old.at, -1) === pair.at - pair.open.length);
+          return outer ? { at: pair.at, open: outer.open + pair.open, close: pair.close + outer.close } : pair;
+        })
+        .filter((pair) => intact(tr.state, pair));
+    }
     if (pairs.length === 0) return pairs;
     const kept = pairs
       .map((pair) => ({ ...pair, at: tr.changes.mapPos(pair.at, -1) }))

@@ -63,6 +63,7 @@ describe('Enter', () => {
     ['after bold with nothing typed, the empty pair goes', 'x ⸱', ['Mod-b', 'Enter'], 'x \n⸱'],
     ['after underline with nothing typed, simple mode', 'x ⸱', ['Mod-Shift-u', 'Enter'], 'x \n⸱', true, 'simple'],
     ['on an empty item after italic, the list is left as without it', '- a\n- ⸱', ['Mod-i', 'Enter'], '- a\n\n⸱'],
+    ['bold, then italic inside it, with nothing typed: both pairs go', 'x ⸱', ['Mod-b', 'Mod-i', 'Enter'], 'x \n⸱'],
     ['a pair with text typed in stays', 'x ⟨w⟩', ['Mod-b', 'End', 'Enter'], 'x **w**\n⸱'],
   ])('%s', (_name, before, keys, after, consumed = true, mode = 'pro') => {
     expect(press(before, keys, mode)).toEqual([consumed, after]);
