@@ -121,12 +121,20 @@ Answer vault_grant_root_command(const Request &r, Host &host) {
   return Answer::of(std::move(text));
 }
 
+Answer vault_copy_root_command(const Request &, Host &host) {
+  // Held from the grant on for as long as the host runs: a page loaded again in the same window
+  // finds its copy here, while a new run of the program holds none until the user picks it again.
+  auto root = host.vault.copy_root();
+  return root ? Answer::of(lossy_utf8(root->string())) : Answer::null();
+}
+
 void install_vault_commands(Dispatcher &d) {
   // On the pool: a write flushes to disk, an open canonicalises a folder that may be slow to reach.
   d.add("vault_open", RunMode::Task, vault_open_command);
   d.add("vault_root", RunMode::Task, vault_root_command);
   d.add("vault_write_atomic", RunMode::Task, vault_write_atomic_command);
   d.add("vault_grant_root", RunMode::Task, vault_grant_root_command); // the sync copy's second root
+  d.add("vault_copy_root", RunMode::Task, vault_copy_root_command);
   install_staged_write_commands(d, std::make_shared<StagedWrites>()); // large files in parts
   install_batch_write_command(d); // many files in one request
   d.require_args("vault_open", {{"path", ArgType::Text}});

@@ -1,5 +1,6 @@
 // The page's vault commands: vault_open, vault_root, vault_write_atomic, and vault_grant_root, which
-// grants the folder of the vault's sync copy as a second root without moving the vault; beside them
+// grants the folder of the vault's sync copy as a second root without moving the vault (and
+// vault_copy_root, which answers it); beside them
 // the staged write of large files (staged_write_commands.h) and the batch write of many files
 // (batch_write_commands.h).
 #pragma once
@@ -35,5 +36,7 @@ Answer vault_write_atomic_command(const Request &request, Host &host);
 Outcome<HeldRoot> write_root(const Request &request, Host &host);
 // {path}: the copy's folder, made the second root (answers it as text); null ends the copy's role.
 Answer vault_grant_root_command(const Request &request, Host &host);
+// The copy's root the host holds now, as vault_grant_root answered it, or null.
+Answer vault_copy_root_command(const Request &request, Host &host);
 
 } // namespace pernoka

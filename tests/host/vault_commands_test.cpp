@@ -242,5 +242,33 @@ TEST_F(VaultCommandsTest, GrantsFollowTheRolesOfTheRoots) {
   EXPECT_EQ(error_of(write("n.md", "x", {{"x-vault-root", a.string()}})), "каталог не открыт для записи: " + a.string());
 }
 
+// A page loaded again asks which copy the host still holds: the root as granted, through a change of
+// the vault, until the copy's role ends; a new run of the host holds none, though the folder is kept
+// as chosen.
+TEST_F(VaultCommandsTest, CopyRootIsAnsweredWhileTheHostHoldsIt) {
+  const fs::path copy = dir.path / "Copy", other = dir.path / "Other";
+  fs::create_directories(copy);
+  fs::create_directories(other);
+  const fs::path kept = dir.path / "config" / "roots.json";
+  fake.vault.consent.keep_in(kept);
+  auto copy_root = [&] { return run(json_request("vault_copy_root", Json::object())); };
+
+  ASSERT_TRUE(open(vault).ok());
+  EXPECT_TRUE(copy_root().ok());
+  EXPECT_TRUE(copy_root().value.is_null());
+  Answer granted = grant_copy(copy.string());
+  ASSERT_TRUE(granted.ok()) << granted.error;
+  EXPECT_EQ(copy_root().value, fs::canonical(copy).string());
+  ASSERT_TRUE(open(other).ok());
+  EXPECT_EQ(copy_root().value, fs::canonical(copy).string());
+  ASSERT_TRUE(grant_copy(nullptr).ok());
+  EXPECT_TRUE(copy_root().value.is_null());
+
+  ASSERT_TRUE(grant_copy(copy.string()).ok());
+  VaultRoot next;
+  next.consent.keep_in(kept);
+  EXPECT_FALSE(next.copy_root().has_value());
+}
+
 } // namespace
 } // namespace pernoka
