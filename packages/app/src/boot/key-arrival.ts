@@ -1,0 +1,58 @@
+/**
+ * The key presses that have reached the page since it loaded. The web view hands the page one key at a
+ * time, each once the page has answered the one before, while a click goes ahead of the keys still
+ * waiting: a close clicked right after fast typing reaches the page before the last letters. The host
+ * tells the flush before the close how many presses it has handed the view, and the flush waits here
+ * (within a bound) until as many have arrived and gone into the text.
+ */
+
+/** The longest a flush waits for key presses still on their way, within the host's own bound for the whole flush. */
+export const KEY_ARRIVAL_WAIT_MS = 1500;
+
+let arrived = 0;
+let counting = false;
+const waiting = new Set<() => void>();
+
+/** Starts counting the key presses that reach the page; a second call changes nothing. */
+export function countArrivingKeys(target: Pick<Window, 'addEventListener'> = window): void {
+  if (counting) return;
+  counting = true;
+  target.addEventListener(
+    'keydown',
+    (event: Event) => {
+      if (!event.isTrusted) return;
+      arrived += 1;
+      for (const check of [...waiting]) check();
+    },
+    true,
+  );
+}
+
+export function arrivedKeys(): number {
+  return arrived;
+}
+
+/**
+ * Resolves once `expected` key presses have reached the page and what they typed is in the editor (the
+ * task after the last one's), or after `boundMs`; at once when nothing is expected.
+ */
+export function keysArrived(expected: unknown, boundMs = KEY_ARRIVAL_WAIT_MS): Promise<void> {
+  if (typeof expected !== 'number' || !Number.isFinite(expected) || arrived >= expected) return Promise.resolve();
+  return new Promise((resolve) => {
+    let timer: ReturnType<typeof setTimeout> | null = null;
+    const finish = () => {
+      waiting.delete(check);
+      if (timer !== null) clearTimeout(timer);
+      resolve();
+    };
+    // The key's text goes into the editor while its event is handled: the task after it finds it there.
+    const check = () => {
+      if (arrived >= expected) {
+        waiting.delete(check);
+        setTimeout(finish, 0);
+      }
+    };
+    waiting.add(check);
+    timer = setTimeout(finish, boundMs);
+  });
+}
