@@ -52,6 +52,7 @@ export {
 export { handlePaste, htmlToMarkdown, insertPasted, isInertLinkTarget, pasteHandling } from './paste';
 export { setImageWidthInText } from './image-width';
 export { outsideChanges, takeOutsideText } from './outside-text';
+export { mountStockEditor } from './stock-view';
 export { NoteEditor, type NoteEditorHandle, type NoteEditorProps } from './note-editor';
 export * from './panel';
 export * from './preview';
