@@ -4,7 +4,8 @@ export interface DesktopStrings {
   /** Sent as they are with `tray_init`. */
   tray: { quickNote: string; open: string; autostart: string; quit: string; tooltip: string };
   update: { title: string; question: (version: string) => string; install: string; later: string };
-  dialog: { pickVault: string; pickImport: string };
+  /** The folder dialog's title for the vault and the import, and its buttons. */
+  dialog: { pickVault: string; pickImport: string; open: string; cancel: string };
 }
 
 const ru: DesktopStrings = {
@@ -21,7 +22,7 @@ const ru: DesktopStrings = {
     install: 'Обновить',
     later: 'Позже',
   },
-  dialog: { pickVault: 'Где хранить заметки', pickImport: 'Папка, из которой импортировать заметки' },
+  dialog: { pickVault: 'Где хранить заметки', pickImport: 'Папка, из которой импортировать заметки', open: 'Открыть', cancel: 'Отмена' },
 };
 
 const en: DesktopStrings = {
@@ -38,7 +39,7 @@ const en: DesktopStrings = {
     install: 'Update',
     later: 'Later',
   },
-  dialog: { pickVault: 'Where to keep your notes', pickImport: 'The folder to import notes from' },
+  dialog: { pickVault: 'Where to keep your notes', pickImport: 'The folder to import notes from', open: 'Open', cancel: 'Cancel' },
 };
 
 /** The texts of the locale; Russian for anything but "en". */

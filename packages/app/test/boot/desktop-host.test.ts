@@ -74,7 +74,20 @@ describe('the host object', () => {
     expect(storage).not.toBeNull();
     expect(fake.stores.contents('prefs.json')).toMatchObject({ 'desktop.vaultPath.local': '/home/user/./Папка' });
     const dialog = fake.calls.find((call) => call.command === 'plugin:dialog|open');
-    expect(dialog?.args).toMatchObject({ directory: true, multiple: false, title: 'Где хранить заметки' });
+    expect(dialog?.args).toMatchObject({ directory: true, multiple: false, title: 'Где хранить заметки', acceptLabel: 'Открыть', cancelLabel: 'Отмена' });
+  });
+
+  it('asks for the folder dialogs in the app\'s language: the title and both buttons', async () => {
+    const fake = startFakeHost();
+    fake.stores.seed('prefs.json', { locale: 'en' });
+    const { host } = await buildDesktopHost();
+    await host.platform.pickVaultDirectory();
+    await host.platform.pickSyncFolder?.('Folder copy');
+    const asked = fake.calls.filter((call) => call.command === 'plugin:dialog|open').map((call) => call.args);
+    expect(asked).toEqual([
+      { directory: true, multiple: false, title: 'Where to keep your notes', acceptLabel: 'Open', cancelLabel: 'Cancel' },
+      { directory: true, multiple: false, title: 'Folder copy', acceptLabel: 'Open', cancelLabel: 'Cancel' },
+    ]);
   });
 
   it('takes the first acceptable sign-in link, and null when the host refuses', async () => {

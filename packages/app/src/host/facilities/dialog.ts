@@ -6,6 +6,9 @@ export interface OpenDialogOptions {
   directory?: boolean;
   multiple?: boolean;
   defaultPath?: string;
+  /** The buttons' labels, in the app's language (the host's own Russian ones otherwise). */
+  acceptLabel?: string;
+  cancelLabel?: string;
 }
 
 /** A path, a list of paths (with `multiple`), or null when the user cancelled. */
