@@ -108,6 +108,17 @@ describe('creating, renaming and moving folders', () => {
     expect(await controller.renameFolder('A', 'Z')).toBe('Z');
     expect(toasts.map((toast) => toast.message)).toContain(ru.errors.linksUpdated(1));
   });
+
+  it('counts the notes whose Markdown links were rewritten with those of wiki links', async () => {
+    const { controller, storage, toasts } = await vault({
+      'Журнал/Погода.md': '# Погода',
+      'wiki.md': 'см. [[Журнал/Погода]]',
+      'md.md': 'см. [погоду](%D0%96%D1%83%D1%80%D0%BD%D0%B0%D0%BB/%D0%9F%D0%BE%D0%B3%D0%BE%D0%B4%D0%B0.md#Утро)',
+    });
+    expect(await controller.renameFolder('Журнал', 'Дневник')).toBe('Дневник');
+    expect(toasts.map((toast) => toast.message)).toContain(ru.errors.linksUpdated(2));
+    expect(storage.snapshot()['md.md']).toBe('см. [погоду](%D0%94%D0%BD%D0%B5%D0%B2%D0%BD%D0%B8%D0%BA/%D0%9F%D0%BE%D0%B3%D0%BE%D0%B4%D0%B0.md#Утро)');
+  });
 });
 
 describe('deleting a folder', () => {
