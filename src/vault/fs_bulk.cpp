@@ -10,23 +10,24 @@
 
 #include "fs_access.h"
 #include "lib/args.h"
+#include "lib/os_error.h"
 #include "lib/utf8.h"
 
 namespace pernoka {
 namespace {
 using namespace fs_access;
 
-// The names of an open folder (without "." and ".."), sorted bytewise; the descriptor stays open.
-std::vector<std::string> names_of(int dir, const std::string &shown_path) {
+// The names of an open folder (without "." and ".."), sorted bytewise, into `names`; answers 0, or
+// the failure's errno. The descriptor stays open.
+int list_names(int dir, std::vector<std::string> &names) {
   int copy = ::dup(dir);
-  if (copy < 0) fail_os(shown_path, errno);
+  if (copy < 0) return errno;
   DIR *listing = ::fdopendir(copy);
   if (!listing) {
     int e = errno;
     ::close(copy);
-    fail_os(shown_path, e);
+    return e;
   }
-  std::vector<std::string> names;
   errno = 0;
   while (dirent *entry = ::readdir(listing)) {
     std::string n = entry->d_name;
@@ -35,8 +36,14 @@ std::vector<std::string> names_of(int dir, const std::string &shown_path) {
   }
   int listed = errno;
   ::closedir(listing);
-  if (listed) fail_os(shown_path, listed);
+  if (listed) return listed;
   std::sort(names.begin(), names.end());
+  return 0;
+}
+
+std::vector<std::string> names_of(int dir, const std::string &shown_path) {
+  std::vector<std::string> names;
+  if (int e = list_names(dir, names)) fail_os(shown_path, e);
   return names;
 }
 
@@ -54,12 +61,36 @@ struct Level {
   std::string prefix, shown;
 };
 
+// An entry as read_tree answers it.
+Json entry_json(const std::string &path, const struct statx &sx) {
+  return Json{{"path", path},
+              {"isFile", S_ISREG(sx.stx_mode)},
+              {"isDirectory", S_ISDIR(sx.stx_mode)},
+              {"isSymlink", S_ISLNK(sx.stx_mode)},
+              {"size", sx.stx_size},
+              {"mtime", (sx.stx_mask & STATX_MTIME) ? Json(time_ms(sx.stx_mtime)) : Json(nullptr)}};
+}
+
 // Lists the folder open at `dir` into `out`, depth first, with an explicit stack of the open
 // folders (a deep tree costs memory, never the thread's stack). Subfolders are opened relative
 // to their parent and never through a link. A name that is not UTF-8 is left out with its subtree
 // and a log line: as text it would read like another name (each bad byte as U+FFFD), and two
 // files would be answered under one path.
-void list_tree(int dir, const std::string &shown, const BeforeEntry &before, Json &out) {
+void list_tree(int dir, const std::string &shown, const BeforeEntry &before, Unreadable unreadable, Json &out) {
+  const auto count_one_more = [&] {
+    if (out.size() >= kTreeMaxEntries) {
+      throw Failure{shown + ": в каталоге больше " + std::to_string(kTreeMaxEntries) +
+                    " файлов и папок, столько за один раз не читается"};
+    }
+  };
+  // An entry below the top that cannot be read: the whole answer fails, or the entry is listed
+  // with the failure's text (and nothing below it).
+  const auto left_unread = [&](Json entry, const std::string &entry_shown, int code) {
+    if (unreadable == Unreadable::Refuse) fail_os(entry_shown, code);
+    count_one_more();
+    entry["unreadable"] = lossy_utf8(path_error(entry_shown, code));
+    out.push_back(std::move(entry));
+  };
   std::vector<Level> stack;
   {
     Level top;
@@ -82,38 +113,39 @@ void list_tree(int dir, const std::string &shown, const BeforeEntry &before, Jso
       continue;
     }
     if (before) before(level.prefix + name);
+    const std::string path = level.prefix + name;
     struct statx sx {};
     if (::statx(level.dir.get(), name.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS, &sx) != 0) {
-      if (vanished(errno)) continue;
-      fail_os(entry_shown, errno);
+      const int e = errno;
+      if (vanished(e)) continue;
+      // Its kind is not known: neither a file nor a folder.
+      sx = {};
+      left_unread(entry_json(path, sx), entry_shown, e);
+      continue;
     }
     const bool folder = S_ISDIR(sx.stx_mode);
-    Fd sub;
-    if (folder) {
-      if (stack.size() > kTreeMaxDepth) {
-        throw Failure{shown + ": каталоги вложены глубже " + std::to_string(kTreeMaxDepth) + " уровней: " + entry_shown};
-      }
-      sub = Fd(::openat(level.dir.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-      if (!sub) {
-        if (vanished(errno)) continue;
-        fail_os(entry_shown, errno);
-      }
+    if (!folder) {
+      count_one_more();
+      out.push_back(entry_json(path, sx));
+      continue;
     }
-    if (out.size() >= kTreeMaxEntries) {
-      throw Failure{shown + ": в каталоге больше " + std::to_string(kTreeMaxEntries) +
-                    " файлов и папок, столько за один раз не читается"};
+    if (stack.size() > kTreeMaxDepth) {
+      throw Failure{shown + ": каталоги вложены глубже " + std::to_string(kTreeMaxDepth) + " уровней: " + entry_shown};
     }
-    const std::string path = level.prefix + name;
-    out.push_back(Json{{"path", path},
-                       {"isFile", S_ISREG(sx.stx_mode)},
-                       {"isDirectory", folder},
-                       {"isSymlink", S_ISLNK(sx.stx_mode)},
-                       {"size", sx.stx_size},
-                       {"mtime", (sx.stx_mask & STATX_MTIME) ? Json(time_ms(sx.stx_mtime)) : Json(nullptr)}});
-    if (!folder) continue;
     Level next;
-    next.names = names_of(sub.get(), entry_shown);
-    next.dir = std::move(sub);
+    next.dir = Fd(::openat(level.dir.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!next.dir) {
+      const int e = errno;
+      if (vanished(e)) continue;
+      left_unread(entry_json(path, sx), entry_shown, e);
+      continue;
+    }
+    if (int e = list_names(next.dir.get(), next.names)) {
+      left_unread(entry_json(path, sx), entry_shown, e);
+      continue;
+    }
+    count_one_more();
+    out.push_back(entry_json(path, sx));
     next.prefix = path + "/";
     next.shown = entry_shown;
     stack.push_back(std::move(next)); // `level` is not used past this point
@@ -122,9 +154,10 @@ void list_tree(int dir, const std::string &shown, const BeforeEntry &before, Jso
 
 } // namespace
 
-Json list_folder_tree(int dir, const std::string &shown, const std::function<void(const std::string &)> &before_entry) {
+Json list_folder_tree(int dir, const std::string &shown, const std::function<void(const std::string &)> &before_entry,
+                      Unreadable unreadable) {
   Json out = Json::array();
-  list_tree(dir, shown, before_entry, out);
+  list_tree(dir, shown, before_entry, unreadable, out);
   return out;
 }
 
@@ -133,8 +166,10 @@ namespace {
 Answer fs_read_tree(const Request &r, Host &host) {
   Target t = target_of(r, "path");
   check_followed(host, t);
+  const bool list_unreadable = arg_optional_bool(r, "listUnreadable").value_or(false);
   Fd root = open_checked(host, t, O_RDONLY | O_DIRECTORY);
-  return Answer::of(list_folder_tree(root.get(), t.path == "/" ? "" : t.path.string()));
+  return Answer::of(list_folder_tree(root.get(), t.path == "/" ? "" : t.path.string(), nullptr,
+                                     list_unreadable ? Unreadable::List : Unreadable::Refuse));
 }
 
 // The paths argument: a sequence of texts.

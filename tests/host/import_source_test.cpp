@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <linux/capability.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include "fs_facility_fixture.h"
@@ -143,6 +146,72 @@ TEST_F(ImportSourceTest, FoldersRefusedAsRootsAreRefusedWithTheHostsReason) {
     EXPECT_EQ(read_one(source / "Top.md").first, 1) << c.folder;
   }
   EXPECT_TRUE(pick(home / "Заметки").ok());
+}
+
+// Permission bits hold for this test as they do for a user: a test run as root gives up its
+// override of them (on its own thread and on the pool's, which take the thread's capabilities when
+// they are started), and takes it back at the end.
+struct WithoutFileOverride {
+  __user_cap_header_struct head{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct before[2]{};
+  bool dropped = false;
+  WithoutFileOverride() {
+    if (::geteuid() != 0 || ::syscall(SYS_capget, &head, before) != 0) return;
+    __user_cap_data_struct less[2] = {before[0], before[1]};
+    less[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+    dropped = ::syscall(SYS_capset, &head, less) == 0;
+  }
+  ~WithoutFileOverride() {
+    if (dropped) ::syscall(SYS_capset, &head, before);
+  }
+};
+
+// The override goes before the pool's threads are started.
+struct UnreadableInSourceTest : WithoutFileOverride, ImportSourceTest {
+  std::vector<fs::path> locked;
+  void lock(const fs::path &p, mode_t mode) {
+    ASSERT_EQ(::chmod(p.c_str(), mode), 0);
+    locked.push_back(p);
+  }
+  void TearDown() override {
+    for (const auto &p : locked) ::chmod(p.c_str(), 0700);
+  }
+  // Each entry of the picked folder's tree read for an import: its path, and its failure's text
+  // when it could not be read.
+  std::vector<std::pair<std::string, std::string>> import_tree() {
+    Answer a = run("read_tree", {{"path", source.string()}, {"listUnreadable", true}});
+    EXPECT_TRUE(a.ok()) << error_of(a);
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const auto &e : a.value) out.emplace_back(e["path"].get<std::string>(), e.value("unreadable", std::string()));
+    return out;
+  }
+};
+
+TEST_F(UnreadableInSourceTest, AnUnreadableFolderIsListedAsSuchAndTheRestIsRead) {
+  ASSERT_TRUE(dropped || ::geteuid() != 0) << "a test run as root could not give up its override";
+  test::write_text(source / "lost+found" / "old.md", "old");
+  test::write_text(source / "Closed" / "inner.md", "inner");
+  test::write_text(source / "Shut" / "x.md", "x");
+  lock(source / "lost+found", 0);
+  // Read without search: its names are there, but none of them can be looked at.
+  lock(source / "Closed", 0400);
+  // Search without read: it cannot be listed.
+  lock(source / "Shut", 0100);
+  ASSERT_TRUE(pick(source).ok());
+  const std::string denied = ": Permission denied (os error 13)";
+  using Listed = std::vector<std::pair<std::string, std::string>>;
+  EXPECT_EQ(import_tree(), (Listed{{"Closed", ""},
+                                   {"Closed/inner.md", (source / "Closed/inner.md").string() + denied},
+                                   {"Notes", ""},
+                                   {"Notes/a.md", ""},
+                                   {"Notes/link.md", ""},
+                                   {"Shut", (source / "Shut").string() + denied},
+                                   {"Top.md", ""},
+                                   {"lost+found", (source / "lost+found").string() + denied}}));
+  // The rest reads as before.
+  EXPECT_EQ(read_one(source / "Top.md"), std::make_pair(0, std::string("# Top")));
+  // Without the import's ask, the tree is refused whole as before (the vault's own listing).
+  EXPECT_EQ(error_of(run("read_tree", {{"path", source.string()}})), (source / "Closed/inner.md").string() + denied);
 }
 
 } // namespace
