@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "checked_folder.h"
 #include "fd.h"
 #include "fs_facility.h"
 #include "lib/args.h"
@@ -50,9 +51,16 @@ std::string url_refusal_text(const std::string &url) { return "ссылка не
 Outcome<fs::path> openable_file(const VaultRoot &grants, const std::string &path) {
   using R = Outcome<fs::path>;
   if (path.empty() || path.front() != '/' || path.find('\0') != std::string::npos) return R::fail(outside_grants_text(path));
+  // The grant first, on the path as given and on the place it really names, before anything is
+  // opened: a file outside the folders is refused the same whether it exists or not, so the page
+  // cannot probe the disk, and nothing outside is ever opened.
+  if (!grants.grants(fs::path(path).lexically_normal())) return R::fail(outside_grants_text(path));
+  int err = 0;
+  auto place = resolve_existing_prefix(path, &err);
+  if (!place || !grants.grants(*place)) return R::fail(outside_grants_text(path));
   Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   if (!fd) return R::fail(path_error(path, errno));
-  int err = 0;
+  // And again on what was opened, in case a link was swapped in meanwhile.
   auto real = fd_real_path(fd.get(), &err);
   if (!real) return R::fail(path_error(path, err));
   if (!grants.grants(*real)) return R::fail(outside_grants_text(path));

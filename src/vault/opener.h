@@ -26,7 +26,9 @@ class Opener {
 std::string url_refusal_text(const std::string &url);
 
 // The file open_path may hand on: its canonical path, inside a granted folder, a regular file, and
-// neither a program nor a script nor a desktop entry (by name or by its first bytes).
+// neither a program nor a script nor a desktop entry (by name or by its first bytes). The path as
+// given and the place it names must both lie in a granted folder before the file is opened; any
+// path outside, existing or not, gets the same refusal.
 Outcome<std::filesystem::path> openable_file(const VaultRoot &grants, const std::string &path);
 
 void install_opener_facility(Facilities &facilities, const GrantTable &grants, Opener &opener);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "lib/dialogs.h"
 #include "lib/process.h"
@@ -148,6 +150,44 @@ TEST_F(HostFacilitiesTest, OpensOnlyPlainFilesInsideTheRoots) {
     EXPECT_EQ(error_of(run("plugin:opener|open_path", {{"path", c.path.string()}})), c.path.string() + c.error) << c.path;
   }
   EXPECT_EQ(opener.opened.size(), 1u);
+}
+
+TEST_F(HostFacilitiesTest, APathOutsideTheRootsIsRefusedAlikeAndNeverOpened) {
+  test::write_text(dir.path / "elsewhere.txt", "x");
+  fs::create_directories(dir.path / "Другое");
+  fs::create_symlink(v, dir.path / "alias"); // another name for the vault itself
+  // Any open of the outside files, even one that fails, would show here.
+  int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(::inotify_add_watch(watch, dir.path.c_str(), IN_OPEN), 0);
+  ASSERT_GE(::inotify_add_watch(watch, (dir.path / "elsewhere.txt").c_str(), IN_OPEN), 0);
+  ASSERT_GE(::inotify_add_watch(watch, (dir.path / "Другое").c_str(), IN_OPEN), 0);
+
+  const std::string outside = ": путь вне открытых каталогов";
+  for (const fs::path &path : {
+           dir.path / "elsewhere.txt",                 // exists
+           dir.path / "missing.txt",                   // does not
+           dir.path / "Другое/missing.txt",            // in a folder that exists
+           dir.path / "nowhere/missing.txt",           // in one that does not
+           v / "../elsewhere.txt",                     // leaves the vault by name
+           v / "missing/../../elsewhere.txt",          // through a folder that does not exist
+           dir.path / "alias/Images/p.png",            // the vault by another name
+           fs::path("/etc/passwd"),
+           fs::path("/nonexistent/file"),
+       }) {
+    EXPECT_EQ(error_of(run("plugin:opener|open_path", {{"path", path.string()}})), path.string() + outside) << path;
+  }
+  EXPECT_TRUE(opener.opened.empty());
+  char events[4096];
+  EXPECT_LT(::read(watch, events, sizeof events), 0) << "a file outside the roots was opened";
+  ::close(watch);
+
+  // Inside the vault the answers are the real ones.
+  EXPECT_EQ(error_of(run("plugin:opener|open_path", {{"path", (v / "missing.png").string()}})),
+            (v / "missing.png").string() + ": No such file or directory (os error 2)");
+  test::write_text(v / "Images/p.png", "\x89PNG....");
+  EXPECT_TRUE(run("plugin:opener|open_path", {{"path", (v / "Images/./p.png").string()}}).ok());
+  EXPECT_EQ(opener.opened, std::vector<std::string>{(v / "Images/p.png").string()});
 }
 
 TEST_F(HostFacilitiesTest, RestartRunsOnTheMainThreadAfterTheAnswer) {
