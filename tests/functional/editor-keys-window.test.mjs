@@ -1,12 +1,13 @@
 // The note editor's keys in the real window, pressed on the X keyboard with xdotool (not through the
 // page): Enter after a bold word at a line end, Ctrl+Z, Tab in a list and Ctrl+A with typing over the
 // selection; and in both editor modes Ctrl+B as a switch, Backspace by hidden marks, Backspace on an
-// empty task item and typing in focus mode. Each is checked in the saved Markdown file. The window
-// manager (openbox) gives the window the keyboard focus as a desktop does.
-import { existsSync, readFileSync } from 'node:fs';
+// empty task item, typing in focus mode, Enter ending a callout on its empty line and an empty bold
+// pair left by Enter; and a new note's empty title field. Each is checked in the saved Markdown file.
+// The window manager (openbox) gives the window the keyboard focus as a desktop does.
+import { existsSync, readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { App, homeWithVault, sleep } from './lib/app.mjs';
-import { assert, test } from './lib/harness.mjs';
+import { assert, assertEqual, test } from './lib/harness.mjs';
 import { startWindowManager, until, x } from './lib/x11.mjs';
 
 /**
@@ -135,6 +136,93 @@ test('in both editor modes Ctrl+B as a switch, Backspace by marks, Backspace lea
       }
       assert(!(await app.run(() => window.__pernokaDebug.controller.getState().focusMode)), `${mode} mode: focus mode is still on`);
     }
+  } finally {
+    await app.close();
+    wm.kill();
+  }
+});
+
+test('in both editor modes Enter ends a callout on its empty line and an empty bold pair left by Enter leaves no marks in the saved file', async () => {
+  const wm = await startWindowManager();
+  const notes = { simple: 'Цитата.md', pro: 'Выноска.md' };
+  const titles = { simple: 'Цитата', pro: 'Выноска' };
+  const { home, vault } = homeWithVault({ [notes.simple]: '# Цитата\n\nfirst', [notes.pro]: '# Выноска\n\nfirst' });
+  const app = await App.launch({ home });
+  try {
+    await app.waitForVault();
+    const window = (await until('the main window is visible', async () => (await x('xdotool', 'search', '--onlyvisible', '--name', '^ПЕРНОКА$').catch(() => '')))).split('\n')[0];
+    for (const mode of ['simple', 'pro']) {
+      const file = join(vault, notes[mode]);
+      await app.run((path) => window.__pernokaDebug.controller.openNote(path), notes[mode]);
+      await app.waitFor(() => !!document.querySelector('.pa-editor .cm-content .cm-line'), 10_000);
+      const pro = () => app.run(() => document.querySelector('.pa-modeswitch__btn')?.getAttribute('aria-pressed') === 'true');
+      if ((await pro()) !== (mode === 'pro')) await app.run(() => document.querySelector('.pa-modeswitch__btn').click());
+      await until(`the editor is in ${mode} mode`, async () => (await pro()) === (mode === 'pro'));
+      await x('xdotool', 'windowactivate', '--sync', window);
+      await app.run(() => document.querySelector('.pa-editor .cm-content').focus());
+      await keys(window, 'ctrl+End', 'Return', 'Return');
+
+      // A callout: Enter on its empty "> " line ends it, and the next words are a paragraph.
+      await type(window, '> [!tip] Clean');
+      await keys(window, 'Return');
+      await type(window, 'body text');
+      await keys(window, 'Return', 'Return');
+      await type(window, 'Out');
+      // Ctrl+B with nothing typed, then Enter: the empty pair goes; a bold word on the next line stays whole.
+      await keys(window, 'Return');
+      await type(window, 'x ');
+      await keys(window, 'ctrl+b', 'Return');
+      await type(window, 'next ');
+      await keys(window, 'ctrl+b');
+      await type(window, 'pending');
+      await keys(window, 'ctrl+b');
+
+      const want = `# ${titles[mode]}\n\nfirst\n\n> [!tip] Clean\n> body text\n\nOut\nx \nnext **pending**`;
+      const saved = () => (existsSync(file) ? readFileSync(file, 'utf8') : null);
+      try {
+        await until(`the ${mode} note is saved`, () => saved()?.trimEnd() === want, 10_000);
+      } catch {
+        throw new Error(`${mode} mode: the file holds ${JSON.stringify(saved())}, not ${JSON.stringify(want)}`);
+      }
+    }
+  } finally {
+    await app.close();
+    wm.kill();
+  }
+});
+
+test('a new note made with Ctrl+N beside an untitled note has an empty title field, and the title typed there names the file', async () => {
+  const wm = await startWindowManager();
+  const { home, vault } = homeWithVault({ 'Без названия.md': 'старая заметка', 'План.md': '# План\n\nпункты' });
+  const app = await App.launch({ home });
+  try {
+    await app.waitForVault();
+    await app.run(() => window.__pernokaDebug.controller.openNote('План.md'));
+    await app.waitFor(() => !!document.querySelector('.pa-editor .cm-content .cm-line'), 10_000);
+    const window = (await until('the main window is visible', async () => (await x('xdotool', 'search', '--onlyvisible', '--name', '^ПЕРНОКА$').catch(() => '')))).split('\n')[0];
+    await x('xdotool', 'windowactivate', '--sync', window);
+    await app.run(() => document.querySelector('.pa-editor .cm-content').focus());
+    await keys(window, 'ctrl+n');
+    await until('the new note is open with its title field focused', () =>
+      app.run(() => globalThis.__pernokaDebug.controller.getState().route.id === 'Без названия 2.md' && document.activeElement?.classList.contains('pa-editor__title')),
+    );
+    const field = await app.run(() => {
+      const input = document.querySelector('.pa-editor__title');
+      return { value: input.value, shown: input.matches(':placeholder-shown') };
+    });
+    assert(field.value === '' && field.shown, `the new note's title field: ${JSON.stringify(field)}`);
+    await type(window, 'CtrlN two');
+    await keys(window, 'Return');
+    await type(window, 'первые слова');
+    const file = join(vault, 'CtrlN two.md');
+    const want = '# CtrlN two\n\nпервые слова';
+    try {
+      await until('the new note is saved under its title', () => existsSync(file) && readFileSync(file, 'utf8').trimEnd() === want, 10_000);
+    } catch {
+      throw new Error(`the vault holds ${JSON.stringify(readdirSync(vault))}; ${existsSync(file) ? JSON.stringify(readFileSync(file, 'utf8')) : 'no CtrlN two.md'}`);
+    }
+    assert(!existsSync(join(vault, 'Без названия 2.md')), 'the free name was written as well');
+    assertEqual(readFileSync(join(vault, 'Без названия.md'), 'utf8'), 'старая заметка', 'the untitled note changed');
   } finally {
     await app.close();
     wm.kill();
