@@ -1,12 +1,14 @@
 // The real app under Xvfb: on the import screen "Выбрать папку" asks the host's folder dialog (the
 // test build answers it with a real folder), the host reads that folder, and the notes land in the
 // vault with the folder's structure; a link in the folder that leads out of it is not followed, and
-// nothing is written into the picked folder.
-import { existsSync, mkdirSync, readFileSync, readdirSync, symlinkSync, writeFileSync } from 'node:fs';
+// nothing is written into the picked folder. Files too large or unreadable, and a folder that
+// cannot be read, are skipped and counted, and the rest comes in.
+import { chmodSync, existsSync, mkdirSync, readFileSync, readdirSync, symlinkSync, truncateSync, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { App, homeWithVault, sleep } from './lib/app.mjs';
+import { App, appBinary, homeWithVault, sleep } from './lib/app.mjs';
 import { assert, assertEqual, test } from './lib/harness.mjs';
+import { Driver } from './lib/webdriver.mjs';
 
 const results = join(dirname(fileURLToPath(import.meta.url)), '../../test-results');
 
@@ -95,6 +97,91 @@ test('a folder picked on the import screen comes into the vault with its structu
     assert(refused.error?.endsWith('путь вне открытых каталогов'), `a removal in the picked folder: ${JSON.stringify(refused)}`);
     assert(existsSync(join(source, 'Top.md')), 'the file stays');
   } finally {
+    await app.close();
+  }
+});
+
+/**
+ * Starts the app so that permission bits stop its reads as they stop a user's: run as root (as in
+ * CI), the app is started without root's override of them (its capabilities to read and search
+ * past permission bits are dropped from its bounding set, so it never has them); as anyone else it
+ * starts as usual.
+ */
+async function launchBoundByPermissions(home) {
+  if (process.getuid?.() !== 0) return App.launch({ home });
+  const wrapper = join(home.dir, 'without-override.sh');
+  writeFileSync(wrapper, `#!/bin/sh\nexec setpriv --bounding-set -dac_override,-dac_read_search -- '${appBinary}' "$@"\n`, { mode: 0o755 });
+  const driver = await Driver.start(home.env);
+  try {
+    const session = await driver.newSession(wrapper, ['--automation', '--console']);
+    await session.setTimeouts(30_000);
+    const app = new App(driver, session, home);
+    await app.waitFor(() => document.readyState === 'complete' && !!document.getElementById('root'));
+    return app;
+  } catch (err) {
+    await driver.stop();
+    throw new Error(`${err.message}\n${driver.output}`);
+  }
+}
+
+test('files too large or unreadable and an unreadable folder are counted as skipped, and the rest comes in', async () => {
+  const { home, vault } = homeWithVault({});
+  const source = join(home.dir, 'Диск');
+  const write = (path, content) => {
+    mkdirSync(dirname(join(source, path)), { recursive: true });
+    writeFileSync(join(source, path), content);
+  };
+  write('Top.md', '# Top\n');
+  write('Notes/a.md', '# A\n');
+  write('Notes/locked.md', '# закрыто\n');
+  write('lost+found/#1234', 'обрывок');
+  write('Видео/big.mov', '');
+  // Past the import's limit of 200 MiB, without taking the disk space.
+  truncateSync(join(source, 'Видео/big.mov'), 209_715_201);
+  const locked = [join(source, 'Notes/locked.md'), join(source, 'lost+found')];
+  for (const path of locked) chmodSync(path, 0);
+
+  const app = await launchBoundByPermissions(home);
+  try {
+    await app.waitForVault();
+    await app.run(() => window.__pernokaDebug.controller.navigate({ name: 'import' }));
+    await app.waitFor(() => document.body.textContent.includes('Импорт заметок'));
+    await press(app, 'Просто папка с .md');
+    await press(app, 'Продолжить');
+    app.answerDialogs({ folder: source });
+    await press(app, 'Выбрать папку');
+    const preview = await app.waitFor(() => {
+      const text = document.querySelector('.pa-page > p.pa-muted')?.textContent ?? '';
+      return text.startsWith('Найдено') ? text : null;
+    }, 20_000);
+    assertEqual(preview, 'Найдено: 2 заметки, 0 вложений, 1 папка', 'the preview');
+
+    await press(app, 'Импортировать');
+    const done = await app.waitFor(() => {
+      const text = document.querySelector('.pa-page > p.pa-muted')?.textContent ?? '';
+      return text.startsWith('Импортировано') ? text : null;
+    }, 20_000);
+    assertEqual(done, 'Импортировано 2 · Пропущено 3 — показать', 'the result');
+    const skipped = await app.run(() => {
+      const details = document.querySelector('details.pa-import__skipped');
+      if (details) details.open = true;
+      return [...(details?.querySelectorAll('p') ?? [])].map((p) => p.textContent);
+    });
+    assertEqual(
+      skipped,
+      [
+        'lost+found: папка не читается — её импорт пропускает (Permission denied (os error 13))',
+        'Видео/big.mov: файл больше 200 МБ — его импорт пропускает',
+        'Notes/locked.md: Permission denied (os error 13)',
+      ],
+      'the skipped list',
+    );
+    await sleep(500);
+    mkdirSync(results, { recursive: true });
+    writeFileSync(join(results, 'import-folder-skipped.png'), await app.session.screenshot());
+    assertEqual(filesBelow(vault), ['Notes/a.md', 'Top.md'], 'the readable notes came in');
+  } finally {
+    for (const path of locked) chmodSync(path, 0o700);
     await app.close();
   }
 });
