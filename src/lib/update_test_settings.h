@@ -31,7 +31,9 @@ const TestBuildSettings *test_build_settings();
 //   "folder" (the folder picker), "open" (the file picker): null (cancelled), a path, or a list;
 //   "save": null (cancelled) or the chosen path;
 //   "message": null (closed without a button) or the pressed button's label;
-//   "hello": true (confirmed) or false.
+//   "hello": true (confirmed) or false;
+//   "context-menu": the main view's own context menu, asked with the items it shows; only recorded,
+//   never answered (the menu, if any, is shown).
 // `asked` describes the dialog (title, message, buttons, suggested name) for the test to check.
 using TestDialogAnswerer = std::function<std::optional<Json>(const std::string &kind, const Json &asked)>;
 void install_test_dialog_answerer(TestDialogAnswerer answerer);

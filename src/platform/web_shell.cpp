@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "bench_probe.h"
+#include "context_menu_gtk.h"
 #include "lib/bridge_trust.h"
 #include "lib/event_hub.h"
 #include "lib/log_place.h"
@@ -132,6 +133,7 @@ WebKitWebView *WebShell::create_main_view(GtkWindow *window, const WindowConfig 
   g_signal_connect(main_view_, "load-changed", G_CALLBACK(on_load_changed), this);
   g_signal_connect(main_view_, "close", G_CALLBACK(on_view_close), nullptr);
   g_signal_connect(main_view_, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
+  keep_editing_context_menu(main_view_);
   start_bench_probe(dispatcher_, main_view_); // test builds' --bench only
   install_web_view_cors_allowlist(main_view_);
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(main_view_));
