@@ -11,8 +11,9 @@ const additions = {
   // targetLooksIncomplete: a sync target missing most of what was synchronised, nothing removed;
   // signInFailed, signInUnreachable: a failed sign-in in its own words, not as a failed sync;
   // syncFolderUnavailable: the sync copy's folder that cannot be listed stops the run;
-  // importFailed, importTooLarge: an import's own failure, a file of a picked folder too large to read
-  'errors': 8,
+  // importFailed, importTooLarge: an import's own failure, a file of a picked folder too large to read;
+  // importFolderUnreadable: a folder inside a picked folder that cannot be read
+  'errors': 9,
   'storage': 1, // writeFailed: the write-failure text that replaces a read message
   // openRefused, folderRefused, linkRefused: a file type not opened, a custom folder refused, a link of a kind never opened
   'attachments': 3,
