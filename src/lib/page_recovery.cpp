@@ -55,14 +55,16 @@ void PageRecovery::reload() {
 void PageRecovery::give_up() {
   given_up_ = true;
   dialogs_.message(page_lost_dialog(log_place_), [this](std::optional<std::size_t> pressed) {
-    if (pressed == std::size_t{0}) {
-      given_up_ = false;
-      in_a_row_ = 0;
-      platform_.log("pernoka: страница главного окна загружается снова по просьбе пользователя");
-      reload();
-    } else if (pressed == std::size_t{1}) {
+    if (pressed == std::size_t{1}) {
       host_.exit(0);
+      return;
     }
+    // "Загрузить снова", or the dialog closed without a choice (Escape, its close button): a
+    // blank window with no page would have no way back but the tray.
+    given_up_ = false;
+    in_a_row_ = 0;
+    platform_.log("pernoka: страница главного окна загружается снова по просьбе пользователя");
+    reload();
   });
 }
 

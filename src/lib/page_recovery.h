@@ -56,7 +56,7 @@ class PageRecovery {
 
   // Reloads made since the page last ran fine.
   unsigned in_a_row() const { return in_a_row_; }
-  // The dialog is up, or was closed without a reload: no page runs until the user asks for one.
+  // The dialog is up: no page runs until the user answers it (any answer but quit reloads).
   bool given_up() const { return given_up_; }
 
  private:

@@ -10,7 +10,7 @@ import { fileURLToPath } from 'node:url';
 import { App, homeWithVault, sleep } from './lib/app.mjs';
 import { assert, assertEqual, test } from './lib/harness.mjs';
 import { webProcesses } from './lib/processes.mjs';
-import { mainWindows, until } from './lib/x11.mjs';
+import { mainWindows, startWindowManager, until, x } from './lib/x11.mjs';
 
 const results = join(dirname(fileURLToPath(import.meta.url)), '../../test-results');
 const JOURNAL = join('.pernoka', 'rename.journal.json');
@@ -133,25 +133,31 @@ test('a window whose web process ended loads its page again: the vault opens, th
   }
 });
 
-test('a tray start whose page keeps ending stays hidden, gets the error dialog naming the log after three reloads, and its button loads the page again', async () => {
+test('a tray start whose page keeps ending stays hidden, gets the error dialog naming the log after three reloads, and Escape on it loads the page again', async () => {
+  const wm = await startWindowManager();
   const { home } = homeWithVault({ 'План.md': '# План\n\nкупить хлеб\n' });
   // The host's log goes where its error stream does: here a file, which the dialog names.
   const log = join(home.dir, 'pernoka.log');
   const app = await App.launchAttached({ home, args: ['--tray'], errorFile: log });
   try {
     await app.waitForVault(30_000);
-    app.answerDialogs({ message: 'Загрузить снова' });
     const ended = [];
-    // Three ends are loaded again; the fourth in a row brings the dialog, answered with its reload.
+    // Three ends are loaded again; the fourth in a row brings the dialog, the real one.
     for (let i = 0; i < 4; i++) {
       const pid = await theWebProcess(app, ended);
       await sleep(1500); // the page is loading or booting
       ended.push(await endWebProcess(app, pid));
     }
+    // The only window shown in a tray start is the dialog (titled with the product's name). The
+    // user closes it with Escape, once, choosing nothing: the page loads again all the same.
+    const dialog = await until('the error dialog is shown', async () => (await mainWindows())[0], 10_000);
+    await x('xdotool', 'windowactivate', '--sync', dialog);
+    await x('xdotool', 'key', 'Escape');
+    await until('the dialog has closed', async () => (await mainWindows()).length === 0, 10_000);
     await pageBack(app, ended);
 
     const asked = app.dialogsAsked().filter((d) => d.kind === 'message');
-    assertEqual(asked.length, 1, 'one dialog');
+    assertEqual(asked.map((d) => d.answered), [false], 'one dialog, answered by the user');
     assertEqual(asked[0].asked.buttons, ['Загрузить снова', 'Выйти'], 'its buttons');
     assert(asked[0].asked.message.includes(`Журнал программы: ${log}.`), `the dialog names the log: ${asked[0].asked.message}`);
     const logged = readFileSync(log, 'utf8').split('\n');
@@ -169,5 +175,6 @@ test('a tray start whose page keeps ending stays hidden, gets the error dialog n
     assertEqual(await app.invoke('vault_root').then((r) => typeof r.value), 'string', 'the reloaded page is trusted by the bridge');
   } finally {
     await app.close();
+    wm.kill();
   }
 });

@@ -111,12 +111,6 @@ TEST(PageRecovery, TheDialogNamesTheLogAndItsButtonsReloadOrQuit) {
   EXPECT_NE(shown.message.find("Журнал программы: /home/u/.xsession-errors."), std::string::npos) << shown.message;
   EXPECT_EQ(shown.buttons, (std::vector<std::string>{kPageLostRetry, kPageLostQuit}));
 
-  // Closed without a button: nothing more happens.
-  r.dialogs.answer(std::nullopt);
-  r.fake.main.drain();
-  EXPECT_EQ(r.reloads, 3);
-  EXPECT_TRUE(r.exits.empty());
-
   // "Загрузить снова": loaded once more, as at the start, with three reloads to come.
   r.dialogs.answer(0);
   r.fake.main.drain();
@@ -134,6 +128,25 @@ TEST(PageRecovery, TheDialogNamesTheLogAndItsButtonsReloadOrQuit) {
   r.fake.main.drain();
   EXPECT_EQ(r.exits, std::vector<int>{0});
   EXPECT_EQ(r.reloads, 7);
+}
+
+TEST(PageRecovery, TheDialogClosedWithoutAChoiceLoadsThePageAgain) {
+  // Escape or the dialog's close button answer no button: the window must not stay blank.
+  Recovery r;
+  for (int i = 0; i < 4; ++i) r.end_after(1s);
+  ASSERT_EQ(r.dialogs.shown.size(), 1u);
+  ASSERT_TRUE(r.recovery.given_up());
+  r.dialogs.answer(std::nullopt);
+  r.fake.main.drain();
+  EXPECT_EQ(r.reloads, 4);
+  EXPECT_FALSE(r.recovery.given_up());
+  EXPECT_EQ(r.recovery.in_a_row(), 0u);
+  EXPECT_TRUE(r.exits.empty());
+  EXPECT_EQ(r.log.back(), "pernoka: страница главного окна загружается снова по просьбе пользователя");
+  // The reloaded page has its three reloads again before the next dialog.
+  for (int i = 0; i < 3; ++i) r.end_after(1s);
+  EXPECT_EQ(r.reloads, 7);
+  EXPECT_EQ(r.dialogs.shown.size(), 1u);
 }
 
 TEST(PageRecovery, LeavesTheWindowAndItsGateAlone) {
