@@ -58,8 +58,9 @@ void on_tray_menu_event(Host &host, const std::string &id);
 enum class TrayClick { LeftUp, LeftDouble, Other };
 void on_tray_icon_click(Host &host, TrayClick click);
 
-// Runs then once the page has flushed, or after timeout_ms at the latest; exactly once.
-inline constexpr unsigned kFlushTimeoutMs = 3000;
+// Runs then once the page has flushed, or after timeout_ms at the latest; exactly once. The page may
+// first wait up to 5 s for key presses still on their way to it, then writes.
+inline constexpr unsigned kFlushTimeoutMs = 10000;
 void after_page_flush(Host &host, std::function<void()> then, unsigned timeout_ms = kFlushTimeoutMs);
 
 // Closing the main window hides it only while launch at login is on and a tray icon is shown

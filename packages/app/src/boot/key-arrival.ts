@@ -6,8 +6,13 @@
  * (within a bound) until as many have arrived and gone into the text.
  */
 
-/** The longest a flush waits for key presses still on their way, within the host's own bound for the whole flush. */
-export const KEY_ARRIVAL_WAIT_MS = 1500;
+/**
+ * How long a flush waits for key presses still on their way: while they keep coming (each within
+ * `KEY_STALL_MS` of the last), at most `KEY_ARRIVAL_WAIT_MS` in all, within the host's own bound for the
+ * whole flush; a page that has stopped taking keys is not waited for.
+ */
+export const KEY_ARRIVAL_WAIT_MS = 5000;
+export const KEY_STALL_MS = 1000;
 
 let arrived = 0;
 let counting = false;
@@ -34,25 +39,30 @@ export function arrivedKeys(): number {
 
 /**
  * Resolves once `expected` key presses have reached the page and what they typed is in the editor (the
- * task after the last one's), or after `boundMs`; at once when nothing is expected.
+ * task after the last one's); else once no press has come for `stallMs`, or after `boundMs` in all; at
+ * once when nothing is expected.
  */
-export function keysArrived(expected: unknown, boundMs = KEY_ARRIVAL_WAIT_MS): Promise<void> {
+export function keysArrived(expected: unknown, boundMs = KEY_ARRIVAL_WAIT_MS, stallMs = KEY_STALL_MS): Promise<void> {
   if (typeof expected !== 'number' || !Number.isFinite(expected) || arrived >= expected) return Promise.resolve();
   return new Promise((resolve) => {
-    let timer: ReturnType<typeof setTimeout> | null = null;
+    let stall: ReturnType<typeof setTimeout> | null = null;
     const finish = () => {
       waiting.delete(check);
-      if (timer !== null) clearTimeout(timer);
+      clearTimeout(bound);
+      if (stall !== null) clearTimeout(stall);
       resolve();
     };
     // The key's text goes into the editor while its event is handled: the task after it finds it there.
     const check = () => {
+      if (stall !== null) clearTimeout(stall);
+      stall = setTimeout(finish, stallMs);
       if (arrived >= expected) {
         waiting.delete(check);
         setTimeout(finish, 0);
       }
     };
+    const bound = setTimeout(finish, boundMs);
+    stall = setTimeout(finish, stallMs);
     waiting.add(check);
-    timer = setTimeout(finish, boundMs);
   });
 }

@@ -42,12 +42,24 @@ describe('the flush waits for the key presses still on their way', () => {
     expect(done).toBe(true);
   });
 
-  it('gives up at its bound when presses never come', async () => {
-    let done = false;
-    void keysArrived(arrivedKeys() + 5, 1500).then(() => (done = true));
-    await vi.advanceTimersByTimeAsync(1499);
-    expect(done).toBe(false);
-    await vi.advanceTimersByTimeAsync(1);
-    expect(done).toBe(true);
+  it('waits while presses keep coming, and gives up once they stop or at its bound', async () => {
+    let stalled = false;
+    void keysArrived(arrivedKeys() + 5, 5000, 1000).then(() => (stalled = true));
+    await vi.advanceTimersByTimeAsync(900);
+    press();
+    await vi.advanceTimersByTimeAsync(900);
+    expect(stalled).toBe(false);
+    await vi.advanceTimersByTimeAsync(100);
+    expect(stalled).toBe(true);
+
+    let bounded = false;
+    void keysArrived(arrivedKeys() + 100, 5000, 1000).then(() => (bounded = true));
+    for (let i = 0; i < 9; i++) {
+      await vi.advanceTimersByTimeAsync(500);
+      press();
+    }
+    expect(bounded).toBe(false);
+    await vi.advanceTimersByTimeAsync(500);
+    expect(bounded).toBe(true);
   });
 });
