@@ -1,5 +1,6 @@
 #include "dialogs.h"
 
+#include <filesystem>
 #include <memory>
 
 #include "args.h"
@@ -13,7 +14,36 @@ OpenDialogOptions open_dialog_options(const Request &r) {
   o.directory = arg_optional_bool(r, "directory").value_or(false);
   o.multiple = arg_optional_bool(r, "multiple").value_or(false);
   o.default_path = arg_optional_text(r, "defaultPath");
+  o.accept_label = arg_optional_text(r, "acceptLabel");
+  o.cancel_label = arg_optional_text(r, "cancelLabel");
   return o;
+}
+
+OpenDialogTexts open_dialog_texts(const OpenDialogOptions &o) {
+  auto given = [](const std::optional<std::string> &text, const char *fallback) {
+    return text && !text->empty() ? *text : std::string(fallback);
+  };
+  const char *title = o.directory ? "Выбор папки" : o.multiple ? "Выбор файлов" : "Выбор файла";
+  return {given(o.title, title), given(o.accept_label, "Открыть"), given(o.cancel_label, "Отмена")};
+}
+
+std::optional<std::string> typed_location(const std::string &text, const std::string &shown_folder,
+                                          const std::string &home) {
+  namespace fs = std::filesystem;
+  if (text.empty() || text.find('\0') != std::string::npos) return std::nullopt;
+  fs::path path;
+  if (text.front() == '/') path = text;
+  else if (text == "~" || text.rfind("~/", 0) == 0) {
+    if (home.empty()) return std::nullopt;
+    path = fs::path(home) / text.substr(text.size() > 1 ? 2 : 1);
+  } else if (!shown_folder.empty() && shown_folder.front() == '/') {
+    path = fs::path(shown_folder) / text;
+  } else {
+    return std::nullopt;
+  }
+  std::string out = path.lexically_normal().string();
+  while (out.size() > 1 && out.back() == '/') out.pop_back();
+  return out;
 }
 
 MessageDialogOptions message_dialog_options(const Request &r) {

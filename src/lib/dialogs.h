@@ -18,7 +18,26 @@ struct OpenDialogOptions {
   bool directory = false;
   bool multiple = false;
   std::optional<std::string> default_path;
+  // The page's labels of the confirming and the cancelling button.
+  std::optional<std::string> accept_label;
+  std::optional<std::string> cancel_label;
 };
+
+// What a file or folder dialog shows: the page's texts, else the app's own (never the toolkit's
+// English ones).
+struct OpenDialogTexts {
+  std::string title;
+  std::string accept;
+  std::string cancel;
+};
+OpenDialogTexts open_dialog_texts(const OpenDialogOptions &options);
+
+// The folder a path typed into a dialog's location field names: an absolute path as it is, "~"
+// and "~/…" below the home folder, anything else below the folder the dialog shows; "." and ".."
+// segments and trailing separators resolved by name. None for an empty text or a relative one
+// with no folder shown.
+std::optional<std::string> typed_location(const std::string &text, const std::string &shown_folder,
+                                          const std::string &home);
 
 enum class MessageKind { Info, Warning, Error };
 

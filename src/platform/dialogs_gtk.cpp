@@ -2,32 +2,11 @@
 
 #include <sys/stat.h>
 
+#include "file_chooser_gtk.h"
 #include "lib/update_test_settings.h"
 
 namespace pernoka {
 namespace {
-
-struct OpenState {
-  GtkFileChooserNative *chooser;
-  std::function<void(std::vector<std::string>)> done;
-};
-
-void on_open_response(GtkNativeDialog *, gint response, gpointer data) {
-  auto *state = static_cast<OpenState *>(data);
-  std::vector<std::string> paths;
-  if (response == GTK_RESPONSE_ACCEPT) {
-    GSList *names = gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(state->chooser));
-    for (GSList *n = names; n; n = n->next) {
-      paths.emplace_back(static_cast<char *>(n->data));
-      g_free(n->data);
-    }
-    g_slist_free(names);
-  }
-  auto done = std::move(state->done);
-  g_object_unref(state->chooser);
-  delete state;
-  done(std::move(paths));
-}
 
 struct MessageState {
   std::function<void(std::optional<std::size_t>)> done;
@@ -62,7 +41,8 @@ GtkWindow *GtkDialogs::parent() const {
 }
 
 void GtkDialogs::open(const OpenDialogOptions &o, std::function<void(std::vector<std::string>)> done) {
-  Json asked{{"title", o.title ? Json(*o.title) : Json(nullptr)}, {"multiple", o.multiple},
+  OpenDialogTexts texts = open_dialog_texts(o);
+  Json asked{{"title", texts.title}, {"accept", texts.accept}, {"cancel", texts.cancel}, {"multiple", o.multiple},
              {"defaultPath", o.default_path ? Json(*o.default_path) : Json(nullptr)}};
   if (auto answer = test_dialog_answer(o.directory ? "folder" : "open", asked)) {
     std::vector<std::string> paths;
@@ -75,22 +55,14 @@ void GtkDialogs::open(const OpenDialogOptions &o, std::function<void(std::vector
     done(std::move(paths));
     return;
   }
-  GtkFileChooserAction action = o.directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN;
-  GtkFileChooserNative *chooser =
-      gtk_file_chooser_native_new(o.title ? o.title->c_str() : nullptr, parent(), action, nullptr, nullptr);
-  GtkFileChooser *fc = GTK_FILE_CHOOSER(chooser);
-  gtk_file_chooser_set_select_multiple(fc, o.multiple);
-  gtk_file_chooser_set_local_only(fc, TRUE);
+  FileChooserRequest request{parent(), o.directory, o.multiple, std::move(texts), std::nullopt, std::nullopt};
   if (o.default_path && !o.default_path->empty()) {
     struct stat st {};
     bool folder = ::stat(o.default_path->c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-    if (folder || o.directory) gtk_file_chooser_set_current_folder(fc, o.default_path->c_str());
-    else gtk_file_chooser_set_filename(fc, o.default_path->c_str());
+    if (folder || o.directory) request.folder = *o.default_path;
+    else request.file = *o.default_path;
   }
-  gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser), TRUE);
-  auto *state = new OpenState{chooser, std::move(done)};
-  g_signal_connect(chooser, "response", G_CALLBACK(on_open_response), state);
-  gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
+  show_file_chooser(request, std::move(done));
 }
 
 void GtkDialogs::message(const MessageDialogOptions &o, std::function<void(std::optional<std::size_t>)> done) {

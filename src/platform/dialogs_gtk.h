@@ -1,4 +1,5 @@
-// The dialogs of the page on GTK: a portal-aware native file chooser and a message dialog.
+// The dialogs of the page on GTK: the file and folder chooser (file_chooser_gtk.h) and a message
+// dialog.
 #pragma once
 
 #include <gtk/gtk.h>

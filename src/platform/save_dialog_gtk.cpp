@@ -7,6 +7,10 @@
 namespace pernoka {
 namespace {
 
+// The buttons in the app's language, not the toolkit's.
+constexpr const char *kSaveAccept = "Сохранить";
+constexpr const char *kSaveCancel = "Отмена";
+
 struct Pending {
   std::function<void(std::optional<std::string>)> reply;
 };
@@ -44,13 +48,15 @@ void GtkSaveDialog::ask(const SaveDialogSettings &s, std::function<void(std::opt
   Json asked{{"defaultName", s.default_name},
              {"extension", s.extension ? Json(*s.extension) : Json(nullptr)},
              {"title", s.title},
+             {"accept", kSaveAccept},
+             {"cancel", kSaveCancel},
              {"folder", folder}};
   if (auto answer = test_dialog_answer("save", asked)) {
     reply(answer->is_string() ? std::optional<std::string>(answer->get<std::string>()) : std::nullopt);
     return;
   }
   GtkFileChooserNative *chooser =
-      gtk_file_chooser_native_new(s.title.c_str(), nullptr, GTK_FILE_CHOOSER_ACTION_SAVE, nullptr, nullptr);
+      gtk_file_chooser_native_new(s.title.c_str(), nullptr, GTK_FILE_CHOOSER_ACTION_SAVE, kSaveAccept, kSaveCancel);
   GtkFileChooser *fc = GTK_FILE_CHOOSER(chooser);
   gtk_file_chooser_set_current_folder(fc, folder.c_str());
   gtk_file_chooser_set_do_overwrite_confirmation(fc, TRUE);

@@ -130,10 +130,15 @@ test('dialogs answered by the test: folder, message and save', async () => {
 
     const asked = app.dialogsAsked();
     assertEqual(asked.map((d) => d.kind), ['folder', 'message', 'folder', 'message', 'save', 'save', 'save']);
-    assertEqual(asked[0].asked.title, 'Где хранить заметки');
+    // The page's title, and the buttons in the app's language; without a title of the page's, the
+    // app's own, never the toolkit's English one.
+    assertEqual([asked[0].asked.title, asked[0].asked.accept, asked[0].asked.cancel], ['Где хранить заметки', 'Открыть', 'Отмена']);
+    assertEqual([asked[2].asked.title, asked[2].asked.accept, asked[2].asked.cancel], ['Выбор папки', 'Открыть', 'Отмена']);
     // Its own title, never the program's file name; first in the documents folder (none in this
     // test's home: the home), then where the last file went.
-    assertEqual(asked[4].asked, { defaultName: 'Заметка.md', extension: 'md', folder: homedir(), title: 'Сохранить как' });
+    assertEqual(asked[4].asked, {
+      accept: 'Сохранить', cancel: 'Отмена', defaultName: 'Заметка.md', extension: 'md', folder: homedir(), title: 'Сохранить как',
+    });
     assertEqual(asked[6].asked.folder, work, 'the last folder used');
   } finally {
     await app.close();
