@@ -93,9 +93,10 @@ await reporting(async () => {
   runInThisContext(await bundleScript('bench/corpus.ts', 'pernoka_corpus'));
   const big = globalThis.pernoka_corpus.generateLargeNote(1_000_000);
   const notes = [
-    { label: '3-line note', file: 'Короткая.md', text: 'Первая строка заметки.\nВторая строка заметки.\nТретья строка заметки.' },
-    { label: '5,000-line note', file: 'Пять тысяч строк.md', text: big.split('\n').slice(0, 5000).join('\n') },
-    { label: '1 MB note', file: 'Большая.md', text: big },
+    { label: '3-line note', file: 'Короткая.md', text: '# Короткая\n\nПервая строка заметки.\nВторая строка заметки.\nТретья строка заметки.' },
+    // Each titled by its file name, so that no rename to its title moves it while it is measured.
+    { label: '5,000-line note', file: 'Пять тысяч строк.md', text: `# Пять тысяч строк\n\n${big.split('\n').slice(2, 5000).join('\n')}` },
+    { label: '1 MB note', file: 'Большая.md', text: `# Большая\n\n${big.split('\n').slice(2).join('\n')}` },
   ];
   const { homeWithVault } = await import('../../tests/functional/lib/app.mjs');
   const { home } = homeWithVault(Object.fromEntries(notes.map((note) => [note.file, note.text])));
@@ -112,10 +113,23 @@ await reporting(async () => {
     for (let round = 0; round < ROUNDS; round++) {
       for (const note of notes) {
         await app.run((file) => window.__pernokaDebug.controller.openNote(file), note.file);
-        await app.waitFor(() => {
-          const view = window.__pernokaDebug.editorView();
-          return !!view && view.state.doc.lines > 1 && !!document.querySelector('.pa-editor .cm-content .cm-line');
-        }, 60_000);
+        // The note's own text in the editor, told by its length: the body without the title line, with
+        // the letters typed in earlier rounds.
+        const length = [Math.floor(note.text.length * 0.8), note.text.length + 1000];
+        const opened = await app.session.executeAsync(
+          `const [least, most] = arguments[0];
+           const done = arguments[arguments.length - 1];
+           const end = Date.now() + 25000;
+           const poll = () => {
+             const view = window.__pernokaDebug.editorView();
+             if (view && view.state.doc.length >= least && view.state.doc.length <= most && document.querySelector('.pa-editor .cm-content .cm-line')) done(true);
+             else if (Date.now() > end) done(view ? view.state.doc.length : -1);
+             else setTimeout(poll, 100);
+           };
+           poll();`,
+          [length],
+        );
+        if (opened !== true) throw new Error(`${note.file} did not open in the editor (it holds ${opened} characters, not ${length.join('–')})`);
         await sleep(round === 0 ? 1500 : 600);
         const content = await element(app, '.pa-editor .cm-content');
         for (const where of ['end', 'middle']) {

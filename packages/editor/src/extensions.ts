@@ -16,7 +16,7 @@ import { collapsedSections } from './collapsed';
 import { defaultEditorRuntime, editorRuntime, type EditorRuntime } from './runtime';
 import { defaultEditorStrings, editorStrings, type EditorStrings } from './strings';
 import { editorModeField, livePreview } from './preview';
-import { noteMarkdown } from './syntax';
+import { noteMarkdown, wholeSyntaxTree } from './syntax';
 import { tableEditing } from './tables';
 import { editorBaseTheme } from './theme/base-theme';
 import { moveDoneSetting } from './tasks';
@@ -46,7 +46,7 @@ export function noteEditorExtensions(options: EditorOptions = {}): Extension[] {
     /* 4 */ typographyExtension(options.typography ?? defaultTypography),
     /* 5 */ moveDoneSetting(options.moveDoneToBottom ?? false),
     /* 6 */ editorModeField,
-    /* 7 */ noteMarkdown(options.codeLanguages ? { codeLanguages: options.codeLanguages } : {}),
+    /* 7 */ [noteMarkdown(options.codeLanguages ? { codeLanguages: options.codeLanguages } : {}), wholeSyntaxTree],
     /* 8 */ syntaxHighlighting(noteHighlightStyle),
     /* 9 */ livePreview,
     /* 10 */ collapsedSections,
