@@ -12,14 +12,13 @@
 //   xvfb-run -a dbus-run-session -- node bench/host/editor_keys_webview.mjs [BUILD_DIR]
 import { runInThisContext } from 'node:vm';
 import { bundleScript } from '../../tests/lib/bundle.mjs';
-import { App, buildDir, reporting } from './lib/app-bench.mjs';
+import { App, buildDir, element, reporting, sleep, typeKeys } from './lib/app-bench.mjs';
 
 const ROUNDS = 4;
 const KEYS = 25;
 const PAUSE_MS = 40;
 const TO_SHORT = 1.3;
 const TO_PLAIN = 1.5;
-const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 
 function percentile(samples, q) {
   const sorted = [...samples].sort((a, b) => a - b);
@@ -56,13 +55,6 @@ function listenKeys() {
   };
 }
 
-async function element(app, selector) {
-  const found = await app.driver.request('POST', app.session.path('/element'), { using: 'css selector', value: selector });
-  return Object.values(found)[0];
-}
-
-const sendKeys = (app, id, text) => app.driver.request('POST', app.session.path(`/element/${id}/value`), { text });
-
 /**
  * In the page: the caret of the view at the end of the text or of its middle line, scrolled into view,
  * the view focused and its content observed.
@@ -76,17 +68,6 @@ function placeCaret(which, where) {
   view.focus();
   globalThis.__observe(view.contentDOM);
   return doc.lines;
-}
-
-/** Types KEYS keys into the element, PAUSE_MS apart, and answers the samples the page recorded. */
-async function typeKeys(app, id) {
-  await app.run(() => void (globalThis.__samples = []));
-  for (let i = 0; i < KEYS; i++) {
-    await sendKeys(app, id, i % 12 === 11 ? ' ' : 'a');
-    await sleep(PAUSE_MS);
-  }
-  await sleep(300);
-  return app.run(() => globalThis.__samples);
 }
 
 await reporting(async () => {
@@ -135,7 +116,7 @@ await reporting(async () => {
         for (const where of ['end', 'middle']) {
           note.lines = await app.session.execute(`return (${placeCaret})('note', arguments[0])`, [where]);
           await sleep(500);
-          add(`note ${note.label} ${where}`, await typeKeys(app, content));
+          add(`note ${note.label} ${where}`, await typeKeys(app, content, KEYS, PAUSE_MS));
         }
         // The plain view over the screen, with the same text as the note editor now holds.
         await app.run(() => {
@@ -152,7 +133,7 @@ await reporting(async () => {
         for (const where of ['end', 'middle']) {
           await app.session.execute(`return (${placeCaret})('stock', arguments[0])`, [where]);
           await sleep(500);
-          add(`stock ${note.label} ${where}`, await typeKeys(app, stock));
+          add(`stock ${note.label} ${where}`, await typeKeys(app, stock, KEYS, PAUSE_MS));
         }
         await app.run(() => {
           globalThis.__stockView.destroy();

@@ -10,12 +10,11 @@
 import { runInThisContext } from 'node:vm';
 import { bundleScript } from '../../tests/lib/bundle.mjs';
 import { listen, scrollSteps } from '../app/lib/paint.mjs';
-import { App, buildDir, reporting } from './lib/app-bench.mjs';
+import { App, buildDir, element, reporting, sendKeys, sleep, typeKeys } from './lib/app-bench.mjs';
 
 const KEYS = 60;
 const SCROLL_STEPS = 120;
 const PAUSE_MS = 40;
-const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 const END = '\uE010';
 const CONTROL = '\uE009';
 
@@ -41,11 +40,6 @@ function report(label, samples, baseline) {
 /** Starts recording keystroke samples on the element of the selector (the page's policy allows no eval). */
 const listenOn = (app, selector) => app.session.execute(`(${listen})(document.querySelector(arguments[0]))`, [selector]);
 
-async function element(app, selector) {
-  const found = await app.driver.request('POST', app.session.path('/element'), { using: 'css selector', value: selector });
-  return Object.values(found)[0];
-}
-
 /** A click of the mouse at a point of the window, as a user makes it. */
 const clickAt = (app, { x, y }) =>
   app.driver.request('POST', app.session.path('/actions'), {
@@ -62,19 +56,6 @@ const clickAt = (app, { x, y }) =>
       },
     ],
   });
-
-const sendKeys = async (app, id, text) => app.driver.request('POST', app.session.path(`/element/${id}/value`), { text });
-
-/** Types KEYS keys into the element, PAUSE_MS apart, and answers the samples the page recorded. */
-async function typeKeys(app, id) {
-  await app.run(() => void (globalThis.__samples = []));
-  for (let i = 0; i < KEYS; i++) {
-    await sendKeys(app, id, i % 12 === 11 ? ' ' : 'a');
-    await sleep(PAUSE_MS);
-  }
-  await sleep(300);
-  return app.run(() => globalThis.__samples);
-}
 
 await reporting(async () => {
   runInThisContext(await bundleScript('bench/corpus.ts', 'pernoka_corpus'));
@@ -98,7 +79,7 @@ await reporting(async () => {
     });
     await listenOn(app, '#bench-area');
     const areaId = await element(app, '#bench-area');
-    const floor = report('plain text area', await typeKeys(app, areaId));
+    const floor = report('plain text area', await typeKeys(app, areaId, KEYS, PAUSE_MS));
     await app.run(() => {
       document.getElementById('bench-area').remove();
       globalThis.__listening = false;
@@ -112,7 +93,7 @@ await reporting(async () => {
 
     await sendKeys(app, content, CONTROL + END + CONTROL);
     await sleep(1500);
-    const end = report('note editor, live preview, at the end', await typeKeys(app, content), floor);
+    const end = report('note editor, live preview, at the end', await typeKeys(app, content, KEYS, PAUSE_MS), floor);
 
     // The middle: the surface scrolled half way, a line in the middle of the window clicked.
     await app.run(() => {
@@ -132,7 +113,7 @@ await reporting(async () => {
     await clickAt(app, point);
     await sendKeys(app, content, END);
     await sleep(800);
-    const middle = report('note editor, live preview, in the middle', await typeKeys(app, content), floor);
+    const middle = report('note editor, live preview, in the middle', await typeKeys(app, content, KEYS, PAUSE_MS), floor);
 
     const scrollSamples = await app.session.executeAsync(
       `const done = arguments[arguments.length - 1]; (${scrollSteps})(arguments[0], '.pa-editor__surface').then(done);`,

@@ -7,7 +7,7 @@ import { existsSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { App, homeWithVault } from './lib/app.mjs';
 import { assert, test } from './lib/harness.mjs';
-import { geometry, mainWindows, startWindowManager, until, x } from './lib/x11.mjs';
+import { geometry, mainWindows, openNoteInMode, startWindowManager, until, x } from './lib/x11.mjs';
 
 const LETTERS = 'abcdefghijklmnopqrstuvwxyzabcd';
 const body = Array.from({ length: 5000 }, (_, i) => `Строка ${i + 1}: немного текста, чтобы заметка была длинной.`).join('\n');
@@ -24,11 +24,7 @@ test('30 letters typed at the end of a 5,000-line note and the close clicked at 
       let closed = false;
       try {
         await app.waitForVault();
-        await app.run(() => window.__pernokaDebug.controller.openNote('Длинная.md'));
-        await app.waitFor(() => !!document.querySelector('.pa-editor .cm-content .cm-line'), 20_000);
-        const pro = () => app.run(() => document.querySelector('.pa-modeswitch__btn')?.getAttribute('aria-pressed') === 'true');
-        if ((await pro()) !== (mode === 'pro')) await app.run(() => document.querySelector('.pa-modeswitch__btn').click());
-        await until(`the editor is in ${mode} mode`, async () => (await pro()) === (mode === 'pro'));
+        await openNoteInMode(app, 'Длинная.md', mode);
         const id = await until('the main window is visible', async () => (await mainWindows())[0], 10_000);
         await x('xdotool', 'windowactivate', '--sync', id);
         await app.run(() => document.querySelector('.pa-editor .cm-content').focus());

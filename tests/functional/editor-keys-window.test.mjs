@@ -8,7 +8,7 @@ import { existsSync, readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { App, homeWithVault, sleep } from './lib/app.mjs';
 import { assert, assertEqual, test } from './lib/harness.mjs';
-import { startWindowManager, until, x } from './lib/x11.mjs';
+import { mainWindows, openNoteInMode, startWindowManager, until, x } from './lib/x11.mjs';
 
 /**
  * Key names or text on the X keyboard (XTEST, as a real keyboard; the active window takes them), after
@@ -17,6 +17,11 @@ import { startWindowManager, until, x } from './lib/x11.mjs';
 async function keys(window, ...names) {
   await x('xdotool', 'windowactivate', '--sync', window);
   await x('xdotool', 'key', '--delay', '40', ...names);
+}
+/** The window made the active one and the keyboard focus put in its editor. */
+async function focusEditor(app, window) {
+  await x('xdotool', 'windowactivate', '--sync', window);
+  await app.run(() => document.querySelector('.pa-editor .cm-content').focus());
 }
 async function type(window, text) {
   await x('xdotool', 'windowactivate', '--sync', window);
@@ -40,9 +45,8 @@ test('Enter after bold, Ctrl+Z, Tab and Ctrl+A pressed on the keyboard of the re
     await app.waitForVault();
     await app.run(() => window.__pernokaDebug.controller.openNote('Keys.md'));
     await app.waitFor(() => !!document.querySelector('.pa-editor .cm-content'), 10_000);
-    const window = (await until('the main window is visible', async () => (await x('xdotool', 'search', '--onlyvisible', '--name', '^ПЕРНОКА$').catch(() => '')))).split('\n')[0];
-    await x('xdotool', 'windowactivate', '--sync', window);
-    await app.run(() => document.querySelector('.pa-editor .cm-content').focus());
+    const window = await until('the main window is visible', async () => (await mainWindows())[0]);
+    await focusEditor(app, window);
     await keys(window, 'ctrl+End');
 
     // Enter right after a closing bold mark at the end of a line breaks the line.
@@ -86,17 +90,11 @@ test('in both editor modes Ctrl+B as a switch, Backspace by marks, Backspace lea
   const app = await App.launch({ home });
   try {
     await app.waitForVault();
-    const window = (await until('the main window is visible', async () => (await x('xdotool', 'search', '--onlyvisible', '--name', '^ПЕРНОКА$').catch(() => '')))).split('\n')[0];
+    const window = await until('the main window is visible', async () => (await mainWindows())[0]);
     for (const mode of ['simple', 'pro']) {
       const file = join(vault, notes[mode]);
-      await app.run((path) => window.__pernokaDebug.controller.openNote(path), notes[mode]);
-      await app.waitFor(() => !!document.querySelector('.pa-editor .cm-content .cm-line'), 10_000);
-      // The editor mode is the screen's switch (simple is the default); its button is pressed for pro.
-      const pro = () => app.run(() => document.querySelector('.pa-modeswitch__btn')?.getAttribute('aria-pressed') === 'true');
-      if ((await pro()) !== (mode === 'pro')) await app.run(() => document.querySelector('.pa-modeswitch__btn').click());
-      await until(`the editor is in ${mode} mode`, async () => (await pro()) === (mode === 'pro'));
-      await x('xdotool', 'windowactivate', '--sync', window);
-      await app.run(() => document.querySelector('.pa-editor .cm-content').focus());
+      await openNoteInMode(app, notes[mode], mode);
+      await focusEditor(app, window);
       await keys(window, 'ctrl+End');
 
       // Ctrl+B, a word, Ctrl+B ends the bold: the words after it are plain, no stray marks behind them.
@@ -150,16 +148,11 @@ test('in both editor modes Enter ends a callout on its empty line and an empty b
   const app = await App.launch({ home });
   try {
     await app.waitForVault();
-    const window = (await until('the main window is visible', async () => (await x('xdotool', 'search', '--onlyvisible', '--name', '^ПЕРНОКА$').catch(() => '')))).split('\n')[0];
+    const window = await until('the main window is visible', async () => (await mainWindows())[0]);
     for (const mode of ['simple', 'pro']) {
       const file = join(vault, notes[mode]);
-      await app.run((path) => window.__pernokaDebug.controller.openNote(path), notes[mode]);
-      await app.waitFor(() => !!document.querySelector('.pa-editor .cm-content .cm-line'), 10_000);
-      const pro = () => app.run(() => document.querySelector('.pa-modeswitch__btn')?.getAttribute('aria-pressed') === 'true');
-      if ((await pro()) !== (mode === 'pro')) await app.run(() => document.querySelector('.pa-modeswitch__btn').click());
-      await until(`the editor is in ${mode} mode`, async () => (await pro()) === (mode === 'pro'));
-      await x('xdotool', 'windowactivate', '--sync', window);
-      await app.run(() => document.querySelector('.pa-editor .cm-content').focus());
+      await openNoteInMode(app, notes[mode], mode);
+      await focusEditor(app, window);
       await keys(window, 'ctrl+End', 'Return', 'Return');
 
       // A callout: Enter on its empty "> " line ends it, and the next words are a paragraph.
@@ -199,9 +192,8 @@ test('a new note made with Ctrl+N beside an untitled note has an empty title fie
     await app.waitForVault();
     await app.run(() => window.__pernokaDebug.controller.openNote('План.md'));
     await app.waitFor(() => !!document.querySelector('.pa-editor .cm-content .cm-line'), 10_000);
-    const window = (await until('the main window is visible', async () => (await x('xdotool', 'search', '--onlyvisible', '--name', '^ПЕРНОКА$').catch(() => '')))).split('\n')[0];
-    await x('xdotool', 'windowactivate', '--sync', window);
-    await app.run(() => document.querySelector('.pa-editor .cm-content').focus());
+    const window = await until('the main window is visible', async () => (await mainWindows())[0]);
+    await focusEditor(app, window);
     await keys(window, 'ctrl+n');
     await until('the new note is open with its title field focused', () =>
       app.run(() => globalThis.__pernokaDebug.controller.getState().route.id === 'Без названия 2.md' && document.activeElement?.classList.contains('pa-editor__title')),

@@ -8,7 +8,6 @@ import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { App, appBinary, homeWithVault, sleep } from './lib/app.mjs';
 import { assert, assertEqual, test } from './lib/harness.mjs';
-import { Driver } from './lib/webdriver.mjs';
 
 const results = join(dirname(fileURLToPath(import.meta.url)), '../../test-results');
 
@@ -54,17 +53,7 @@ test('a folder picked on the import screen comes into the vault with its structu
 
   const app = await App.launch({ home });
   try {
-    await app.waitForVault();
-    await app.run(() => window.__pernokaDebug.controller.navigate({ name: 'import' }));
-    await app.waitFor(() => document.body.textContent.includes('Импорт заметок'));
-    await press(app, 'Obsidian — папка vault');
-    await press(app, 'Продолжить');
-    app.answerDialogs({ folder: source });
-    await press(app, 'Выбрать папку');
-    const preview = await app.waitFor(() => {
-      const text = document.querySelector('.pa-page > p.pa-muted')?.textContent ?? '';
-      return text.startsWith('Найдено') ? text : null;
-    }, 20_000);
+    const preview = await previewOfFolder(app, 'Obsidian — папка vault', source);
     assertEqual(preview, 'Найдено: 3 заметки, 1 вложение, 3 папки', 'the preview');
     // The window draws the screen a moment after the page changed it.
     await sleep(500);
@@ -107,21 +96,26 @@ test('a folder picked on the import screen comes into the vault with its structu
  * past permission bits are dropped from its bounding set, so it never has them); as anyone else it
  * starts as usual.
  */
+/** Picks the folder on the import screen as the source of the kind, and answers the preview line it shows. */
+async function previewOfFolder(app, kind, source) {
+  await app.waitForVault();
+  await app.run(() => window.__pernokaDebug.controller.navigate({ name: 'import' }));
+  await app.waitFor(() => document.body.textContent.includes('Импорт заметок'));
+  await press(app, kind);
+  await press(app, 'Продолжить');
+  app.answerDialogs({ folder: source });
+  await press(app, 'Выбрать папку');
+  return app.waitFor(() => {
+    const text = document.querySelector('.pa-page > p.pa-muted')?.textContent ?? '';
+    return text.startsWith('Найдено') ? text : null;
+  }, 20_000);
+}
+
 async function launchBoundByPermissions(home) {
   if (process.getuid?.() !== 0) return App.launch({ home });
   const wrapper = join(home.dir, 'without-override.sh');
   writeFileSync(wrapper, `#!/bin/sh\nexec setpriv --bounding-set -dac_override,-dac_read_search -- '${appBinary}' "$@"\n`, { mode: 0o755 });
-  const driver = await Driver.start(home.env);
-  try {
-    const session = await driver.newSession(wrapper, ['--automation', '--console']);
-    await session.setTimeouts(30_000);
-    const app = new App(driver, session, home);
-    await app.waitFor(() => document.readyState === 'complete' && !!document.getElementById('root'));
-    return app;
-  } catch (err) {
-    await driver.stop();
-    throw new Error(`${err.message}\n${driver.output}`);
-  }
+  return App.launch({ home, binary: wrapper });
 }
 
 test('files too large or unreadable and an unreadable folder are counted as skipped, and the rest comes in', async () => {
@@ -143,17 +137,7 @@ test('files too large or unreadable and an unreadable folder are counted as skip
 
   const app = await launchBoundByPermissions(home);
   try {
-    await app.waitForVault();
-    await app.run(() => window.__pernokaDebug.controller.navigate({ name: 'import' }));
-    await app.waitFor(() => document.body.textContent.includes('Импорт заметок'));
-    await press(app, 'Просто папка с .md');
-    await press(app, 'Продолжить');
-    app.answerDialogs({ folder: source });
-    await press(app, 'Выбрать папку');
-    const preview = await app.waitFor(() => {
-      const text = document.querySelector('.pa-page > p.pa-muted')?.textContent ?? '';
-      return text.startsWith('Найдено') ? text : null;
-    }, 20_000);
+    const preview = await previewOfFolder(app, 'Просто папка с .md', source);
     assertEqual(preview, 'Найдено: 2 заметки, 0 вложений, 1 папка', 'the preview');
 
     await press(app, 'Импортировать');

@@ -57,3 +57,28 @@ export async function measureInApp(prefix, measure, measureLimitS = MEASURE_LIMI
     });
   }
 }
+
+export const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
+
+/** The WebDriver id of the page's first element matching the selector. */
+export async function element(app, selector) {
+  const found = await app.driver.request('POST', app.session.path('/element'), { using: 'css selector', value: selector });
+  return Object.values(found)[0];
+}
+
+/** Sends the text's keys to the element through WebDriver. */
+export const sendKeys = (app, id, text) => app.driver.request('POST', app.session.path(`/element/${id}/value`), { text });
+
+/**
+ * Types `keys` letters into the element (a space every twelfth), `pauseMs` apart, and answers the samples the
+ * page recorded meanwhile in `globalThis.__samples`.
+ */
+export async function typeKeys(app, id, keys, pauseMs) {
+  await app.run(() => void (globalThis.__samples = []));
+  for (let i = 0; i < keys; i++) {
+    await sendKeys(app, id, i % 12 === 11 ? ' ' : 'a');
+    await sleep(pauseMs);
+  }
+  await sleep(300);
+  return app.run(() => globalThis.__samples);
+}

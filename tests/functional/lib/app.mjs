@@ -90,11 +90,12 @@ export class App {
   // Starts the app with --automation (and --console: page console lines reach `output`).
   // Now and then a session never opens: the web view's inspector drew a port that another process
   // holds, and the driver waits for it for good. Such a start is tried once more, on another port.
-  static async launch({ args = [], home = freshHome(), env = {} } = {}) {
+  // `binary` is the program the driver starts: the test build, or a wrapper that starts it.
+  static async launch({ args = [], home = freshHome(), env = {}, binary = appBinary } = {}) {
     for (let attempt = 1; ; attempt++) {
       const driver = await Driver.start({ ...home.env, ...env });
       try {
-        const session = await driver.newSession(appBinary, ['--automation', '--console', ...args]);
+        const session = await driver.newSession(binary, ['--automation', '--console', ...args]);
         await session.setTimeouts(30_000);
         const app = new App(driver, session, home);
         await app.waitFor(() => document.readyState === 'complete' && !!document.getElementById('root'));

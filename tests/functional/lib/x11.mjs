@@ -40,3 +40,12 @@ export async function geometry(id) {
   const get = (key) => Number(new RegExp(`^${key}=(-?\\d+)$`, 'm').exec(out)[1]);
   return { x: get('X'), y: get('Y'), width: get('WIDTH'), height: get('HEIGHT') };
 }
+
+/** Opens the note in the editor and sets the screen's mode switch (its button is pressed for 'pro') to `mode`. */
+export async function openNoteInMode(app, path, mode) {
+  await app.run((file) => window.__pernokaDebug.controller.openNote(file), path);
+  await app.waitFor(() => !!document.querySelector('.pa-editor .cm-content .cm-line'), 20_000);
+  const pro = () => app.run(() => document.querySelector('.pa-modeswitch__btn')?.getAttribute('aria-pressed') === 'true');
+  if ((await pro()) !== (mode === 'pro')) await app.run(() => document.querySelector('.pa-modeswitch__btn').click());
+  await until(`the editor is in ${mode} mode`, async () => (await pro()) === (mode === 'pro'));
+}

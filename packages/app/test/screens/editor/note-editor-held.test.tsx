@@ -1,23 +1,11 @@
 import type { EditorView } from '@codemirror/view';
 import { undo } from '@codemirror/commands';
-import { act, screen, waitFor } from '@testing-library/react';
-import { describe, expect, it, vi } from 'vitest';
-import '../../../../editor/test/jsdom-layout';
+import { act, waitFor } from '@testing-library/react';
+import { describe, expect, it } from 'vitest';
+import { openScreen } from './open-screen';
 import { activeEditor } from '../../../src/app/active-editor';
 import { NoteEditorScreen } from '../../../src/screens/editor';
-import { bootedWithVault, settle } from '../../controller/fake-app-host';
-import { mountWithApp } from '../../shell/render';
-
-async function openScreen(files: Record<string, string>, path: string) {
-  const harness = await bootedWithVault(files);
-  const save = vi.spyOn(harness.controller, 'save');
-  const view = await mountWithApp(<NoteEditorScreen path={path} />, harness.controller);
-  await waitFor(() => expect(view.container.querySelector('.cm-content')).not.toBeNull());
-  const editor = () => activeEditor()!.view as EditorView;
-  const title = () => screen.getByRole('textbox', { name: 'Название заметки' }) as HTMLInputElement;
-  const file = (name: string) => harness.storage.snapshot()[name];
-  return { ...harness, ...view, save, editor, title, file };
-}
+import { settle } from '../../controller/fake-app-host';
 
 const typeAt = (view: EditorView, at: number, text: string) =>
   act(() => view.dispatch({ changes: { from: at, insert: text }, selection: { anchor: at + text.length }, userEvent: 'input.type' }));

@@ -1,22 +1,11 @@
 import type { EditorView } from '@codemirror/view';
 import { act, fireEvent, screen, waitFor } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import '../../../../editor/test/jsdom-layout';
+import { openScreen } from './open-screen';
 import { activeEditor } from '../../../src/app/active-editor';
 import { NoteEditorScreen } from '../../../src/screens/editor';
 import { bootedWithVault, settle } from '../../controller/fake-app-host';
 import { mountWithApp } from '../../shell/render';
-
-async function openScreen(files: Record<string, string>, path: string) {
-  const harness = await bootedWithVault(files);
-  const save = vi.spyOn(harness.controller, 'save');
-  const view = await mountWithApp(<NoteEditorScreen path={path} />, harness.controller);
-  await waitFor(() => expect(view.container.querySelector('.cm-content')).not.toBeNull());
-  const editor = () => activeEditor()!.view as EditorView;
-  const title = () => screen.getByRole('textbox', { name: 'Название заметки' }) as HTMLInputElement;
-  const file = () => harness.storage.snapshot()[path];
-  return { ...harness, ...view, save, editor, title, file };
-}
 
 const typeAtEnd = (view: EditorView, text: string) =>
   act(() => view.dispatch({ changes: { from: view.state.doc.length, insert: text }, userEvent: 'input.type' }));
