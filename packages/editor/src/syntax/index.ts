@@ -5,4 +5,4 @@ export { mathSyntax } from './math';
 export { noteMarkdown, noteSyntaxExtensions, type NoteMarkdownOptions } from './note-markdown';
 export { tagSyntax } from './tag';
 export { wikiLinkSyntax } from './wiki-link';
-export { WHOLE_TREE_BOUND_MS, WHOLE_TREE_SLICE_MS, wholeSyntaxTree } from './whole-tree';
+export { WHOLE_TREE_BOUND_MS, WHOLE_TREE_REPEAT_MS, WHOLE_TREE_SLICE_MS, wholeSyntaxTree, wholeTreeCompletion } from './whole-tree';
