@@ -59,8 +59,8 @@ enum class TrayClick { LeftUp, LeftDouble, Other };
 void on_tray_icon_click(Host &host, TrayClick click);
 
 // Runs then once the page has flushed, or after timeout_ms at the latest; exactly once. The page may
-// first wait up to 5 s for key presses still on their way to it, then writes.
-inline constexpr unsigned kFlushTimeoutMs = 10000;
+// first wait up to 20 s for key presses still on their way to it, then writes.
+inline constexpr unsigned kFlushTimeoutMs = 25000;
 void after_page_flush(Host &host, std::function<void()> then, unsigned timeout_ms = kFlushTimeoutMs);
 
 // Closing the main window hides it only while launch at login is on and a tray icon is shown

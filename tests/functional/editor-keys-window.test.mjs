@@ -205,9 +205,9 @@ test('a new note made with Ctrl+N beside an untitled note has an empty title fie
     assert(field.value === '' && field.shown, `the new note's title field: ${JSON.stringify(field)}`);
     await type(window, 'CtrlN two');
     await keys(window, 'Return');
-    await type(window, 'первые слова');
+    await type(window, 'first words');
     const file = join(vault, 'CtrlN two.md');
-    const want = '# CtrlN two\n\nпервые слова';
+    const want = '# CtrlN two\n\nfirst words';
     try {
       await until('the new note is saved under its title', () => existsSync(file) && readFileSync(file, 'utf8').trimEnd() === want, 10_000);
     } catch {

@@ -55,13 +55,15 @@ test('a first start on an empty profile reaches the first note in a folder chose
     await app.waitFor(() => document.body.textContent.includes('Локальный режим включён — можно писать'), 20_000);
     assert(!(await app.run(() => document.body.textContent.includes('Заметки не сохраняются на диск'))), 'no memory notice');
 
-    // What the user writes reaches the file.
-    const written = await app.runAsync(async (path) => {
-      const controller = window.__pernokaDebug.controller;
-      await controller.save(path, '# Первая\n\nнаписано в настоящем приложении');
+    // What the user writes in the editor reaches the file once the autosave's pause is over.
+    const written = await app.runAsync(async () => {
+      const { controller, editorView } = window.__pernokaDebug;
+      const view = editorView();
+      view.dispatch({ changes: { from: 0, to: view.state.doc.length, insert: 'написано в настоящем приложении' }, userEvent: 'input.type' });
+      await new Promise((done) => setTimeout(done, 1000));
       await controller.settleWrites();
       return controller.getState().syncError;
-    }, route.id);
+    });
     assertEqual(written, { value: null }, 'the save');
     assert(readFileSync(join(vault, route.id), 'utf8').includes('написано в настоящем приложении'), 'the note file');
     // The web view paints a moment after the page's state has settled.

@@ -124,7 +124,7 @@ test('with a tray host the item appears, Activate shows the window, the menu wor
   }
 });
 
-test('a page whose flush does not finish in time still quits after the 3 s bound', async () => {
+test('a page whose flush does not finish in time still quits after the 25 s bound', async () => {
   const watcher = await startWatcher();
   const app = await launchAfterPageTray();
   try {
@@ -132,14 +132,14 @@ test('a page whose flush does not finish in time still quits after the 3 s bound
     const item = await watcher.registered();
     const menu = await sni('menu', item);
     await app.run(() => {
-      window.__pernokaFlush = () => new Promise((r) => setTimeout(r, 20_000));
+      window.__pernokaFlush = () => new Promise((r) => setTimeout(r, 60_000));
       return true;
     });
     const started = Date.now();
     await sni('click', item, entryId(menu, ru.quit));
-    assertEqual(await app.exitCode(8000), 0);
+    assertEqual(await app.exitCode(35_000), 0);
     const took = Date.now() - started;
-    assert(took >= 3000, `waited the whole bound for the page first (${took} ms)`);
+    assert(took >= 25_000, `waited the whole bound for the page first (${took} ms)`);
   } finally {
     await finish(app);
     await watcher.stop();

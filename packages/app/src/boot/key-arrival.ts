@@ -11,8 +11,13 @@
  * `KEY_STALL_MS` of the last), at most `KEY_ARRIVAL_WAIT_MS` in all, within the host's own bound for the
  * whole flush; a page that has stopped taking keys is not waited for.
  */
-export const KEY_ARRIVAL_WAIT_MS = 5000;
+export const KEY_ARRIVAL_WAIT_MS = 20_000;
 export const KEY_STALL_MS = 1000;
+/**
+ * A stall's timer that fires this much later than set found the page busy meanwhile: keys may be
+ * waiting behind that work, so the stall is looked for again rather than taken.
+ */
+const LATE_MS = 100;
 
 let arrived = 0;
 let counting = false;
@@ -52,17 +57,22 @@ export function keysArrived(expected: unknown, boundMs = KEY_ARRIVAL_WAIT_MS, st
       if (stall !== null) clearTimeout(stall);
       resolve();
     };
+    // A stall counts only where the page was free to take keys all along.
+    const armStall = () => {
+      const due = Date.now() + stallMs;
+      stall = setTimeout(() => (Date.now() - due > LATE_MS ? armStall() : finish()), stallMs);
+    };
     // The key's text goes into the editor while its event is handled: the task after it finds it there.
     const check = () => {
       if (stall !== null) clearTimeout(stall);
-      stall = setTimeout(finish, stallMs);
+      armStall();
       if (arrived >= expected) {
         waiting.delete(check);
         setTimeout(finish, 0);
       }
     };
     const bound = setTimeout(finish, boundMs);
-    stall = setTimeout(finish, stallMs);
+    armStall();
     waiting.add(check);
   });
 }

@@ -3,7 +3,7 @@
  *
  * - `window.__pernokaFlush(keys)`: before the tray's quit, a close that really closes and a restart,
  *   the host calls it with the number of key presses it has handed the page and waits for it (at most
- *   10 s): the presses still on their way are waited for, the open editor's pending save is written,
+ *   25 s): the presses still on their way are waited for, the open editor's pending save is written,
  *   the writes in flight are waited for, then the vault's index snapshot is written.
  * - `window.__pernokaDebug`: only while the page is driven by automation (`navigator.webdriver`, which
  *   the app sets only when the test build runs under WebKitWebDriver, and which Chromium sets under

@@ -62,4 +62,17 @@ describe('the flush waits for the key presses still on their way', () => {
     await vi.advanceTimersByTimeAsync(500);
     expect(bounded).toBe(true);
   });
+
+  it('takes no stall where the page was busy: its timer fired late, and keys may wait behind that work', async () => {
+    let done = false;
+    void keysArrived(arrivedKeys() + 2, 8000, 1000).then(() => (done = true));
+    // The page's own work holds its timers back for 3 s.
+    vi.setSystemTime(Date.now() + 3000);
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(done).toBe(false);
+    press();
+    press();
+    await vi.advanceTimersByTimeAsync(0);
+    expect(done).toBe(true);
+  });
 });
