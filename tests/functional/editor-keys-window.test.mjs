@@ -28,6 +28,41 @@ async function type(window, text) {
   await x('xdotool', 'type', '--delay', '40', '--', text);
 }
 
+/**
+ * Runs `steps` in both editor modes, each in a note of its own titled by its file name (so that no save
+ * renames it) that holds "first", with the keyboard in its editor after the `start` keys. `saved(body)`
+ * waits until the note's file holds its title and that body.
+ */
+async function inBothModes(titles, start, steps) {
+  const wm = await startWindowManager();
+  const files = { simple: `${titles.simple}.md`, pro: `${titles.pro}.md` };
+  const { home, vault } = homeWithVault({ [files.simple]: `# ${titles.simple}\n\nfirst`, [files.pro]: `# ${titles.pro}\n\nfirst` });
+  const app = await App.launch({ home });
+  try {
+    await app.waitForVault();
+    const window = await until('the main window is visible', async () => (await mainWindows())[0]);
+    for (const mode of ['simple', 'pro']) {
+      const file = join(vault, files[mode]);
+      await openNoteInMode(app, files[mode], mode);
+      await focusEditor(app, window);
+      await keys(window, ...start);
+      const saved = async (body) => {
+        const want = `# ${titles[mode]}\n\n${body}`;
+        const held = () => (existsSync(file) ? readFileSync(file, 'utf8') : null);
+        try {
+          await until(`the ${mode} note is saved`, () => held()?.trimEnd() === want, 10_000);
+        } catch {
+          throw new Error(`${mode} mode: the file holds ${JSON.stringify(held())}, not ${JSON.stringify(want)}`);
+        }
+      };
+      await steps({ app, window, mode, saved });
+    }
+  } finally {
+    await app.close();
+    wm.kill();
+  }
+}
+
 test('Enter after bold, Ctrl+Z, Tab and Ctrl+A pressed on the keyboard of the real window reach the saved file', async () => {
   const wm = await startWindowManager();
   const { home, vault } = homeWithVault({ 'Keys.md': '# Keys\n\nfirst' });
@@ -81,108 +116,59 @@ test('Enter after bold, Ctrl+Z, Tab and Ctrl+A pressed on the keyboard of the re
   }
 });
 
-test('in both editor modes Ctrl+B as a switch, Backspace by marks, Backspace leaving a list and focus mode reach the saved file', async () => {
-  const wm = await startWindowManager();
-  // Each note's title is its file name, so that no save renames it.
-  const titles = { simple: 'Простой', pro: 'Профи' };
-  const notes = { simple: 'Простой.md', pro: 'Профи.md' };
-  const { home, vault } = homeWithVault({ [notes.simple]: '# Простой\n\nfirst', [notes.pro]: '# Профи\n\nfirst' });
-  const app = await App.launch({ home });
-  try {
-    await app.waitForVault();
-    const window = await until('the main window is visible', async () => (await mainWindows())[0]);
-    for (const mode of ['simple', 'pro']) {
-      const file = join(vault, notes[mode]);
-      await openNoteInMode(app, notes[mode], mode);
-      await focusEditor(app, window);
-      await keys(window, 'ctrl+End');
+test('in both editor modes Ctrl+B as a switch, Backspace by marks, Backspace leaving a list and focus mode reach the saved file', () =>
+  inBothModes({ simple: 'Простой', pro: 'Профи' }, ['ctrl+End'], async ({ app, window, mode, saved }) => {
+    // Ctrl+B, a word, Ctrl+B ends the bold: the words after it are plain, no stray marks behind them.
+    await keys(window, 'Return');
+    await type(window, 'word ');
+    await keys(window, 'ctrl+b');
+    await type(window, 'bold');
+    await keys(window, 'ctrl+b');
+    await type(window, ' plain');
+    // Backspace from the line end: in simple mode the hidden marks are passed over and the emptied
+    // bold goes with them; in pro mode the marks show and go as characters.
+    await keys(window, 'Return');
+    await type(window, 'gone **bold** end');
+    await keys(window, ...Array(8).fill('BackSpace'));
+    await type(window, 'kept');
+    // Backspace on the empty task after Enter leaves the list: the next words are a paragraph.
+    await keys(window, 'Return');
+    await type(window, '- [ ] three');
+    await keys(window, 'Return', 'BackSpace');
+    await type(window, 'after');
+    // Focus mode keeps the keyboard in the text, on the way in and out.
+    await keys(window, 'Return', 'Return');
+    await type(window, 'focus');
+    await keys(window, 'ctrl+shift+f');
+    await type(window, ' on');
+    await sleep(400);
+    await keys(window, 'Escape');
+    await type(window, ' off');
 
-      // Ctrl+B, a word, Ctrl+B ends the bold: the words after it are plain, no stray marks behind them.
-      await keys(window, 'Return');
-      await type(window, 'word ');
-      await keys(window, 'ctrl+b');
-      await type(window, 'bold');
-      await keys(window, 'ctrl+b');
-      await type(window, ' plain');
-      // Backspace from the line end: in simple mode the hidden marks are passed over and the emptied
-      // bold goes with them; in pro mode the marks show and go as characters.
-      await keys(window, 'Return');
-      await type(window, 'gone **bold** end');
-      await keys(window, ...Array(8).fill('BackSpace'));
-      await type(window, 'kept');
-      // Backspace on the empty task after Enter leaves the list: the next words are a paragraph.
-      await keys(window, 'Return');
-      await type(window, '- [ ] three');
-      await keys(window, 'Return', 'BackSpace');
-      await type(window, 'after');
-      // Focus mode keeps the keyboard in the text, on the way in and out.
-      await keys(window, 'Return', 'Return');
-      await type(window, 'focus');
-      await keys(window, 'ctrl+shift+f');
-      await type(window, ' on');
-      await sleep(400);
-      await keys(window, 'Escape');
-      await type(window, ' off');
+    const gone = mode === 'simple' ? 'gone kept' : 'gone **bokept';
+    await saved(`first\nword **bold** plain\n${gone}\n\n- [ ] three\n\nafter\n\nfocus on off`);
+    assert(!(await app.run(() => window.__pernokaDebug.controller.getState().focusMode)), `${mode} mode: focus mode is still on`);
+  }));
 
-      const gone = mode === 'simple' ? 'gone kept' : 'gone **bokept';
-      const want = `# ${titles[mode]}\n\nfirst\nword **bold** plain\n${gone}\n\n- [ ] three\n\nafter\n\nfocus on off`;
-      const saved = () => (existsSync(file) ? readFileSync(file, 'utf8') : null);
-      try {
-        await until(`the ${mode} note is saved`, () => saved()?.trimEnd() === want, 10_000);
-      } catch {
-        throw new Error(`${mode} mode: the file holds ${JSON.stringify(saved())}, not ${JSON.stringify(want)}`);
-      }
-      assert(!(await app.run(() => window.__pernokaDebug.controller.getState().focusMode)), `${mode} mode: focus mode is still on`);
-    }
-  } finally {
-    await app.close();
-    wm.kill();
-  }
-});
+test('in both editor modes Enter ends a callout on its empty line and an empty bold pair left by Enter leaves no marks in the saved file', () =>
+  inBothModes({ simple: 'Цитата', pro: 'Выноска' }, ['ctrl+End', 'Return', 'Return'], async ({ window, saved }) => {
+    // A callout: Enter on its empty "> " line ends it, and the next words are a paragraph.
+    await type(window, '> [!tip] Clean');
+    await keys(window, 'Return');
+    await type(window, 'body text');
+    await keys(window, 'Return', 'Return');
+    await type(window, 'Out');
+    // Ctrl+B with nothing typed, then Enter: the empty pair goes; a bold word on the next line stays whole.
+    await keys(window, 'Return');
+    await type(window, 'x ');
+    await keys(window, 'ctrl+b', 'Return');
+    await type(window, 'next ');
+    await keys(window, 'ctrl+b');
+    await type(window, 'pending');
+    await keys(window, 'ctrl+b');
 
-test('in both editor modes Enter ends a callout on its empty line and an empty bold pair left by Enter leaves no marks in the saved file', async () => {
-  const wm = await startWindowManager();
-  const notes = { simple: 'Цитата.md', pro: 'Выноска.md' };
-  const titles = { simple: 'Цитата', pro: 'Выноска' };
-  const { home, vault } = homeWithVault({ [notes.simple]: '# Цитата\n\nfirst', [notes.pro]: '# Выноска\n\nfirst' });
-  const app = await App.launch({ home });
-  try {
-    await app.waitForVault();
-    const window = await until('the main window is visible', async () => (await mainWindows())[0]);
-    for (const mode of ['simple', 'pro']) {
-      const file = join(vault, notes[mode]);
-      await openNoteInMode(app, notes[mode], mode);
-      await focusEditor(app, window);
-      await keys(window, 'ctrl+End', 'Return', 'Return');
-
-      // A callout: Enter on its empty "> " line ends it, and the next words are a paragraph.
-      await type(window, '> [!tip] Clean');
-      await keys(window, 'Return');
-      await type(window, 'body text');
-      await keys(window, 'Return', 'Return');
-      await type(window, 'Out');
-      // Ctrl+B with nothing typed, then Enter: the empty pair goes; a bold word on the next line stays whole.
-      await keys(window, 'Return');
-      await type(window, 'x ');
-      await keys(window, 'ctrl+b', 'Return');
-      await type(window, 'next ');
-      await keys(window, 'ctrl+b');
-      await type(window, 'pending');
-      await keys(window, 'ctrl+b');
-
-      const want = `# ${titles[mode]}\n\nfirst\n\n> [!tip] Clean\n> body text\n\nOut\nx \nnext **pending**`;
-      const saved = () => (existsSync(file) ? readFileSync(file, 'utf8') : null);
-      try {
-        await until(`the ${mode} note is saved`, () => saved()?.trimEnd() === want, 10_000);
-      } catch {
-        throw new Error(`${mode} mode: the file holds ${JSON.stringify(saved())}, not ${JSON.stringify(want)}`);
-      }
-    }
-  } finally {
-    await app.close();
-    wm.kill();
-  }
-});
+    await saved('first\n\n> [!tip] Clean\n> body text\n\nOut\nx \nnext **pending**');
+  }));
 
 test('a new note made with Ctrl+N beside an untitled note has an empty title field, and the title typed there names the file', async () => {
   const wm = await startWindowManager();
